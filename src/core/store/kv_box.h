@@ -1,0 +1,69 @@
+#pragma once
+
+#include "model/json.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+/// One named box of the local key-value store: a single SQLite file whose values keep their kind.
+class KvBox {
+public:
+    /// The kind a value was written with.
+    enum class Kind { Text = 1, Integer = 2, TextList = 3, Map = 4, Bytes = 5 };
+
+    /// What opening a box found on disk.
+    enum class Recovery { None, RebuiltEmpty, MovedAside };
+
+    /// How a box reacts to a file it cannot read.
+    enum class OnCorrupt { RebuildEmpty, MoveAside };
+
+    /// Opens (or creates, owner-readable only) `<dir>/<name>.sqlite`; null and `error` on failure.
+    static std::unique_ptr<KvBox> open(const QString& dir, const QString& name, OnCorrupt onCorrupt,
+                                       QString* error = nullptr);
+    ~KvBox();
+    KvBox(const KvBox&) = delete;
+    KvBox& operator=(const KvBox&) = delete;
+
+    /// Readers: `def` when the key is absent or holds nothing; nullopt when it holds another kind.
+    std::optional<QString> getText(const QString& key, const QString& def = {}) const;
+    std::optional<qint64> getInt(const QString& key, qint64 def = 0) const;
+    std::optional<QStringList> getTextList(const QString& key, const QStringList& def = {}) const;
+    std::optional<Json> getMap(const QString& key, const Json& def = Json::object()) const;
+    std::optional<QByteArray> getBytes(const QString& key, const QByteArray& def = {}) const;
+
+    /// True when the key holds a value (not absent, not nothing).
+    bool contains(const QString& key) const;
+
+    /// Writers: the value is seen by every later read at once. False when the write failed.
+    bool putText(const QString& key, const QString& value);
+    bool putInt(const QString& key, qint64 value);
+    bool putTextList(const QString& key, const QStringList& value);
+    /// `value` must be a JSON object.
+    bool putMap(const QString& key, const Json& value);
+    bool putBytes(const QString& key, const QByteArray& value);
+    /// Writes "nothing": reads back exactly as an absent key.
+    bool putNothing(const QString& key);
+
+    bool remove(const QString& key);
+    /// Removes every entry and gives the space back to the file system.
+    bool clear();
+
+    /// The path of the box's main file.
+    QString path() const;
+    /// The size on disk of everything the box keeps (main file and journal files).
+    qint64 sizeOnDisk() const;
+    /// What `open` had to do to the file it found.
+    Recovery recovery() const { return m_recovery; }
+
+private:
+    KvBox() = default;
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    Recovery m_recovery = Recovery::None;
+};
