@@ -14,11 +14,16 @@ public:
     static QByteArray encryptReqParams(const QByteArray& json);
     /// The form body stamped with `timestampSeconds`.
     static QByteArray encryptReqParams(const QByteArray& json, qint64 timestampSeconds);
-    /// The signature of a map holding "client", "data" and "timestamp" (texts or integers).
+    /// The signature of a map holding "client", "data" and "timestamp" (texts or integers); empty
+    /// when one of them is missing or of another kind.
     static QString toSign(const Json& map);
-    /// The deciphered text of the reply's "data"; nullopt when it is not a text, not Base64 or
-    /// does not decipher.
+    /// The deciphered text of the reply's "data" as UTF-8, malformed sequences replaced; nullopt
+    /// when it is not a text, not Base64 or does not decipher.
     static std::optional<QByteArray> decryptResData(const Json& reply);
+    /// The reply as the program reads it: the deciphered envelope when "data" is present and not
+    /// null, else the reply unchanged; nullopt when it is not an object or does not decipher to
+    /// JSON.
+    static std::optional<Json> decryptReply(const Json& reply);
     /// Lowercase hexadecimal SHA-256 of the text's UTF-8 bytes.
     static QString toSha256(const QString& text);
     /// Lowercase hexadecimal MD5 of the text's UTF-8 bytes.
@@ -35,6 +40,8 @@ public:
     /// AES-128-CBC with PKCS7 padding; `key` and `iv` are 16 bytes each.
     static std::optional<QByteArray> aesEncrypt(const QByteArray& plain, const QByteArray& key,
                                                 const QByteArray& iv);
+    /// The inverse of `aesEncrypt`; nullopt for a length that is not a multiple of 16 or bad
+    /// padding.
     static std::optional<QByteArray> aesDecrypt(const QByteArray& cipher, const QByteArray& key,
                                                 const QByteArray& iv);
     /// Strict standard Base64 with padding and no line breaks; nullopt on any other character.
