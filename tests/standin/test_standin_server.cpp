@@ -3,6 +3,9 @@
 #include "build_settings.h"
 #include "core/envelope_codec.h"
 #include "core/standin_server.h"
+#include "model/config_model.h"
+#include "model/response_model.h"
+#include "model/user_model.h"
 #include "model_kinds.h"
 #include "net/enc_decrypt.h"
 
@@ -44,6 +47,15 @@ Json identity(const std::string& token = "") {
 
 QByteArray signedBody(const Json& params) {
     return EncDecrypt::encryptReqParams(QByteArray::fromStdString(EnvelopeCodec::dump(params)));
+}
+
+// The client's own strict models over a reply envelope.
+std::optional<ResponseModel<ConfigModel>> asConfig(const Json& envelope) {
+    return ResponseModel<ConfigModel>::fromJson(envelope, ConfigModel::fromJson);
+}
+
+std::optional<ResponseModel<UserModel>> asUser(const Json& envelope) {
+    return ResponseModel<UserModel>::fromJson(envelope, UserModel::fromJson);
 }
 
 Json readVectors() {
@@ -265,6 +277,9 @@ void StandinServerTest::configReply() {
     QCOMPARE(e["status"], Json(1));
     const Json& config = e["data"];
     QCOMPARE(ModelKinds::mismatch(config, "Config"), QString());
+    const auto model = asConfig(e);
+    QVERIFY(model && model->data.config);
+    QCOMPARE(model->data.config->lines_url.size(), m_server->lineCount());
     QVERIFY(config["timestamp"].get<long long>() > 1700000000);
     Json lines = Json::array();
     for (const auto& url : m_server->lineUrls())
@@ -284,13 +299,17 @@ void StandinServerTest::configReply() {
 }
 
 void StandinServerTest::userInfoByToken() {
-    const Json guest = envelopeOf(call("/api/user/userInfo", identity()))["data"];
+    const Json guestReply = envelopeOf(call("/api/user/userInfo", identity()));
+    QVERIFY(asUser(guestReply));
+    const Json guest = guestReply["data"];
     QCOMPARE(ModelKinds::mismatch(guest, "User"), QString());
     QCOMPARE(guest["username"], Json(""));
 
     const Json someone = m_server->users().all().front();
     const std::string token = m_server->users().startSession(someone["uid"].get<long long>());
-    const Json user = envelopeOf(call("/api/user/userInfo", identity(token), 2))["data"];
+    const Json userReply = envelopeOf(call("/api/user/userInfo", identity(token), 2));
+    QVERIFY(asUser(userReply));
+    const Json user = userReply["data"];
     QCOMPARE(ModelKinds::mismatch(user, "User"), QString());
     QCOMPARE(user["uid"], someone["uid"]);
     QCOMPARE(user["nickname"], someone["nickname"]);
@@ -390,6 +409,7 @@ void StandinServerTest::faults() {
     } else if (expect == "envelope data number") {
         QCOMPARE(envelopeOf(a)["data"], Json(12345));
         QCOMPARE(envelopeOf(a)["status"], Json(1));
+        QVERIFY(!asUser(envelopeOf(a)));
     } else {
         QVERIFY(timer.elapsed() >= 300);
         QCOMPARE(envelopeOf(a)["data"]["username"], Json(""));
