@@ -8,6 +8,10 @@
 #include "store/kv_box.h"
 #include "store/vexa_token.h"
 #include "util/go_routers.h"
+#include "util/go_split_routers.h"
+#include "util/toasts.h"
+#include "util/utils_hooks.h"
+#include "util/utils_platform.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -65,7 +69,7 @@ bool AppStartup::_initData(const StartupOptions& options, QString* error) {
     AppGlobal::userToken = VexaToken::read(AppGlobal::settingsBox).value_or(QString());
 
     AppGlobal::appinfo =
-        webIdentity(AppGlobal::settingsBox, QString(), QDateTime::currentMSecsSinceEpoch());
+        webIdentity(AppGlobal::settingsBox, Utils::randomId(), QDateTime::currentMSecsSinceEpoch());
     const std::optional<Platform::PackageInfo> package = Platform::packageInfo();
     if (!package) {
         if (error)
@@ -150,8 +154,17 @@ void AppStartup::reportFailure(const QString& reason, bool messageBox) {
                               QStringLiteral("Orvane 无法启动。\n\n%1").arg(reason));
 }
 
+void AppStartup::connectHelpers() {
+    UtilsHooks& hooks = Utils::hooks();
+    hooks.showText = [](const QString& message) { Utils::showText(message); };
+    hooks.jumpRoute = [](QWidget* context, const QString& route) {
+        GoSplitRouters::prepJumpRoute(context, route);
+    };
+}
+
 int AppStartup::run(QApplication& app, const StartupOptions& options) {
     installLocale(app);
+    connectHelpers();
     QString error;
     if (!_initData(options, &error)) {
         reportFailure(error);
@@ -162,5 +175,6 @@ int AppStartup::run(QApplication& app, const StartupOptions& options) {
     auto* root = new VEXAPage;
     root->setAttribute(Qt::WA_DeleteOnClose);
     _initPCSize(root);
+    Utils::setStatusBar();
     return app.exec();
 }

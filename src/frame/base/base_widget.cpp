@@ -26,6 +26,7 @@ void BaseWidget::mount() {
     if (m_state) {
         m_state->m_widget = this;
         layout()->addWidget(m_state);
+        m_state->show();
         m_state->initState();
         m_state->didChangeDependencies();
         m_state->build();

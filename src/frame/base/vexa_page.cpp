@@ -7,6 +7,7 @@
 #include "util/screen_scaler.h"
 #include "util/split_view.h"
 #include "util/style_theme.h"
+#include "util/utils_platform.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -32,11 +33,10 @@ QWidget* VEXAPage::firstScreen() {
 
 void VEXAPage::build() {
     ++m_builds;
-    // Only the desktop layout is built here; the phone layout stays unselected.
     if (!m_view) {
-        m_view = pcWidget();
+        m_view = Utils::isPC ? pcWidget() : clientWidget();
         layout()->addWidget(m_view);
-    } else {
+    } else if (Utils::isPC) {
         ScreenScaler::instance().setDesignSize(size());
     }
 }

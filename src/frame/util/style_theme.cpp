@@ -1,6 +1,7 @@
 #include "util/style_theme.h"
 
 #include "util/desktop_extension.h"
+#include "util/utils_platform.h"
 
 using DesktopExtension::w;
 
@@ -36,6 +37,8 @@ TextStyle StyleTheme::font(const FontArgs& args) {
 }
 
 double StyleTheme::contentWidth() {
+    if (!Utils::isPC)
+        return DesktopExtension::ScreenWidth();
     return DesktopExtension::ScreenWidth() - w(90) - w(26) - w(320);
 }
 
