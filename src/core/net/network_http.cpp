@@ -9,8 +9,8 @@
 #include "net/http_client.h"
 #include "net/upload_form.h"
 #include "store/base_store.h"
-#include "store/kv_box.h"
 #include "store/util_eventbus.h"
+#include "store/vexa_token.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -126,9 +126,7 @@ HttpClient& NetworkHttp::_uploadDio() {
 }
 
 std::optional<QString> NetworkHttp::_getToken() {
-    if (!AppGlobal::settingsBox)
-        return QString();
-    return AppGlobal::settingsBox->getText(QStringLiteral("vexa_token"), QString());
+    return VexaToken::read(AppGlobal::settingsBox);
 }
 
 std::optional<QByteArray> NetworkHttp::requestParams(const Json& data) {
@@ -276,8 +274,7 @@ void NetworkHttp::setUserInfoCall(UserInfoCall call) {
 
 void NetworkHttp::confirmTokenInvalid() {
     AppGlobal::userToken.clear();
-    if (AppGlobal::settingsBox)
-        AppGlobal::settingsBox->remove(QStringLiteral("vexa_token"));
+    VexaToken::remove(AppGlobal::settingsBox);
     // The phone route tree is not part of the desktop program, so there is no login route to
     // open: the guest user and the "logout" listeners are the whole effect.
     QObject* context = AppGlobal::appContext ? AppGlobal::appContext.data() : &_apiDio();
