@@ -51,6 +51,10 @@ HttpClient::HttpClient(Options options, QObject* parent)
 
 HttpClient::~HttpClient() = default;
 
+void HttpClient::closeConnections() {
+    m_manager->clearConnectionCache();
+}
+
 bool HttpClient::isWebUrl(const QUrl& url) {
     const QString scheme = url.scheme();
     return url.isValid() && (scheme == u"https" || scheme == u"http") && !url.host().isEmpty();
@@ -133,12 +137,19 @@ void HttpClient::send(Request request, QObject* context, Done done) {
     connect(reply, &QNetworkReply::downloadProgress, timer,
             [activity](qint64, qint64) { activity(); });
     if (request.onSendProgress) {
+        // Qt closes every upload with a (0, 0) report, which would read as a reset.
         connect(reply, &QNetworkReply::uploadProgress, progressReceiver,
-                [cb = request.onSendProgress](qint64 sent, qint64 total) { cb(sent, total); });
+                [cb = request.onSendProgress](qint64 sent, qint64 total) {
+                    if (sent != 0 || total != 0)
+                        cb(sent, total);
+                });
     }
     if (request.onReceiveProgress) {
         connect(reply, &QNetworkReply::downloadProgress, progressReceiver,
-                [cb = request.onReceiveProgress](qint64 got, qint64 total) { cb(got, total); });
+                [cb = request.onReceiveProgress](qint64 got, qint64 total) {
+                    if (got != 0 || total != 0)
+                        cb(got, total);
+                });
     }
 
     const Accept accept = m_options.accept;

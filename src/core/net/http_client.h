@@ -78,6 +78,9 @@ public:
     /// destroyed (a null context means "as long as this client lives").
     void send(Request request, QObject* context, Done done);
 
+    /// Closes the idle connections kept for reuse.
+    void closeConnections();
+
     /// The client's options.
     const Options& options() const { return m_options; }
 
