@@ -32,7 +32,6 @@ QString forLog(const QUrl& url) {
 }
 
 struct TransferState {
-    bool connected = false;
     bool timedOut = false;
     bool cancelled = false;
     bool sinkFailed = false;
@@ -63,12 +62,16 @@ bool HttpClient::isWebUrl(const QUrl& url) {
 void HttpClient::send(Request request, QObject* context, Done done) {
     const bool hasContext = context != nullptr;
     QPointer<QObject> guard = hasContext ? context : this;
-    auto finish = [guard, done](std::optional<Reply> reply) {
+    QPointer<CancelToken> token = request.cancelToken;
+    auto finish = [guard, token, done](std::optional<Reply> reply) {
         if (guard.isNull())
             return;
         QMetaObject::invokeMethod(
             guard.data(),
-            [guard, done, reply = std::move(reply)]() mutable {
+            [guard, token, done, reply = std::move(reply)]() mutable {
+                // A cancel that comes after the answer but before its delivery still wins.
+                if (token && token->isCancelled())
+                    reply.reset();
                 if (!guard.isNull() && done)
                     done(std::move(reply));
             },
@@ -122,7 +125,6 @@ void HttpClient::send(Request request, QObject* context, Done done) {
     auto activity = [timer, state, receiveMs] {
         if (state->finished)
             return;
-        state->connected = true;
         timer->start(receiveMs);
     };
     connect(reply, &QNetworkReply::encrypted, timer, activity);
@@ -179,9 +181,10 @@ void HttpClient::send(Request request, QObject* context, Done done) {
     }
 
     const bool keepBody = request.sink == nullptr;
+    QPointer<QIODevice> sink = request.sink;
     const QUrl url = request.url;
     connect(reply, &QNetworkReply::finished, reply,
-            [reply, timer, state, accepted, keepBody, url, finish] {
+            [reply, timer, state, accepted, keepBody, sink, url, finish] {
                 state->finished = true;
                 timer->stop();
                 reply->deleteLater();
@@ -207,8 +210,14 @@ void HttpClient::send(Request request, QObject* context, Done done) {
                 Reply result;
                 result.status = status;
                 result.contentType = reply->rawHeader("Content-Type");
-                if (keepBody)
+                if (keepBody) {
                     result.body = reply->readAll();
+                } else if (const QByteArray rest = reply->readAll(); !rest.isEmpty()) {
+                    if (sink.isNull() || sink->write(rest) != rest.size()) {
+                        finish(std::nullopt);
+                        return;
+                    }
+                }
                 finish(std::move(result));
             });
 }
