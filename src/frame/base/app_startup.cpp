@@ -3,12 +3,15 @@
 #include "base/vexa_page.h"
 #include "base/worker_pool.h"
 #include "net/enc_decrypt.h"
+#include "net/network_http.h"
 #include "platform/platform.h"
 #include "store/base_store.h"
 #include "store/kv_box.h"
 #include "store/vexa_token.h"
+#include "util/dialogs.h"
 #include "util/go_routers.h"
 #include "util/go_split_routers.h"
+#include "util/style_theme.h"
 #include "util/toasts.h"
 #include "util/utils_hooks.h"
 #include "util/utils_platform.h"
@@ -160,6 +163,14 @@ void AppStartup::connectHelpers() {
     hooks.jumpRoute = [](QWidget* context, const QString& route) {
         GoSplitRouters::prepJumpRoute(context, route);
     };
+    NetworkHttp::setTokenInvalidDialog([](QObject*, std::function<void()> confirm) {
+        Utils::showDialog(
+            [] {
+                return Utils::dialogText(Utils::txt(QStringLiteral("dlsx")),
+                                         StyleTheme::font_gray_153_13);
+            },
+            {.confirm = std::move(confirm)});
+    });
 }
 
 int AppStartup::run(QApplication& app, const StartupOptions& options) {

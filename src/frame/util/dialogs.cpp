@@ -14,11 +14,15 @@ std::function<void()> showDialog(const std::function<QWidget*()>& contentBuilder
 }
 
 QWidget* dialogText(const QString& text) {
+    return dialogText(text, StyleTheme::font_black_31_14);
+}
+
+QWidget* dialogText(const QString& text, const TextStyle& style) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    StyleTheme::font_black_31_14->applyTo(label);
+    style.applyTo(label);
     return label;
 }
 

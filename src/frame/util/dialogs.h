@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/text_style.h"
 #include "views/dialog_overlay.h"
 
 #include <functional>
@@ -15,5 +16,7 @@ std::function<void()> showDialog(const std::function<QWidget*()>& contentBuilder
 
 /// A dialog content of plain text, as most dialogs show.
 QWidget* dialogText(const QString& text);
+/// As `dialogText`, in a text style of its own.
+QWidget* dialogText(const QString& text, const TextStyle& style);
 
 } // namespace Utils
