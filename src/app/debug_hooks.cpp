@@ -20,8 +20,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->isWindow()) {
+        // Any widget of the window: the window itself is not painted where its children
+        // cover it.
+        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()) {
             m_seen = true;
             // Queued behind the paint, so it runs once the frame has gone to the screen.
             QMetaObject::invokeMethod(
