@@ -5,6 +5,7 @@
 #include "views/dialog_overlay.h"
 #include "views/load_status.h"
 #include "views/loading_overlay.h"
+#include "views/local_png.h"
 #include "views/pill_button.h"
 #include "views/toast_box.h"
 
@@ -52,6 +53,10 @@ private slots:
     void closeAllOverlaysClosesEverything();
 
     void placeholders();
+    void icons_data();
+    void icons();
+    void fitRect_data();
+    void fitRect();
     void netErrorTap();
 
 private:
@@ -322,6 +327,45 @@ void TestFrameOverlays::placeholders() {
     QCOMPARE(labelTexts(emptyText.get()), QStringList{QString()});
     std::unique_ptr<QWidget> error(LoadStatus::netErrorWork());
     QCOMPARE(labelTexts(error.get()), QStringList{Utils::txt(QStringLiteral("zzsb"))});
+}
+
+void TestFrameOverlays::icons_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("designSize");
+    QTest::newRow("back arrow") << "ov_nav_back" << QSize(17, 17);
+    QTest::newRow("no data") << "ov_nodata" << QSize(285, 169);
+    QTest::newRow("no network") << "ov_no_network" << QSize(291, 156);
+}
+
+void TestFrameOverlays::icons() {
+    QFETCH(QString, name);
+    QFETCH(QSize, designSize);
+    QCOMPARE(LocalPNG::assetPath(name), QStringLiteral(":/assets/images/") + name + ".png");
+    const QImage image = LocalPNG::image(name);
+    QVERIFY2(!image.isNull(), qPrintable(name));
+    // Drawn at three times the design size, so that they stay sharp when the window grows.
+    QCOMPARE(image.size(), designSize * 3);
+    QVERIFY(image.hasAlphaChannel());
+    QVERIFY(LocalPNG::image(QStringLiteral("ov_missing")).isNull());
+}
+
+void TestFrameOverlays::fitRect_data() {
+    QTest::addColumn<int>("fit");
+    QTest::addColumn<QRectF>("expected");
+    // A 200 x 100 picture in a 100 x 100 box.
+    QTest::newRow("fill") << int(BoxFit::Fill) << QRectF(0, 0, 100, 100);
+    QTest::newRow("contain") << int(BoxFit::Contain) << QRectF(0, 25, 100, 50);
+    QTest::newRow("cover") << int(BoxFit::Cover) << QRectF(-50, 0, 200, 100);
+    QTest::newRow("fit width") << int(BoxFit::FitWidth) << QRectF(0, 25, 100, 50);
+    QTest::newRow("fit height") << int(BoxFit::FitHeight) << QRectF(-50, 0, 200, 100);
+    QTest::newRow("none") << int(BoxFit::None) << QRectF(-50, 0, 200, 100);
+    QTest::newRow("scale down") << int(BoxFit::ScaleDown) << QRectF(0, 25, 100, 50);
+}
+
+void TestFrameOverlays::fitRect() {
+    QFETCH(int, fit);
+    QFETCH(QRectF, expected);
+    QCOMPARE(LocalPNG::fitRect(QSizeF(200, 100), QRectF(0, 0, 100, 100), BoxFit(fit)), expected);
 }
 
 void TestFrameOverlays::netErrorTap() {

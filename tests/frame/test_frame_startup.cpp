@@ -9,6 +9,7 @@
 #include "util/go_routers.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -58,6 +59,7 @@ private slots:
     void workerCount_data();
     void workerCount();
     void webIdentity();
+    void chineseWhateverTheSystemSays();
     void startupOrder();
     void window();
     void failures_data();
@@ -98,6 +100,17 @@ void TestFrameStartup::webIdentity() {
     QVERIFY(box->putText(QStringLiteral("oauth_id"), QStringLiteral("stored-id")));
     QCOMPARE(AppStartup::webIdentity(box.get(), QStringLiteral("abc"), 1700).at(0).second,
              QStringLiteral("stored-id"));
+}
+
+void TestFrameStartup::chineseWhateverTheSystemSays() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    AppStartup::installLocale(*qApp);
+    QCOMPARE(QLocale().language(), QLocale::Chinese);
+    QCOMPARE(QLocale().territory(), QLocale::China);
+    // The toolkit's own texts, as its standard buttons show them.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")))
+        QCOMPARE(QApplication::font().families().value(0), QStringLiteral("Noto Sans CJK SC"));
 }
 
 void TestFrameStartup::startupOrder() {
