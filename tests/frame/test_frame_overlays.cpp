@@ -1,7 +1,10 @@
+#include "base/app_startup.h"
 #include "text/text_table.h"
 #include "util/dialogs.h"
 #include "util/overlay_layer.h"
 #include "util/toasts.h"
+#include "util/utils_hooks.h"
+#include "util/utils_links.h"
 #include "views/dialog_overlay.h"
 #include "views/load_status.h"
 #include "views/loading_overlay.h"
@@ -52,6 +55,7 @@ private slots:
     void closeAllLoadingLeavesToastsAndDialogs();
     void closeAllOverlaysClosesEverything();
 
+    void openUrlFailureIsAToast();
     void placeholders();
     void icons_data();
     void icons();
@@ -314,6 +318,27 @@ void TestFrameOverlays::closeAllOverlaysClosesEverything() {
     // A toast shown after the closing shows as usual.
     Utils::showText(QStringLiteral("c"));
     QCOMPARE(OverlayLayer::instance().currentToast()->text(), QStringLiteral("c"));
+}
+
+void TestFrameOverlays::openUrlFailureIsAToast() {
+    AppStartup::connectHelpers();
+    QList<QUrl> opened;
+    Utils::hooks().openExternal = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "relative/page"}) {
+        Utils::openURL(QString::fromLatin1(refused));
+        QVERIFY(OverlayLayer::instance().currentToast());
+        QCOMPARE(OverlayLayer::instance().currentToast()->text(),
+                 Utils::txt(QStringLiteral("wzcw")));
+        Utils::closeAllOverlays();
+    }
+    QVERIFY(opened.isEmpty());
+    Utils::openURL(QStringLiteral("https://example.org/a?b=1"));
+    QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/a?b=1"))});
+    QVERIFY(!OverlayLayer::instance().currentToast());
+    Utils::resetHooks();
 }
 
 void TestFrameOverlays::placeholders() {

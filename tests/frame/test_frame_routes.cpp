@@ -1,3 +1,4 @@
+#include "base/app_startup.h"
 #include "base/base_widget.h"
 #include "base/base_widget_state.h"
 #include "base/empty_page.h"
@@ -16,6 +17,8 @@
 #include "util/go_split_routers.h"
 #include "util/overlay_layer.h"
 #include "util/split_view.h"
+#include "util/utils_hooks.h"
+#include "util/utils_links.h"
 #include "views/page_header.h"
 #include "views/tap_box.h"
 
@@ -130,6 +133,8 @@ private slots:
     void barShowsOnlyAboveAnotherPage();
     void setAppTitleDefaults();
     void destroyAfterUnsubscribe();
+
+    void advertItemOpensItsRoute();
 
     void phoneTree_data();
     void phoneTree();
@@ -551,6 +556,17 @@ void TestFrameRoutes::destroyAfterUnsubscribe() {
     QVERIFY(!subscribedAtDestroy);
     QCOMPARE(calls.last(), QStringLiteral("onDestroy"));
     QCOMPARE(calls.count(QStringLiteral("onDestroy")), 1);
+}
+
+void TestFrameRoutes::advertItemOpensItsRoute() {
+    AppStartup::connectHelpers();
+    const Json item = {{"url_str", "homelabelpage??id=12&title=a%20b"}, {"redirect_type", 1}};
+    Utils::openRoute(m_tab, item);
+    Utils::resetHooks();
+    auto* page = dynamic_cast<RecordedPage*>(m_view->topPage());
+    QVERIFY(page);
+    QCOMPARE(page->route, QStringLiteral("homelabelpage"));
+    QCOMPARE(page->args, (QStringList{"12", "a b"}));
 }
 
 void TestFrameRoutes::phoneTree_data() {

@@ -153,7 +153,14 @@ PageHeader* BaseWidgetState::templateBar() {
 void BaseWidgetState::setAppTitle(const AppTitleArgs& args) {
     m_title = args.title;
     m_lineColor = QColor::fromRgba(args.lineColor);
+    if (m_rightW && m_rightW != args.rightW)
+        m_rightW->deleteLater();
     m_rightW = args.rightW;
+    // Owned by the page until a bar shows it, also when no bar ever does.
+    if (m_rightW && !m_rightW->parent()) {
+        m_rightW->setParent(this);
+        m_rightW->hide();
+    }
     m_barColor = Qt::transparent;
     setState();
 }

@@ -34,16 +34,19 @@ protected:
             drawSource(painter);
             return;
         }
-        const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, NoPad);
+        const QRectF bounds(offset, pixmap.deviceIndependentSize());
         const double scale = 0.3 + 0.7 * m_t;
         const double shift = 0.8 * bounds.height() * (1.0 - m_t);
         painter->save();
         painter->setClipRect(bounds);
         painter->setOpacity(painter->opacity() * m_t);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->translate(bounds.center() + QPointF(0, shift));
         painter->scale(scale, scale);
         painter->translate(-bounds.center());
-        drawSource(painter);
+        painter->drawPixmap(offset, pixmap);
         painter->restore();
     }
 
