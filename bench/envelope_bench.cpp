@@ -1,3 +1,4 @@
+#include "model/response_model.h"
 #include "net/enc_decrypt.h"
 
 #include "build_settings.h"
@@ -71,11 +72,15 @@ std::string wireReply(const std::string& envelope) {
 }
 
 // What the API client does with a reply body before the caller converts it into its model.
-std::optional<Json> readReply(const std::string& wire) {
+// What a call function does with a reply: parse, decipher, convert into the envelope model.
+std::optional<RawResponseModel> readReply(const std::string& wire) {
     const Json outer = Json::parse(wire, nullptr, /*allow_exceptions=*/false);
     if (outer.is_discarded())
         return std::nullopt;
-    return EncDecrypt::decryptReply(outer);
+    std::optional<Json> envelope = EncDecrypt::decryptReply(outer);
+    if (!envelope)
+        return std::nullopt;
+    return RawResponseModel::fromJson(std::move(*envelope));
 }
 
 void BM_BuildRequestBody(benchmark::State& state) {

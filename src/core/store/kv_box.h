@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/json.h"
+#include "store/kv_value.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,12 +11,13 @@
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 /// One named box of the local key-value store: a single SQLite file whose values keep their kind.
 class KvBox {
 public:
     /// The kind a value was written with.
-    enum class Kind { Text = 1, Integer = 2, TextList = 3, Map = 4, Bytes = 5 };
+    using Kind = KvValue::Kind;
 
     /// What opening a box found on disk.
     enum class Recovery { None, RebuiltEmpty, MovedAside };
@@ -30,12 +32,15 @@ public:
     KvBox(const KvBox&) = delete;
     KvBox& operator=(const KvBox&) = delete;
 
-    /// Readers: `def` when the key is absent or holds nothing; nullopt when it holds another kind.
+    /// Readers: `def` when the key is absent or holds nothing; nullopt when it holds another kind
+    /// or cannot be read.
     std::optional<QString> getText(const QString& key, const QString& def = {}) const;
     std::optional<qint64> getInt(const QString& key, qint64 def = 0) const;
     std::optional<QStringList> getTextList(const QString& key, const QStringList& def = {}) const;
     std::optional<Json> getMap(const QString& key, const Json& def = Json::object()) const;
     std::optional<QByteArray> getBytes(const QString& key, const QByteArray& def = {}) const;
+    /// The stored value whatever its kind; nullopt when absent, nothing or unreadable.
+    std::optional<KvValue> get(const QString& key) const;
 
     /// True when the key holds a value (not absent, not nothing).
     bool contains(const QString& key) const;
@@ -47,11 +52,13 @@ public:
     /// `value` must be a JSON object.
     bool putMap(const QString& key, const Json& value);
     bool putBytes(const QString& key, const QByteArray& value);
+    bool put(const QString& key, const KvValue& value);
     /// Writes "nothing": reads back exactly as an absent key.
     bool putNothing(const QString& key);
 
     bool remove(const QString& key);
-    /// Removes every entry and gives the space back to the file system.
+    /// Removes every entry and gives the space back to the file system. False when the entries
+    /// could not be removed.
     bool clear();
 
     /// The path of the box's main file.
@@ -62,8 +69,20 @@ public:
     Recovery recovery() const { return m_recovery; }
 
 private:
+    enum class Attach { Ok, Corrupt, Failed };
+    enum class Read { Value, Absent, Failed };
+
     KvBox() = default;
+    Attach attach(QString* why);
+    void detach();
+    Read read(const QString& key, std::optional<KvValue>* value) const;
+    template <class T, class Extract>
+    std::optional<T> getAs(const QString& key, const T& def, Extract extract) const;
+
     sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_get = nullptr;
+    sqlite3_stmt* m_put = nullptr;
+    sqlite3_stmt* m_del = nullptr;
     QString m_path;
     Recovery m_recovery = Recovery::None;
 };
