@@ -18,6 +18,36 @@
 #include <optional>
 #include <vector>
 
+class RequestApiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void sendsOperation_data();
+    void sendsOperation();
+    void operationListAgreesWithCalls();
+    void sendsNothingWithoutValues();
+
+    void configStoresEndpoints();
+    void configWithoutGeneralSettingsEmptiesEndpoints();
+    void failedConfigLeavesStore();
+    void userInfoStoresUser();
+    void userWithNullDataLeavesStore();
+    void systemNoticeNotifies();
+    void paymentStoresBalance_data();
+    void paymentStoresBalance();
+
+private:
+    Json expectedParams(const Json& keys) const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<KvBox> m_settings;
+};
+
 namespace {
 
 constexpr const char* kToken = "api-test-token";
@@ -354,36 +384,6 @@ UserModel userWithMoney(qint64 money) {
 }
 
 } // namespace
-
-class RequestApiTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-
-    void sendsOperation_data();
-    void sendsOperation();
-    void operationListAgreesWithCalls();
-    void sendsNothingWithoutValues();
-
-    void configStoresEndpoints();
-    void configWithoutGeneralSettingsEmptiesEndpoints();
-    void failedConfigLeavesStore();
-    void userInfoStoresUser();
-    void userWithNullDataLeavesStore();
-    void systemNoticeNotifies();
-    void paymentStoresBalance_data();
-    void paymentStoresBalance();
-
-private:
-    Json expectedParams(const Json& keys) const;
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<StandinServer> m_server;
-    std::unique_ptr<KvBox> m_settings;
-};
 
 void RequestApiTest::initTestCase() {
     QVERIFY(m_dir.isValid());
