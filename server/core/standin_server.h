@@ -6,6 +6,7 @@
 #include "core/probe_behaviour.h"
 #include "core/request_log.h"
 #include "core/route_table.h"
+#include "core/upload_routes.h"
 #include "core/user_table.h"
 
 #include <condition_variable>
@@ -91,6 +92,7 @@ public:
     FaultTable& faults() { return m_faults; }
     RequestLog& log() { return m_log; }
     UserTable& users() { return m_users; }
+    UploadRoutes& uploads() { return m_uploads; }
     const Fixtures& fixtures() const { return m_fixtures; }
 
     /// The prefix under which the lines serve the API.
@@ -126,6 +128,7 @@ private:
     FaultTable m_faults;
     RequestLog m_log;
     UserTable m_users;
+    UploadRoutes m_uploads;
     Fixtures m_fixtures;
 
     mutable std::mutex m_mutex;
