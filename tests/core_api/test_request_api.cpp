@@ -480,18 +480,25 @@ void RequestApiTest::operationListAgreesWithCalls() {
                      QString::fromUtf8(r.path));
         const Json sent = j(r.keys);
         const Json& keys = (*op)["keys"];
-        QCOMPARE(sent.size(), keys.size());
+        // A ranking sends its tab's own keys before the listed ones.
+        const size_t skipped =
+            op->value("caller_keys_first", false) ? sent.size() - keys.size() : 0;
+        QCOMPARE(sent.size() - skipped, keys.size());
         size_t i = 0;
         for (const auto& [key, value] : sent.items()) {
-            const Json& spec = keys[i++];
+            if (i < skipped) {
+                ++i;
+                continue;
+            }
+            const Json& entry = keys[i++ - skipped];
             QCOMPARE(QString::fromStdString(key),
-                     QString::fromStdString(spec["key"].get<std::string>()));
-            const std::string kind = spec["kind"].get<std::string>();
+                     QString::fromStdString(entry["key"].get<std::string>()));
+            const std::string kind = entry["kind"].get<std::string>();
             if (kind != "any")
                 QCOMPARE(kindOf(value), kind.c_str());
-            if (spec.contains("fixed"))
+            if (entry.contains("fixed"))
                 QCOMPARE(QString::fromStdString(value.dump()),
-                         QString::fromStdString(spec["fixed"].dump()));
+                         QString::fromStdString(entry["fixed"].dump()));
         }
     }
 }
