@@ -341,7 +341,8 @@ Outcome run(const std::function<void(QObject*, Report)>& call) {
         ++outcome->calls;
         outcome->status = status;
     });
-    QTest::qWaitFor([&] { return outcome->finished; }, kWaitMs);
+    // Callers check `finished` themselves, so that a missing answer names its row.
+    (void)QTest::qWaitFor([&] { return outcome->finished; }, kWaitMs);
     return *outcome;
 }
 
