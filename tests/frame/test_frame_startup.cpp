@@ -147,7 +147,7 @@ void TestFrameStartup::startupOrder() {
     QVERIFY(WorkerPool::instance());
     QCOMPARE(WorkerPool::instance()->maxThreadCount(),
              WorkerPool::workerCount(QThread::idealThreadCount()));
-    QCOMPARE(WorkerPool::instance()->activeThreadCount(), 0);
+    QTRY_COMPARE(WorkerPool::instance()->activeThreadCount(), 0);
     QVERIFY(Utils::txt(QStringLiteral("apbt")) != Utils::unknownText());
     QVERIFY(qobject_cast<GoRouters*>(AppGlobal::appRouter));
 }

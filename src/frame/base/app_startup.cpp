@@ -1,5 +1,6 @@
 #include "base/app_startup.h"
 
+#include "api/home_api.h"
 #include "base/vexa_page.h"
 #include "base/worker_pool.h"
 #include "net/enc_decrypt.h"
@@ -162,6 +163,11 @@ void AppStartup::connectHelpers() {
     hooks.showText = [](const QString& message) { Utils::showText(message); };
     hooks.jumpRoute = [](QWidget* context, const QString& route) {
         GoSplitRouters::prepJumpRoute(context, route);
+    };
+    // The report outlives the card that was clicked; its answer is not used.
+    hooks.reportClick = [](QWidget*, const Json& reportId, const Json& reportType) {
+        reqAdClickCount(reportId, reportType, qApp,
+                        [](const std::optional<ResponseModel<Json>>&) {});
     };
     NetworkHttp::setTokenInvalidDialog([](QObject*, std::function<void()> confirm) {
         Utils::showDialog(

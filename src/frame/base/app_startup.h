@@ -40,8 +40,8 @@ public:
     static AppInfo windowsIdentity(const std::string& machineId, const std::string& packageName,
                                    const std::string& packageVersion);
 
-    /// Gives the shared helpers the frame's toast and router, and the service client its
-    /// token-invalid dialog.
+    /// Gives the shared helpers the frame's toast, router and click report, and the service
+    /// client its token-invalid dialog.
     static void connectHelpers();
     /// Chinese for the program and for the toolkit's own texts, whatever the system asks for.
     static void installLocale(QApplication& app);
