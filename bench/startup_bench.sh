@@ -6,13 +6,13 @@
 #   RUNS=N (default 7)   VEXA_BUILD_DIR (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps" xvfb time
 if [ -z "${DISPLAY:-}" ] && [ -z "${ORVANE_BENCH_UNDER_XVFB:-}" ]; then
     export ORVANE_BENCH_UNDER_XVFB=1
     exec xvfb-run -a -s "-screen 0 1400x900x24" "$0" "$@"
 fi
 runs=${RUNS:-7}
 build=${VEXA_BUILD_DIR:-$root/build}
-[ -x /usr/bin/time ] || { echo "startup_bench: needs /usr/bin/time (Debian package time)" >&2; exit 1; }
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target standin_server vexa_app >/dev/null

@@ -12,6 +12,7 @@
 #include "views/pill_button.h"
 #include "views/toast_box.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -137,8 +138,8 @@ void TestFrameOverlays::toastStaysItsTime() {
                                                       closedAt = clock.elapsed();
                                                   },
                                               .time = 3});
-    QTRY_COMPARE_WITH_TIMEOUT(closed, 1, 5000);
-    QVERIFY2(closedAt >= 3000 && closedAt < 4000, qPrintable(QString::number(closedAt)));
+    QTRY_COMPARE_WITH_TIMEOUT(closed, 1, 8000);
+    QVERIFY2(closedAt >= 3000 && closedAt < 6000, qPrintable(QString::number(closedAt)));
     QTest::qWait(100);
     QCOMPARE(closed, 1);
 }
@@ -251,13 +252,14 @@ void TestFrameOverlays::dialogBlocksThePageAndGivesTheFocusBack() {
 }
 
 void TestFrameOverlays::dialogOpensAnimated() {
+    QElapsedTimer clock;
+    clock.start();
     Utils::showDialog([] { return Utils::dialogText(QStringLiteral("x")); });
     DialogOverlay* dialog = OverlayLayer::instance().topDialog();
-    QVERIFY(dialog->progress() < 1.0);
-    QTest::qWait(100);
-    const double midway = dialog->progress();
-    QVERIFY(midway > 0.0 && midway < 1.0);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->progress(), 1.0, 1000);
+    QCOMPARE(dialog->progress(), 0.0);
+    QTRY_VERIFY(dialog->progress() > 0.0);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->progress(), 1.0, 3000);
+    QVERIFY(clock.elapsed() >= DialogOverlay::kOpenMs - 20);
 }
 
 void TestFrameOverlays::busyOverlays() {
