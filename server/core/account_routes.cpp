@@ -58,9 +58,8 @@ Reply bindEmail(DemoContent& c, const DemoCall& call, bool change) {
         return RouteTable::refuse(change ? "你还没有绑定邮箱" : "你已绑定邮箱，请使用修改邮箱");
     c.emailCodes.erase(it);
     c.users.update(call.uid(), [&](Json& u) { u["email"] = email; });
-    return Reply{RouteTable::envelope(1, change ? "邮箱修改成功" : "邮箱绑定成功",
-                                      {{"email", email}}),
-                 200};
+    return Reply{
+        RouteTable::envelope(1, change ? "邮箱修改成功" : "邮箱绑定成功", {{"email", email}}), 200};
 }
 
 } // namespace
@@ -118,10 +117,10 @@ void AccountRoutes::install(StandinServer& server) {
         u["money"] = 15;
         u["coins"] = 15;
         u["create_content"] = {{"allow", 0}, {"msg", "等级达到 2 级后可投稿"}};
-        u["share"] = {{"aff_code", code},
-                      {"share_url", "https://www.orvane.net/?aff=" + code},
-                      {"share_text", "我在 Orvane 看到很多好内容，填写邀请码 " + code +
-                                         " 一起来看看"}};
+        u["share"] = {
+            {"aff_code", code},
+            {"share_url", "https://www.orvane.net/?aff=" + code},
+            {"share_text", "我在 Orvane 看到很多好内容，填写邀请码 " + code + " 一起来看看"}};
         u["chat"] = {{"token", "chat-" + id},
                      {"via", "pwa"},
                      {"key", ""},

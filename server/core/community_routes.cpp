@@ -286,18 +286,18 @@ void CommunityRoutes::install(StandinServer& server) {
             const auto me = c.users.byUid(call.uid());
             c.repliesToMe[target].insert(
                 c.repliesToMe[target].begin(),
-                {{"thumb", me->value("thumb", std::string())},
-                 {"author", me->value("nickname", std::string())},
-                 {"parent", 1},
-                 {"reply_author", c.member(target)["nickname"]},
-                 {"text", text},
-                 {"contents", {{"title", (*post)["title"]}, {"created", (*post)["created_at"]}}},
-                 {"cid", (*post)["id"]},
-                 {"created", DemoContent::timeText(0)},
-                 {"_kind", 1}});
-            c.users.update(target, [](Json& u) {
-                u["unread_reply"] = u.value("unread_reply", 0LL) + 1;
-            });
+                Json{
+                    {"thumb", me->value("thumb", std::string())},
+                    {"author", me->value("nickname", std::string())},
+                    {"parent", 1},
+                    {"reply_author", c.member(target)["nickname"]},
+                    {"text", text},
+                    {"contents", {{"title", (*post)["title"]}, {"created", (*post)["created_at"]}}},
+                    {"cid", (*post)["id"]},
+                    {"created", DemoContent::timeText(0)},
+                    {"_kind", 1}});
+            c.users.update(target,
+                           [](Json& u) { u["unread_reply"] = u.value("unread_reply", 0LL) + 1; });
         }
         return Reply{RouteTable::envelope(1, "评论成功", {{"id", comment["id"]}}), 200};
     });
@@ -317,8 +317,8 @@ void CommunityRoutes::install(StandinServer& server) {
         Json* comment = c.postComment(call.integer("comment_id", -1));
         if (!comment)
             return RouteTable::refuse("评论不存在");
-        return toggle(c.postCommentLikes, call.uid(), (*comment)["id"].get<long long>(),
-                      *comment, "like_num", "is_like");
+        return toggle(c.postCommentLikes, call.uid(), (*comment)["id"].get<long long>(), *comment,
+                      "like_num", "is_like");
     });
 
     add("/api/community/like", [](DemoContent& c, const DemoCall& call) {
@@ -341,9 +341,9 @@ void CommunityRoutes::install(StandinServer& server) {
         const bool on = c.postFavorites.insert({call.uid(), id}).second;
         if (!on)
             c.postFavorites.erase({call.uid(), id});
-        return Reply{RouteTable::envelope(1, on ? "收藏成功" : "已取消收藏",
-                                          {{"is_favorite", on ? 1 : 0}}),
-                     200};
+        return Reply{
+            RouteTable::envelope(1, on ? "收藏成功" : "已取消收藏", {{"is_favorite", on ? 1 : 0}}),
+            200};
     });
 
     add("/api/community/search", [](DemoContent& c, const DemoCall& call) {
@@ -352,9 +352,9 @@ void CommunityRoutes::install(StandinServer& server) {
             return RouteTable::refuse("请输入搜索内容");
         std::vector<const Json*> items;
         for (const auto& p : c.posts)
-            if (isPublic(p) && (p["title"].get<std::string>().find(word) != std::string::npos ||
-                                p["topic"]["name"].get<std::string>().find(word) !=
-                                    std::string::npos))
+            if (isPublic(p) &&
+                (p["title"].get<std::string>().find(word) != std::string::npos ||
+                 p["topic"]["name"].get<std::string>().find(word) != std::string::npos))
                 items.push_back(&p);
         return RouteTable::ok({{"list", views(c, items, call.uid(), call.page(), call.limit())},
                                {"last_ix", std::to_string(call.page())}});

@@ -80,13 +80,13 @@ Json detailExtras(const DemoContent& c, const Json& item, long long uid) {
                          " https://www.orvane.net/c/" + std::to_string(cid);
     const size_t at = c.contentAt.at(cid);
     const Json& other = c.contents[(at + 3) % c.contents.size()];
-    data["hot_search"] = {{"id", 450 + long(at % 10)},
-                          {"title", other["title"]},
-                          {"url_str", "homecontentdetailpage??id=" +
-                                          std::to_string(other["cid"].get<long long>())},
-                          {"redirect_type", 1},
-                          {"report_id", 450 + long(at % 10)},
-                          {"report_type", 1}};
+    data["hot_search"] = {
+        {"id", 450 + long(at % 10)},
+        {"title", other["title"]},
+        {"url_str", "homecontentdetailpage??id=" + std::to_string(other["cid"].get<long long>())},
+        {"redirect_type", 1},
+        {"report_id", 450 + long(at % 10)},
+        {"report_type", 1}};
     data["banner"] = c.homeBanner;
     data["next"] = c.contentCard(c.contents[(at + 1) % c.contents.size()]);
     data["qun_ad"] = c.adverts["qun_ad"];
@@ -129,9 +129,7 @@ void ContentRoutes::install(StandinServer& server) {
                 items.push_back(&i);
         if (mid == 1)
             std::stable_sort(items.begin(), items.end(), [](const Json* a, const Json* b) {
-                const auto rank = [](const Json* j) {
-                    return j->at("type") == "post" ? 1 : 0;
-                };
+                const auto rank = [](const Json* j) { return j->at("type") == "post" ? 1 : 0; };
                 if (rank(a) != rank(b))
                     return rank(a) < rank(b);
                 return a->at("view").get<long long>() > b->at("view").get<long long>();
@@ -236,7 +234,8 @@ void ContentRoutes::install(StandinServer& server) {
             if (const Json* i = c.content(id.get<long long>()))
                 list.push_back(c.contentCard(*i));
         return RouteTable::ok(
-            {{"big_event", {{"id", cid}, {"title", e["title"]}, {"desc", e["desc"]}, {"list", list}}}});
+            {{"big_event",
+              {{"id", cid}, {"title", e["title"]}, {"desc", e["desc"]}, {"list", list}}}});
     });
 
     add("/api/contents/trigger_like", [](DemoContent& c, const DemoCall& call) {
@@ -309,18 +308,17 @@ void ContentRoutes::install(StandinServer& server) {
             const auto me = c.users.byUid(call.uid());
             c.repliesToMe[target].insert(
                 c.repliesToMe[target].begin(),
-                {{"thumb", me->value("thumb", std::string())},
-                 {"author", me->value("nickname", std::string())},
-                 {"parent", 1},
-                 {"reply_author", c.member(target)["nickname"]},
-                 {"text", text},
-                 {"contents", {{"title", (*item)["title"]}, {"created", (*item)["created"]}}},
-                 {"cid", cid},
-                 {"created", DemoContent::timeText(0)},
-                 {"_kind", 0}});
-            c.users.update(target, [](Json& u) {
-                u["unread_reply"] = u.value("unread_reply", 0LL) + 1;
-            });
+                Json{{"thumb", me->value("thumb", std::string())},
+                     {"author", me->value("nickname", std::string())},
+                     {"parent", 1},
+                     {"reply_author", c.member(target)["nickname"]},
+                     {"text", text},
+                     {"contents", {{"title", (*item)["title"]}, {"created", (*item)["created"]}}},
+                     {"cid", cid},
+                     {"created", DemoContent::timeText(0)},
+                     {"_kind", 0}});
+            c.users.update(target,
+                           [](Json& u) { u["unread_reply"] = u.value("unread_reply", 0LL) + 1; });
         }
         return Reply{RouteTable::envelope(1, "评论成功", {{"coid", comment["coid"]}}), 200};
     });
@@ -386,10 +384,10 @@ void ContentRoutes::install(StandinServer& server) {
                           c.skits.at(cid)["title"].get<std::string>() + " " +
                               (*e)["title"].get<std::string>());
         }
-        return Reply{RouteTable::envelope(
-                         1, "解锁成功",
-                         {{"playUrl", playUrl(c, *e)}, {"money", left}, {"coins", cost}}),
-                     200};
+        return Reply{
+            RouteTable::envelope(1, "解锁成功",
+                                 {{"playUrl", playUrl(c, *e)}, {"money", left}, {"coins", cost}}),
+            200};
     });
 
     add("/api/contents/list_my_comments", [](DemoContent& c, const DemoCall& call) {
@@ -423,13 +421,16 @@ void ContentRoutes::install(StandinServer& server) {
             return a->at(key).get<long long>() > b->at(key).get<long long>();
         });
         items.resize(std::min<size_t>(items.size(), kRankLength));
-        return RouteTable::ok({{"list", DemoContent::page(cards(c, items), call.page(), call.limit())}});
+        return RouteTable::ok(
+            {{"list", DemoContent::page(cards(c, items), call.page(), call.limit())}});
     };
     add("/api/contents/rank_list", [rank](DemoContent& c, const DemoCall& call) {
         const std::string type = call.text("type");
-        return rank(c, call, type == "like" ? "like_num" : type == "favorite" ? "favorite_num" : "view");
+        return rank(c, call,
+                    type == "like"       ? "like_num"
+                    : type == "favorite" ? "favorite_num"
+                                         : "view");
     });
-    add("/api/contents/rank_new", [rank](DemoContent& c, const DemoCall& call) {
-        return rank(c, call, "_ago");
-    });
+    add("/api/contents/rank_new",
+        [rank](DemoContent& c, const DemoCall& call) { return rank(c, call, "_ago"); });
 }

@@ -56,7 +56,8 @@ const std::vector<Category>& catalogue() {
           "配乐大师的十首经典电影原声", "经典港片里的城市记忆", "一口气看完的八部高分短剧",
           "导演访谈：用镜头记录普通人", "冬季追剧指南：这些新剧值得期待",
           "纪录片《江河》幕后拍摄日记"},
-         {"这一次我们把镜头对准了那些容易被忽略的作品，它们没有铺天盖地的宣传，却在口碑里慢慢发酵。",
+         {"这一次我们把镜头对准了那些容易被忽略的作品，它们没有铺天盖地的宣传，却在口碑里慢慢发酵"
+          "。",
           "好的影像不需要太多解释，一个长镜头、一段留白，就足够让人记很久。",
           "片单按观看难度排列，从轻松的入门作品到需要静下心来的长片，周末刚好看完一部。"}},
         {3,
@@ -66,8 +67,7 @@ const std::vector<Category>& catalogue() {
          {"新一代笔记本续航实测：谁是真正的长跑王", "家用 NAS 入门：从选盘到备份",
           "手机摄影进阶：夜景模式的秘密", "开源软件如何改变了我们的工作方式", "智能家居避坑指南",
           "一文看懂芯片制程的数字游戏", "机械键盘轴体全解析", "老电脑焕新：轻量系统推荐",
-          "AI 绘图工具横评", "无线耳机降噪原理科普", "自建博客的五种方式",
-          "电动车冬季续航真相"},
+          "AI 绘图工具横评", "无线耳机降噪原理科普", "自建博客的五种方式", "电动车冬季续航真相"},
          {"测试环境统一为室温 22 度、屏幕亮度 200 尼特，所有数据取三次平均值。",
           "参数只是参考，真正决定体验的是日常使用中的那些细节：发热、噪音和稳定性。",
           "如果预算有限，优先把钱花在最常用的功能上，其余的都可以慢慢升级。"}},
@@ -109,21 +109,33 @@ const std::vector<Category>& catalogue() {
     return all;
 }
 
-const char* kTagNames[] = {"纪录片", "电影", "短剧", "导演", "配乐", "数码", "评测", "AI",
-                           "电脑", "家居", "美食", "咖啡", "收纳", "运动", "猫", "旅行",
-                           "自驾", "古镇", "雪景", "城市", "摄影", "会员独享"};
+const char* kTagNames[] = {"纪录片", "电影", "短剧", "导演", "配乐", "数码",    "评测", "AI",
+                           "电脑",   "家居", "美食", "咖啡", "收纳", "运动",    "猫",   "旅行",
+                           "自驾",   "古镇", "雪景", "城市", "摄影", "会员独享"};
 
-const char* kComments[] = {
-    "写得太好了，收藏了慢慢看", "第三段说到心坎里了", "已经按照攻略安排上了，谢谢博主",
-    "求更新下一期！", "图片拍得真好看，用的什么设备？", "这个角度很新颖，学到了",
-    "看完立刻去试了一下，效果不错", "有没有更详细的版本？", "支持一下，期待更多作品",
-    "同感，我也有类似的经历", "文中提到的那部片子在哪里能看？", "实用！转给朋友了",
-    "这期质量很高", "每周都在等更新", "细节满满，辛苦了", "哈哈哈太真实了",
-    "说得有道理，但我有不同看法", "请问具体花了多少钱？", "收藏从未停止，学习从未开始",
-    "第一次评论，表白作者"};
+const char* kComments[] = {"写得太好了，收藏了慢慢看",
+                           "第三段说到心坎里了",
+                           "已经按照攻略安排上了，谢谢博主",
+                           "求更新下一期！",
+                           "图片拍得真好看，用的什么设备？",
+                           "这个角度很新颖，学到了",
+                           "看完立刻去试了一下，效果不错",
+                           "有没有更详细的版本？",
+                           "支持一下，期待更多作品",
+                           "同感，我也有类似的经历",
+                           "文中提到的那部片子在哪里能看？",
+                           "实用！转给朋友了",
+                           "这期质量很高",
+                           "每周都在等更新",
+                           "细节满满，辛苦了",
+                           "哈哈哈太真实了",
+                           "说得有道理，但我有不同看法",
+                           "请问具体花了多少钱？",
+                           "收藏从未停止，学习从未开始",
+                           "第一次评论，表白作者"};
 
-const char* kReplies[] = {"谢谢支持！", "同问", "用的是手机，没有后期", "下周就更新",
-                          "我也这么觉得", "可以私信我", "哈哈哈是的", "已经在路上了"};
+const char* kReplies[] = {"谢谢支持！",   "同问",       "用的是手机，没有后期", "下周就更新",
+                          "我也这么觉得", "可以私信我", "哈哈哈是的",           "已经在路上了"};
 
 struct TopicRow {
     long long id;
@@ -167,8 +179,7 @@ const std::vector<TopicRow>& topicRows() {
          "萌宠日常",
          "毛孩子的快乐生活",
          {"我家猫今天又拆家了", "新来的小狗第一天回家", "橘猫的减肥计划失败了",
-          "给猫咪做了生日蛋糕", "狗狗学会握手啦", "猫咪睡姿大赏", "带狗狗去海边",
-          "领养代替购买"}},
+          "给猫咪做了生日蛋糕", "狗狗学会握手啦", "猫咪睡姿大赏", "带狗狗去海边", "领养代替购买"}},
         {106,
          3,
          "桌面分享",
@@ -192,26 +203,25 @@ const std::vector<TopicRow>& topicRows() {
          4,
          "城市夜景",
          "灯火里的城市",
-         {"外滩夜景机位分享", "重庆洪崖洞的夜晚", "天台上的城市灯光", "雨夜的街道",
-          "跨年夜的烟花", "夜跑时拍到的桥", "凌晨四点的城市", "霓虹灯下的老街"}},
+         {"外滩夜景机位分享", "重庆洪崖洞的夜晚", "天台上的城市灯光", "雨夜的街道", "跨年夜的烟花",
+          "夜跑时拍到的桥", "凌晨四点的城市", "霓虹灯下的老街"}},
         {110,
          4,
          "旅行攻略",
          "攻略、避坑、路线都在这里",
-         {"第一次出国自由行攻略", "高铁出行省钱技巧", "新疆自驾注意事项",
-          "带父母旅行的经验", "穷游东南亚半个月", "旅行必备清单", "景区避坑指南",
-          "如何订到便宜的酒店"}},
+         {"第一次出国自由行攻略", "高铁出行省钱技巧", "新疆自驾注意事项", "带父母旅行的经验",
+          "穷游东南亚半个月", "旅行必备清单", "景区避坑指南", "如何订到便宜的酒店"}},
     };
     return all;
 }
 
 const char* kTopicCates[] = {"影视", "生活", "数码", "旅行"};
 
-const char* kAppNames[] = {"轻记账",   "番茄专注", "云笔记",   "天气通",   "扫描全能王",
-                           "翻译官",   "听书",     "漫画岛",   "音乐盒",   "壁纸精选",
-                           "跑步助手", "菜谱大全", "地铁通",   "相机滤镜", "日历提醒",
+const char* kAppNames[] = {"轻记账",   "番茄专注", "云笔记",     "天气通",   "扫描全能王",
+                           "翻译官",   "听书",     "漫画岛",     "音乐盒",   "壁纸精选",
+                           "跑步助手", "菜谱大全", "地铁通",     "相机滤镜", "日历提醒",
                            "密码管家", "文件快传", "二次元画板", "拼图游戏", "象棋大师",
-                           "单词卡片", "小说阅读", "播客精选", "视频剪辑"};
+                           "单词卡片", "小说阅读", "播客精选",   "视频剪辑"};
 
 std::string hex(const unsigned char* bytes, unsigned n) {
     static const char* digits = "0123456789abcdef";
@@ -281,8 +291,7 @@ Json DemoContent::page(const std::vector<Json>& items, long long page, long long
     if (page < 1 || limit < 1)
         return out;
     const unsigned long long from = (unsigned long long)(page - 1) * (unsigned long long)limit;
-    for (unsigned long long i = from; i < items.size() && i < from + (unsigned long long)limit;
-         ++i)
+    for (unsigned long long i = from; i < items.size() && i < from + (unsigned long long)limit; ++i)
         out.push_back(items[i]);
     return out;
 }
@@ -316,10 +325,10 @@ void DemoContent::buildUsers() {
         u["work_score"] = c.auth ? "4.5" : "0.0";
         u["email"] = std::string(c.username) + "@orvane.net";
         u["create_content"] = {{"allow", 1}, {"msg", ""}};
-        u["share"] = {{"aff_code", "OV" + id},
-                      {"share_url", "https://www.orvane.net/?aff=OV" + id},
-                      {"share_text", "我在 Orvane 看到很多好内容，填写邀请码 OV" + id +
-                                         " 一起来看看"}};
+        u["share"] = {
+            {"aff_code", "OV" + id},
+            {"share_url", "https://www.orvane.net/?aff=OV" + id},
+            {"share_text", "我在 Orvane 看到很多好内容，填写邀请码 OV" + id + " 一起来看看"}};
         if (c.club) {
             u["post_club_id"] = c.uid - 950;
             u["post_club_month"] = c.club;
@@ -347,9 +356,11 @@ void DemoContent::buildCatalogue() {
         tags.push_back({{"mid", 101 + long(i)}, {"name", kTagNames[i]}});
 
     const auto tagsFor = [&](long long mid, int n) {
-        static const std::map<long long, std::vector<int>> byCat = {
-            {2, {0, 1, 2, 3, 4}}, {3, {5, 6, 7, 8}},           {4, {9, 10, 11, 12, 13, 14}},
-            {5, {15, 16, 17, 18, 19}}, {6, {21, 0, 19, 20}}};
+        static const std::map<long long, std::vector<int>> byCat = {{2, {0, 1, 2, 3, 4}},
+                                                                    {3, {5, 6, 7, 8}},
+                                                                    {4, {9, 10, 11, 12, 13, 14}},
+                                                                    {5, {15, 16, 17, 18, 19}},
+                                                                    {6, {21, 0, 19, 20}}};
         Json out = Json::array();
         const auto& pool = byCat.at(mid);
         for (int k = 0; k < 2; ++k)
@@ -374,9 +385,10 @@ void DemoContent::buildCatalogue() {
         item["type"] = type;
         item["category"] = catRef(mid);
         item["tags"] = std::move(itemTags);
-        item["fields"] = Json::array({{{"name", "banner"}, {"str_value", img("cover/" + std::to_string(cid) + ".jpg")}},
-                                      {{"name", "hotSearch"}, {"str_value", hot ? "1" : "0"}},
-                                      {{"name", "redirect"}, {"str_value", redirect}}});
+        item["fields"] = Json::array(
+            {{{"name", "banner"}, {"str_value", img("cover/" + std::to_string(cid) + ".jpg")}},
+             {{"name", "hotSearch"}, {"str_value", hot ? "1" : "0"}},
+             {{"name", "redirect"}, {"str_value", redirect}}});
         item["author"] = {{"uid", author},
                           {"screenName", who ? who->value("nickname", std::string()) : ""}};
         item["created"] = timeText(ago);
@@ -401,25 +413,23 @@ void DemoContent::buildCatalogue() {
             body += "<p>" + std::string(c.paragraphs[(i + 1) % 3]) + "</p>";
             if (i % 4 == 1)
                 body += "<video pic=\"" + img("body/" + id + "_v.jpg") + "\" src=\"" + files +
-                        (i % 8 == 1 ? "/video/hls/index.m3u8" : "/video/demo.mp4") +
-                        "\"></video>";
+                        (i % 8 == 1 ? "/video/hls/index.m3u8" : "/video/demo.mp4") + "\"></video>";
             if (i % 5 == 2) {
                 const Json t = tagsFor(c.mid, int(i))[0];
                 body += "<p><span class=\"tag\" router='{\"url_str\":\"homelabelpage??id=" +
-                        std::to_string(t["mid"].get<long long>()) + "&title=" +
-                        t["name"].get<std::string>() +
+                        std::to_string(t["mid"].get<long long>()) +
+                        "&title=" + t["name"].get<std::string>() +
                         "\",\"redirect_type\":1,\"report_id\":0,\"report_type\":0}'>#" +
                         t["name"].get<std::string>() + "</span></p>";
             }
             body += "<p>" + std::string(c.paragraphs[(i + 2) % 3]) +
                     " 更多内容见<a href=\"https://www.orvane.net\">官网</a>。</p>";
-            const std::string redirect =
-                (c.mid == 4 && i == 5) || (c.mid == 3 && i == 10)
-                    ? "https://www.orvane.net/topics/" + id
-                    : "";
+            const std::string redirect = (c.mid == 4 && i == 5) || (c.mid == 3 && i == 10)
+                                             ? "https://www.orvane.net/topics/" + id
+                                             : "";
             addItem(cid, c.mid, "post", c.titles[i], c.author,
-                    long(n) * 14 * 3600 + pick(600, 9000), tagsFor(c.mid, int(i)), body,
-                    i % 6 == 0, redirect);
+                    long(n) * 14 * 3600 + pick(600, 9000), tagsFor(c.mid, int(i)), body, i % 6 == 0,
+                    redirect);
         }
     }
 
@@ -432,9 +442,12 @@ void DemoContent::buildCatalogue() {
         int episodes;
     };
     const Series series[] = {
-        {"短剧《归途》", "归途：一个人的返乡路", "离家十年的程序员在春节前决定开车回乡，一路上的相遇改变了他。", 60, 12},
-        {"短剧《城南旧事》", "城南旧事·新编", "老城区一条胡同里的三代人，在拆迁前的最后一个夏天。", 90, 10},
-        {"短剧《深夜食堂·上海篇》", "深夜食堂·上海篇", "凌晨十二点开门的小店，每一道菜背后都有一个故事。", 45, 8},
+        {"短剧《归途》", "归途：一个人的返乡路",
+         "离家十年的程序员在春节前决定开车回乡，一路上的相遇改变了他。", 60, 12},
+        {"短剧《城南旧事》", "城南旧事·新编", "老城区一条胡同里的三代人，在拆迁前的最后一个夏天。",
+         90, 10},
+        {"短剧《深夜食堂·上海篇》", "深夜食堂·上海篇",
+         "凌晨十二点开门的小店，每一道菜背后都有一个故事。", 45, 8},
     };
     for (int s = 0; s < 3; ++s) {
         const long long cid = 20001 + s;
@@ -474,9 +487,13 @@ void DemoContent::buildCatalogue() {
         long long mid;
         std::vector<long long> cids;
     } timelines[] = {
-        {"2025 冬季城市生活全记录", "从入冬到新年，我们记录了城市里的这些变化：早餐、晨跑、旅行和家。", 1,
+        {"2025 冬季城市生活全记录",
+         "从入冬到新年，我们记录了城市里的这些变化：早餐、晨跑、旅行和家。",
+         1,
          {10031, 10029, 10025, 10047, 10039, 10027}},
-        {"冬季数码新品发布季", "一个月里十几场发布会，我们挑出了最值得关注的六款产品。", 3,
+        {"冬季数码新品发布季",
+         "一个月里十几场发布会，我们挑出了最值得关注的六款产品。",
+         3,
          {10013, 10015, 10017, 10021, 10019, 10023}},
     };
     for (int t = 0; t < 2; ++t) {
@@ -489,12 +506,12 @@ void DemoContent::buildCatalogue() {
         events[cid] = {{"title", timelines[t].title}, {"desc", timelines[t].desc}, {"cids", cids}};
     }
 
-    homeBanner.push_back(advert(401, "短剧《归途》上线", img("banner/guitu.jpg"),
-                                "homeseriespage??id=20001", 1));
-    homeBanner.push_back(advert(402, "冬季城市生活", img("banner/winter.jpg"),
-                                "homeplotpage??id=30001", 1));
-    homeBanner.push_back(advert(403, "会员限时八折", img("banner/vip.jpg"),
-                                "minevipcenterpage", 1));
+    homeBanner.push_back(
+        advert(401, "短剧《归途》上线", img("banner/guitu.jpg"), "homeseriespage??id=20001", 1));
+    homeBanner.push_back(
+        advert(402, "冬季城市生活", img("banner/winter.jpg"), "homeplotpage??id=30001", 1));
+    homeBanner.push_back(
+        advert(403, "会员限时八折", img("banner/vip.jpg"), "minevipcenterpage", 1));
     homeBanner.push_back(advert(404, "官网活动", img("banner/site.jpg"),
                                 "web??url=https%3A%2F%2Fwww.orvane.net%2Fnews", 1));
     homeBanner.push_back(
@@ -504,8 +521,8 @@ void DemoContent::buildCatalogue() {
                           "机械键盘", "收纳", "猫"})
         searchWords.push_back(w);
 
-    adverts["qun_ad"] = advert(501, "加入官方群", img("ads/qun.jpg"),
-                               "https://t.me/orvane_official", 0);
+    adverts["qun_ad"] =
+        advert(501, "加入官方群", img("ads/qun.jpg"), "https://t.me/orvane_official", 0);
     adverts["qun_ad"]["type"] = 1;
     adverts["redbag_ad"] = advert(502, "订阅更新邮件", img("ads/mail.jpg"), "", 0);
     adverts["redbag_ad"]["type"] = 3;
@@ -542,7 +559,7 @@ void DemoContent::buildCommunity() {
                           {"cate_id", t.cate}});
         for (size_t i = 0; i < t.titles.size(); ++i, ++n) {
             const long long id = 60001 + n;
-            const long long author = authors[(n * 7 + i) % std::size(authors)];
+            const long long author = authors[(n * 3 + n / 10) % std::size(authors)];
             const auto who = users.byUid(author);
             const bool paid = who && who->value("post_club_id", 0) > 0 && n % 3 == 0;
             Json medias = Json::array();
@@ -558,7 +575,7 @@ void DemoContent::buildCommunity() {
                                   {"type", 1}});
                 body += "<p><img src=\"" + url + "\"></p>";
             }
-            if (n % 9 == 4) {
+            if (n % 9 == 4 || paid) {
                 medias.push_back({{"media_url", files + "/video/demo.mp4"},
                                   {"cover", img("post/video_" + std::to_string(n % 4) + ".jpg")},
                                   {"thumb_width", 1600},
@@ -571,8 +588,8 @@ void DemoContent::buildCommunity() {
             Json p = Json::object();
             p["id"] = id;
             p["title"] = t.titles[i];
-            p["content_word"] = std::string(t.titles[i]) + "，" +
-                                kComments[(n + 3) % std::size(kComments)] + "。";
+            p["content_word"] =
+                std::string(t.titles[i]) + "，" + kComments[(n + 3) % std::size(kComments)] + "。";
             p["medias"] = medias;
             p["created_at"] = DemoContent::timeText(long(n) * 5 * 3600 + pick(60, 3000));
             p["is_best"] = n % 7 == 0 ? 1 : 0;
@@ -692,11 +709,12 @@ void DemoContent::buildComments() {
             c["like_num"] = pick(0, 200);
             c["medias"] = Json::array();
             if (i == 1 && pid % 3 == 0)
-                c["medias"].push_back({{"media_url", img("post/" + std::to_string(pid % 24) + ".jpg")},
-                                       {"cover", ""},
-                                       {"thumb_width", 800},
-                                       {"thumb_height", 600},
-                                       {"type", 1}});
+                c["medias"].push_back(
+                    {{"media_url", img("post/" + std::to_string(pid % 24) + ".jpg")},
+                     {"cover", ""},
+                     {"thumb_width", 800},
+                     {"thumb_height", 600},
+                     {"type", 1}});
             if (i == 2 && pid % 10 == 0)
                 c["medias"].push_back({{"media_url", img("ads/comment.jpg")},
                                        {"cover", ""},
@@ -785,15 +803,14 @@ void DemoContent::buildShop() {
                  {14, 3000, 600, "300.00", "300.00"},
                  {15, 5000, 1200, "500.00", "500.00"}};
     for (const auto& g : golds)
-        coinProducts.push_back(
-            {{"id", g.id},
-             {"pname", std::to_string(g.coins) + "金币"},
-             {"promo_price_yuan", g.promo},
-             {"price_yuan", g.price},
-             {"give_tip", g.give ? "送" + std::to_string(g.give) + "金币" : ""},
-             {"coins", g.coins},
-             {"give_coins", g.give},
-             {"pay", coinPay}});
+        coinProducts.push_back({{"id", g.id},
+                                {"pname", std::to_string(g.coins) + "金币"},
+                                {"promo_price_yuan", g.promo},
+                                {"price_yuan", g.price},
+                                {"give_tip", g.give ? "送" + std::to_string(g.give) + "金币" : ""},
+                                {"coins", g.coins},
+                                {"give_coins", g.give},
+                                {"pay", coinPay}});
 
     const char* appCats[] = {"推荐", "工具", "影音", "阅读", "游戏"};
     for (int i = 0; i < 5; ++i)
@@ -814,31 +831,31 @@ void DemoContent::buildShop() {
                             {"_cat", cat}});
         }
     }
-    appBanner.push_back(advert(421, "精选应用", img("banner/apps.jpg"),
-                               "https://apps.orvane.net/top", 0));
+    appBanner.push_back(
+        advert(421, "精选应用", img("banner/apps.jpg"), "https://apps.orvane.net/top", 0));
     appBanner.push_back(advert(422, "新人福利", img("banner/welfare.jpg"), "minesharepage", 1));
 
-    contactGroups = Json::array(
-        {{{"name", "官方频道"},
-          {"decs", "公告、线路更新和活动消息第一时间发布"},
-          {"list", Json::array({{{"type", "Telegram"},
-                                 {"name", "Orvane 官方频道"},
-                                 {"decs", "公告与线路"},
-                                 {"url", "https://t.me/orvane_official"}},
-                                {{"type", "Potato"},
-                                 {"name", "Orvane 土豆频道"},
-                                 {"decs", "备用频道"},
-                                 {"url", "https://ptt.im/orvane_official"}}})}},
-         {{"name", "交流群"},
-          {"decs", "和其他读者聊聊天"},
-          {"list", Json::array({{{"type", "Telegram"},
-                                 {"name", "影视交流群"},
-                                 {"decs", "片单、影评"},
-                                 {"url", "https://t.me/orvane_movie"}},
-                                {{"type", "Telegram"},
-                                 {"name", "旅行交流群"},
-                                 {"decs", "攻略、结伴"},
-                                 {"url", "https://t.me/orvane_travel"}}})}}});
+    contactGroups =
+        Json::array({{{"name", "官方频道"},
+                      {"decs", "公告、线路更新和活动消息第一时间发布"},
+                      {"list", Json::array({{{"type", "Telegram"},
+                                             {"name", "Orvane 官方频道"},
+                                             {"decs", "公告与线路"},
+                                             {"url", "https://t.me/orvane_official"}},
+                                            {{"type", "Potato"},
+                                             {"name", "Orvane 土豆频道"},
+                                             {"decs", "备用频道"},
+                                             {"url", "https://ptt.im/orvane_official"}}})}},
+                     {{"name", "交流群"},
+                      {"decs", "和其他读者聊聊天"},
+                      {"list", Json::array({{{"type", "Telegram"},
+                                             {"name", "影视交流群"},
+                                             {"decs", "片单、影评"},
+                                             {"url", "https://t.me/orvane_movie"}},
+                                            {{"type", "Telegram"},
+                                             {"name", "旅行交流群"},
+                                             {"decs", "攻略、结伴"},
+                                             {"url", "https://t.me/orvane_travel"}}})}}});
 
     bloggerInfo = {
         {"zm_img", img("blogger/banner.jpg")},
@@ -850,7 +867,8 @@ void DemoContent::buildShop() {
                {"content",
                 "发布 5 篇以上原创内容，且近 30 天无违规。申请请联系 https://t.me/orvane_creator"}},
               {{"title", "收益说明"},
-               {"content", "会员圈收入与稿费每日结算，满 100 元可申请提现，手续费见提现页面。"}}})}};
+               {"content",
+                "会员圈收入与稿费每日结算，满 100 元可申请提现，手续费见提现页面。"}}})}};
 
     // Records of the seeded users.
     const auto order = [&](long long uid, const std::string& type, const std::string& descp,
@@ -886,15 +904,16 @@ void DemoContent::buildShop() {
                                const std::string& nickname, long long coins,
                                const std::string& desc, int kind, const std::string& title,
                                long long ago) {
-        income[uid].push_back({{"id", newId()},
-                               {"nickname", nickname},
-                               {"type", type},
-                               {"coinCnt", coins},
-                               {"desc", desc},
-                               {"created_at", timeText(ago)},
-                               {"snapshot_data", {{"status", kind}, {"title", title}, {"descp", desc}}},
-                               {"source_member", {{"tag_list", Json::array({"原创", "影视"})}}},
-                               {"_source", source}});
+        income[uid].push_back(
+            {{"id", newId()},
+             {"nickname", nickname},
+             {"type", type},
+             {"coinCnt", coins},
+             {"desc", desc},
+             {"created_at", timeText(ago)},
+             {"snapshot_data", {{"status", kind}, {"title", title}, {"descp", desc}}},
+             {"source_member", {{"tag_list", Json::array({"原创", "影视"})}}},
+             {"_source", source}});
     };
     incomeRow(1002, "post", 1, "林小雨", 30, "加入会员圈（月度）", 3, "会员圈收入", 5 * kDay);
     incomeRow(1002, "post", 1, "赵然", 80, "加入会员圈（季度）", 3, "会员圈收入", 8 * kDay);
@@ -943,20 +962,20 @@ void DemoContent::buildShop() {
                     {0, "我的拍摄器材清单", "", 0},
                     {1, "十张照片带你看老城", "图片版权信息不完整", 0}};
     for (const auto& c : contribs)
-        contributions[1002].push_back({{"title", c.title},
-                                       {"created_at", timeText(c.cid ? 20 * kDay : 2 * kDay)},
-                                       {"income", c.status == 2 ? "120.00" : "0.00"},
-                                       {"denied_reason", c.reason},
-                                       {"cid", c.cid},
-                                       {"cover", img("contrib/" + std::to_string(c.status) + ".jpg")},
-                                       {"_status", c.status}});
+        contributions[1002].push_back(
+            {{"title", c.title},
+             {"created_at", timeText(c.cid ? 20 * kDay : 2 * kDay)},
+             {"income", c.status == 2 ? "120.00" : "0.00"},
+             {"denied_reason", c.reason},
+             {"cid", c.cid},
+             {"cover", img("contrib/" + std::to_string(c.status) + ".jpg")},
+             {"_status", c.status}});
 
     for (long long uid : {1001LL, 1002LL, 1003LL}) {
         chats[uid].push_back({{"status", 2},
                               {"messageType", 1},
-                              {"message",
-                               "您好，这里是 Orvane 在线客服，常见问题可以先看看 "
-                               "https://www.orvane.net/help"},
+                              {"message", "您好，这里是 Orvane 在线客服，常见问题可以先看看 "
+                                          "https://www.orvane.net/help"},
                               {"createdAt", timeText(2 * kDay)}});
         chats[uid].push_back({{"status", 2},
                               {"messageType", 2},
@@ -996,12 +1015,12 @@ void DemoContent::buildShop() {
 void DemoContent::addSpending(long long uid, int type, long long coins, const std::string& source,
                               const std::string& desc) {
     auto& list = spending[uid];
-    list.insert(list.begin(), {{"id", newId()},
-                               {"source_str", source},
-                               {"type", type},
-                               {"coin", coins},
-                               {"desc", desc},
-                               {"created_at", timeText(0)}});
+    list.insert(list.begin(), Json{{"id", newId()},
+                                   {"source_str", source},
+                                   {"type", type},
+                                   {"coin", coins},
+                                   {"desc", desc},
+                                   {"created_at", timeText(0)}});
 }
 
 Json DemoContent::everything() const {
@@ -1194,8 +1213,7 @@ Json DemoContent::contentCommentView(const Json& c, long long uid, bool withRepl
     const Json* item = content(c["cid"].get<long long>());
     out["author"] = m["nickname"];
     out["member"] = m;
-    out["is_landlord"] =
-        item && (*item)["author"]["uid"].get<long long>() == author ? 1 : 0;
+    out["is_landlord"] = item && (*item)["author"]["uid"].get<long long>() == author ? 1 : 0;
     out["reply"] = nullptr;
     out["is_like"] = contentCommentLikes.count({uid, c["coid"].get<long long>()}) ? 1 : 0;
     if (c.contains("_to")) {

@@ -74,8 +74,8 @@ public:
     std::set<std::pair<long long, long long>> scores;
     std::set<long long> mailSubscribers;
     std::set<std::pair<long long, std::string>> redeemed;
-    std::map<long long, std::vector<Json>> orders, spending, income, withdrawals, bankcards,
-        chats, contributions, repliesToMe;
+    std::map<long long, std::vector<Json>> orders, spending, income, withdrawals, bankcards, chats,
+        contributions, repliesToMe;
     std::map<std::string, std::string> emailCodes;
     /// Orders created for online payment by their number, waiting for the cashier page.
     std::map<std::string, Json> pendingPayments;

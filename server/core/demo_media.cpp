@@ -71,7 +71,7 @@ QSize sizeFor(const std::string& folder, const std::string& name) {
         {"vip", {76, 26}},      {"rights", {96, 96}},    {"blogger", {700, 400}},
         {"chat", {600, 300}},   {"contrib", {450, 156}}, {"upload", {320, 240}}};
     if (folder == "ads")
-        return name.rfind("pop", 0) == 0      ? QSize(320, 420)
+        return name.rfind("pop", 0) == 0       ? QSize(320, 420)
                : name.rfind("nav_big", 0) == 0 ? QSize(700, 110)
                : name.rfind("nav", 0) == 0     ? QSize(350, 110)
                : name == "splash.jpg"          ? QSize(540, 960)

@@ -88,9 +88,9 @@ void HomeRoutes::install(StandinServer& server) {
             });
             if (r.coins)
                 c.addSpending(call.uid(), 1, r.coins, "兑换码", cdk);
-            return Reply{RouteTable::envelope(1, std::string("兑换成功，获得") + r.what,
-                                              {{"cdk", cdk}}),
-                         200};
+            return Reply{
+                RouteTable::envelope(1, std::string("兑换成功，获得") + r.what, {{"cdk", cdk}}),
+                200};
         }
         return RouteTable::refuse("兑换码无效");
     });

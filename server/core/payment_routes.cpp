@@ -59,8 +59,7 @@ Json newOrder(DemoContent& c, const Json& p, bool vip, const std::string& state)
 
 } // namespace
 
-bool PaymentRoutes::completePayment(DemoContent& c, const std::string& orderNo,
-                                    std::string* what) {
+bool PaymentRoutes::completePayment(DemoContent& c, const std::string& orderNo, std::string* what) {
     const auto it = c.pendingPayments.find(orderNo);
     if (it == c.pendingPayments.end())
         return false;
@@ -91,10 +90,11 @@ void PaymentRoutes::install(StandinServer& server) {
                  {"product_coins_text",
                   "1. 金币可用于解锁短剧、加入会员圈；\n2. 充值后一般一分钟内到账；\n3. "
                   "金币不可提现、不可转让。"}});
-        return RouteTable::ok({{"product", c.vipProducts},
-                               {"product_vip_text",
-                                "1. 会员权益在支付成功后立即生效；\n2. 金币余额支付会直接扣除金币；\n"
-                                "3. 如有疑问请联系在线客服。"}});
+        return RouteTable::ok(
+            {{"product", c.vipProducts},
+             {"product_vip_text",
+              "1. 会员权益在支付成功后立即生效；\n2. 金币余额支付会直接扣除金币；\n"
+              "3. 如有疑问请联系在线客服。"}});
     });
 
     add("/api/order/createPaying", [&server](DemoContent& c, const DemoCall& call) {
@@ -157,7 +157,8 @@ void PaymentRoutes::install(StandinServer& server) {
     });
 
     add("/api/order/listWithdraw", [](DemoContent& c, const DemoCall& call) {
-        return RouteTable::ok(DemoContent::page(c.withdrawals[call.uid()], call.page(), call.limit(10)));
+        return RouteTable::ok(
+            DemoContent::page(c.withdrawals[call.uid()], call.page(), call.limit(10)));
     });
 
     add("/api/order/withdraw", [](DemoContent& c, const DemoCall& call) {
@@ -189,24 +190,26 @@ void PaymentRoutes::install(StandinServer& server) {
             return RouteTable::refuse("可提现余额不足");
         const long long id = c.newId();
         auto& list = c.withdrawals[call.uid()];
-        list.insert(list.begin(), {{"id", id},
-                                   {"amount", std::to_string(amount) + ".00"},
-                                   {"status_str", "审核中"},
-                                   {"updated_at", DemoContent::timeText(0)},
-                                   {"created_at", DemoContent::timeText(0)},
-                                   {"card", (*card)["card"]}});
+        list.insert(list.begin(), Json{{"id", id},
+                                       {"amount", std::to_string(amount) + ".00"},
+                                       {"status_str", "审核中"},
+                                       {"updated_at", DemoContent::timeText(0)},
+                                       {"created_at", DemoContent::timeText(0)},
+                                       {"card", (*card)["card"]}});
         auto& log = c.income[call.uid()];
-        log.insert(log.begin(), {{"id", c.newId()},
-                                 {"nickname", c.member(call.uid())["nickname"]},
-                                 {"type", 2},
-                                 {"coinCnt", amount},
-                                 {"desc", "提现申请"},
-                                 {"created_at", DemoContent::timeText(0)},
-                                 {"snapshot_data", {{"status", 0}, {"title", "提现"}, {"descp", "提现申请已提交"}}},
-                                 {"source_member", {{"tag_list", Json::array()}}},
-                                 {"_source", from == 2 ? "post" : "royalties"}});
-        return Reply{RouteTable::envelope(1, "提现申请已提交，预计 1 至 3 个工作日到账", {{"id", id}}),
-                     200};
+        log.insert(
+            log.begin(),
+            Json{{"id", c.newId()},
+                 {"nickname", c.member(call.uid())["nickname"]},
+                 {"type", 2},
+                 {"coinCnt", amount},
+                 {"desc", "提现申请"},
+                 {"created_at", DemoContent::timeText(0)},
+                 {"snapshot_data", {{"status", 0}, {"title", "提现"}, {"descp", "提现申请已提交"}}},
+                 {"source_member", {{"tag_list", Json::array()}}},
+                 {"_source", from == 2 ? "post" : "royalties"}});
+        return Reply{
+            RouteTable::envelope(1, "提现申请已提交，预计 1 至 3 个工作日到账", {{"id", id}}), 200};
     });
 
     add("/api/withdraw/index", [](DemoContent& c, const DemoCall& call) {
@@ -214,8 +217,9 @@ void PaymentRoutes::install(StandinServer& server) {
             return DemoCall::needLogin();
         const auto me = c.users.byUid(call.uid());
         return RouteTable::ok(
-            {{"rule_coins_text", "1. 社区收益满 100 元可提现；\n2. 手续费为提现金额的 5% 加 2 元；\n3. "
-                                 "1 至 3 个工作日到账。"},
+            {{"rule_coins_text",
+              "1. 社区收益满 100 元可提现；\n2. 手续费为提现金额的 5% 加 2 元；\n3. "
+              "1 至 3 个工作日到账。"},
              {"role_gaofei", "1. 稿费满 100 元可提现；\n2. 手续费为提现金额的 3%；\n3. 1 至 3 "
                              "个工作日到账。"},
              {"income_money", me->value("income_money", 0LL)},
@@ -237,7 +241,8 @@ void PaymentRoutes::install(StandinServer& server) {
         for (int i = 0; i < 3; ++i) {
             const std::string t = call.text(keys[i]);
             prices[i] = t.size() <= 5 && !t.empty() &&
-                                std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; })
+                                std::all_of(t.begin(), t.end(),
+                                            [](char ch) { return ch >= '0' && ch <= '9'; })
                             ? std::stoll(t)
                             : -1;
             if (prices[i] < 1)
@@ -298,17 +303,20 @@ void PaymentRoutes::install(StandinServer& server) {
             u["income_total"] = u.value("income_total", 0LL) + cost;
         });
         const std::string nickname = c.member(call.uid())["nickname"];
-        c.addSpending(call.uid(), 2, cost, "会员圈", "加入" + c.member(ownerUid)["nickname"].get<std::string>() + "的会员圈");
+        c.addSpending(call.uid(), 2, cost, "会员圈",
+                      "加入" + c.member(ownerUid)["nickname"].get<std::string>() + "的会员圈");
         auto& log = c.income[ownerUid];
-        log.insert(log.begin(), {{"id", c.newId()},
-                                 {"nickname", nickname},
-                                 {"type", 1},
-                                 {"coinCnt", cost},
-                                 {"desc", "加入会员圈"},
-                                 {"created_at", DemoContent::timeText(0)},
-                                 {"snapshot_data", {{"status", 3}, {"title", "会员圈收入"}, {"descp", "加入会员圈"}}},
-                                 {"source_member", {{"tag_list", Json::array()}}},
-                                 {"_source", "post"}});
+        log.insert(log.begin(),
+                   Json{{"id", c.newId()},
+                        {"nickname", nickname},
+                        {"type", 1},
+                        {"coinCnt", cost},
+                        {"desc", "加入会员圈"},
+                        {"created_at", DemoContent::timeText(0)},
+                        {"snapshot_data",
+                         {{"status", 3}, {"title", "会员圈收入"}, {"descp", "加入会员圈"}}},
+                        {"source_member", {{"tag_list", Json::array()}}},
+                        {"_source", "post"}});
         std::string content;
         if (Json* p = c.post(call.integer("post_id", 0)))
             content = c.postView(*p, call.uid(), true)["content"];

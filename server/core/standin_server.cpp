@@ -3,10 +3,10 @@
 #include "core/demo_content.h"
 #include "core/demo_media.h"
 #include "core/demo_routes.h"
-#include "core/payment_routes.h"
-#include "core/upload_service.h"
 #include "core/envelope_codec.h"
 #include "core/form_body.h"
+#include "core/payment_routes.h"
+#include "core/upload_service.h"
 
 #include <httplib.h>
 
@@ -574,15 +574,17 @@ void StandinServer::handleCashier(const httplib::Request& req, httplib::Response
     for (char c : no)
         if (std::isalnum(static_cast<unsigned char>(c)))
             safeNo += c;
-    std::string body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Orvane 收银台</title>"
-                       "</head><body style=\"font-family:sans-serif;text-align:center\">";
+    std::string body =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Orvane 收银台</title>"
+        "</head><body style=\"font-family:sans-serif;text-align:center\">";
     if (paid)
         body += "<h2>支付成功</h2><p>" + what + " 已到账，请回到应用查看。</p>";
     else if (!known)
         body += "<h2>订单不存在或已支付</h2>";
     else
-        body += "<h2>Orvane 收银台</h2><p>订单号 " + safeNo +
-                "</p><form method=\"post\"><button type=\"submit\">确认支付（演示）</button></form>";
+        body +=
+            "<h2>Orvane 收银台</h2><p>订单号 " + safeNo +
+            "</p><form method=\"post\"><button type=\"submit\">确认支付（演示）</button></form>";
     body += "</body></html>";
     res.status = known || paid ? 200 : 404;
     res.set_content(body, "text/html; charset=utf-8");

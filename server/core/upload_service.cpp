@@ -224,7 +224,8 @@ void UploadService::handleImage(StandinServer& server, const httplib::Request& r
         return refuse("bad sign", "签名错误");
     const Part& file = parts[3];
     const size_t dot = file.filename.rfind('.');
-    const std::string ext = dot == std::string::npos ? file.filename : file.filename.substr(dot + 1);
+    const std::string ext =
+        dot == std::string::npos ? file.filename : file.filename.substr(dot + 1);
     if (file.filename.empty() || file.contentType != "image/" + ext)
         return refuse("content type does not follow the file name", "图片格式错误");
     if (file.bytes.empty() || file.bytes.size() > kMaxPicture)
@@ -235,8 +236,8 @@ void UploadService::handleImage(StandinServer& server, const httplib::Request& r
     bool known = false;
     for (const char* e : {"jpg", "jpeg", "png", "gif", "webp", "bmp"})
         known = known || lower == e;
-    const std::string stored = std::string(kImageStore) + md5(file.bytes) + "." +
-                               (known ? lower : std::string("img"));
+    const std::string stored =
+        std::string(kImageStore) + md5(file.bytes) + "." + (known ? lower : std::string("img"));
     server.putFile(stored, DemoMedia::encipher(file.bytes), "application/octet-stream");
     answer(res, 1, stored);
 }

@@ -24,11 +24,20 @@ std::string escapeHtml(const std::string& text) {
     std::string out;
     for (char ch : text) {
         switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += ch;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += ch;
         }
     }
     return out;
@@ -78,7 +87,8 @@ std::optional<Json> byAff(const DemoContent& c, long long aff) {
 }
 
 bool digitsOnly(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
 Json noticeFeed(long long id, const std::string& question, int type, long long secondsAgo) {
@@ -123,8 +133,8 @@ void UserRoutes::install(StandinServer& server) {
             if (!picture.empty())
                 u["thumb"] = picture;
         });
-        return Reply{RouteTable::envelope(1, "修改成功", {{"nickname", nickname}, {"thumb", picture}}),
-                     200};
+        return Reply{
+            RouteTable::envelope(1, "修改成功", {{"nickname", nickname}, {"thumb", picture}}), 200};
     });
 
     add("/api/user/invitation", [](DemoContent& c, const DemoCall& call) {
@@ -133,12 +143,13 @@ void UserRoutes::install(StandinServer& server) {
         const std::string code = call.text("aff_code");
         const auto me = c.users.byUid(call.uid());
         const Json invitedBy = me->value("invited_by", Json());
-        if (!(invitedBy.is_null() || (invitedBy.is_string() && invitedBy.get<std::string>().empty()) ||
-              invitedBy == 0))
+        if (!(invitedBy.is_null() ||
+              (invitedBy.is_string() && invitedBy.get<std::string>().empty()) || invitedBy == 0))
             return RouteTable::refuse("你已经填写过邀请码");
         std::optional<Json> inviter;
         for (const auto& u : c.users.all())
-            if (!code.empty() && u.value("share", Json::object()).value("aff_code", std::string()) == code)
+            if (!code.empty() &&
+                u.value("share", Json::object()).value("aff_code", std::string()) == code)
                 inviter = u;
         if (!inviter)
             return RouteTable::refuse("邀请码不存在");
@@ -154,9 +165,8 @@ void UserRoutes::install(StandinServer& server) {
         return Reply{RouteTable::envelope(1, "填写成功", {{"invited_by", code}}), 200};
     });
 
-    add("/api/user/zm_info", [](DemoContent& c, const DemoCall&) {
-        return RouteTable::ok(c.bloggerInfo);
-    });
+    add("/api/user/zm_info",
+        [](DemoContent& c, const DemoCall&) { return RouteTable::ok(c.bloggerInfo); });
 
     add("/api/user/toggle_follow", [](DemoContent& c, const DemoCall& call) {
         if (call.guest())
@@ -178,8 +188,9 @@ void UserRoutes::install(StandinServer& server) {
         c.users.update(call.uid(), [&](Json& u) {
             u["follow_count"] = std::max(0LL, u.value("follow_count", 0LL) + step);
         });
-        return Reply{RouteTable::envelope(1, on ? "关注成功" : "已取消关注", {{"is_follow", on ? 1 : 0}}),
-                     200};
+        return Reply{
+            RouteTable::envelope(1, on ? "关注成功" : "已取消关注", {{"is_follow", on ? 1 : 0}}),
+            200};
     });
 
     add("/api/user/list_follows", [](DemoContent& c, const DemoCall& call) {
@@ -291,13 +302,13 @@ void UserRoutes::install(StandinServer& server) {
                 return RouteTable::refuse("标签格式错误");
         const std::string picture = cover[0] == '/' ? c.files + cover : cover;
         c.contributions[call.uid()].insert(c.contributions[call.uid()].begin(),
-                                           {{"title", title},
-                                            {"created_at", DemoContent::timeText(0)},
-                                            {"income", "0.00"},
-                                            {"denied_reason", ""},
-                                            {"cid", 0},
-                                            {"cover", picture},
-                                            {"_status", 0}});
+                                           Json{{"title", title},
+                                                {"created_at", DemoContent::timeText(0)},
+                                                {"income", "0.00"},
+                                                {"denied_reason", ""},
+                                                {"cid", 0},
+                                                {"cover", picture},
+                                                {"_status", 0}});
         return Reply{RouteTable::envelope(1, "投稿成功，请等待审核", {{"status", 0}}), 200};
     });
 
