@@ -521,6 +521,7 @@ void StandinServer::installFiles(Listener& l) {
     };
     l.http->Get("/admin/log", admin);
     l.http->Post(R"(/admin/.*)", admin);
+    m_uploads.install(*l.http, *this);
     l.http->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         handleFile(req, res);
     });

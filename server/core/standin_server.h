@@ -6,6 +6,7 @@
 #include "core/probe_behaviour.h"
 #include "core/request_log.h"
 #include "core/route_table.h"
+#include "core/upload_routes.h"
 #include "core/user_table.h"
 
 #include <condition_variable>
@@ -98,6 +99,7 @@ public:
     FaultTable& faults() { return m_faults; }
     RequestLog& log() { return m_log; }
     UserTable& users() { return m_users; }
+    UploadRoutes& uploads() { return m_uploads; }
     const Fixtures& fixtures() const { return m_fixtures; }
     /// The demo content once started with `Options::demo`; null otherwise.
     DemoContent* content() { return m_content.get(); }
@@ -136,6 +138,7 @@ private:
     FaultTable m_faults;
     RequestLog m_log;
     UserTable m_users;
+    UploadRoutes m_uploads;
     Fixtures m_fixtures;
     std::unique_ptr<DemoContent> m_content;
 
