@@ -4,7 +4,7 @@
 #include "core/demo_content.h"
 #include "core/demo_routes.h"
 #include "core/standin_server.h"
-#include "core/upload_service.h"
+#include "core/upload_routes.h"
 #include "core/user_table.h"
 
 #include <chrono>
@@ -60,9 +60,9 @@ void HomeRoutes::install(StandinServer& server) {
         const std::string name =
             "u" + std::to_string(call.uid()) + "_" + std::to_string(c.newId()) + ".mp4";
         Json data = Json::object();
-        data["uploadUrl"] = UploadService::presignedUrl(server.filesUrl(), name, seconds + 3600);
+        data["uploadUrl"] = UploadRoutes::presignedUrl(server.filesUrl(), name, seconds + 3600);
         data["UploadName"] = name;
-        data["publicUrl"] = server.filesUrl() + UploadService::kPublicVideoPrefix + name;
+        data["publicUrl"] = server.filesUrl() + UploadRoutes::kPublicVideoPrefix + name;
         return RouteTable::ok(std::move(data));
     });
 

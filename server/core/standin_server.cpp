@@ -6,7 +6,6 @@
 #include "core/envelope_codec.h"
 #include "core/form_body.h"
 #include "core/payment_routes.h"
-#include "core/upload_service.h"
 
 #include <httplib.h>
 
@@ -499,20 +498,6 @@ void StandinServer::handleApi(int line, const httplib::Request& req, httplib::Re
 
 void StandinServer::installFiles(Listener& l) {
     l.http->set_payload_max_length(kMaxUpload);
-    l.http->Post(UploadService::kImagePath,
-                 [this](const httplib::Request& req, httplib::Response& res,
-                        const httplib::ContentReader& reader) {
-                     UploadService::handleImage(*this, req, res, reader);
-                 });
-    l.http->Post(UploadService::kVideoPath,
-                 [this](const httplib::Request& req, httplib::Response& res,
-                        const httplib::ContentReader& reader) {
-                     UploadService::handleVideo(*this, req, res, reader);
-                 });
-    l.http->Put(std::string(UploadService::kPutPrefix) + "(.+)",
-                [this](const httplib::Request& req, httplib::Response& res) {
-                    UploadService::handlePut(*this, req, res);
-                });
     l.http->Post(R"(/pay/.+)", [this](const httplib::Request& req, httplib::Response& res) {
         handleCashier(req, res);
     });

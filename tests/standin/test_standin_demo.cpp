@@ -3,7 +3,7 @@
 // the enciphered pictures and the demo videos.
 #include "build_settings.h"
 #include "core/demo_content.h"
-#include "core/upload_service.h"
+#include "core/upload_routes.h"
 #include "model/config_model.h"
 #include "model/response_model.h"
 #include "model/sysnotice_model.h"
@@ -624,7 +624,7 @@ void StandinDemoTest::pictureUploadSigns() {
     const Json vectors = uploadVectors();
     QVERIFY(vectors.is_array() && !vectors.empty());
     for (const auto& v : vectors) {
-        QCOMPARE(UploadService::usedKey(v["key"].get<std::string>()),
+        QCOMPARE(UploadRoutes::usedKey(v["key"].get<std::string>()),
                  v["key_used"].get<std::string>());
         const std::string sign =
             md5(EncDecrypt::toSha256(QString::fromStdString("id=" + v["M"].get<std::string>() +
@@ -634,7 +634,7 @@ void StandinDemoTest::pictureUploadSigns() {
         QCOMPARE(sign, v["picture_sign"].get<std::string>());
     }
     const std::string m = "1765843200123";
-    const std::string key = UploadService::usedKey(configured);
+    const std::string key = UploadRoutes::usedKey(configured);
     std::string sign =
         md5(EncDecrypt::toSha256(QString::fromStdString("id=" + m + "&position=upload" + key))
                 .toStdString());
@@ -647,7 +647,7 @@ void StandinDemoTest::pictureUploadSigns() {
     buffer.open(QIODevice::WriteOnly);
     img.save(&buffer, "PNG");
     const auto res =
-        postForm(*m_server, UploadService::kImagePath,
+        postForm(*m_server, UploadRoutes::kImagePath,
                  {{"id", m, "", ""},
                   {"position", "upload", "", ""},
                   {"sign", sign, "", ""},
@@ -664,13 +664,14 @@ void StandinDemoTest::pictureUploadSigns() {
         QCOMPARE(EncDecrypt::decryptImage(QByteArray::fromStdString(a.body)).value_or(QByteArray()),
                  png);
     }
-    const auto logged = m_server->log().entriesFor(UploadService::kImagePath);
+    const auto logged = m_server->log().entriesFor(UploadRoutes::kImagePath);
     QVERIFY(!logged.empty());
-    QCOMPARE(logged.back()["params"][3]["content_type"], Json(contentType.toStdString()));
+    QCOMPARE(logged.back()["fields"][3]["content_type"], Json(contentType.toStdString()));
+    QCOMPARE(logged.back()["sign_ok"], Json(goodSign && code == 1));
 }
 
 void StandinDemoTest::videoUploadSign() {
-    const std::string key = UploadService::usedKey(
+    const std::string key = UploadRoutes::usedKey(
         m_server->fixtures().get("config")["config"]["upload_mp4_key"].get<std::string>());
     for (const auto& v : uploadVectors()) {
         QCOMPARE(md5(v["M"].get<std::string>() + v["key_used"].get<std::string>()),
@@ -680,7 +681,7 @@ void StandinDemoTest::videoUploadSign() {
     const std::string m = "1765843200123";
     const auto send = [&](const std::string& uuid, const std::string& sign,
                           const std::string& name) {
-        const auto res = postForm(*m_server, UploadService::kVideoPath,
+        const auto res = postForm(*m_server, UploadRoutes::kVideoPath,
                                   {{"timestamp", m, "", ""},
                                    {"uuid", uuid, "", ""},
                                    {"sign", sign, "", ""},
@@ -700,7 +701,7 @@ void StandinDemoTest::presignedPut() {
     const Json info =
         callEnvelope(*m_server, "/api/home/r2upload_info", Json::object(), login(1002))["data"];
     const std::string url = info["uploadUrl"];
-    QVERIFY(url.rfind(m_server->filesUrl() + UploadService::kPutPrefix, 0) == 0);
+    QVERIFY(url.rfind(m_server->filesUrl() + UploadRoutes::kPutPrefix, 0) == 0);
     const std::string target = url.substr(m_server->filesUrl().size());
     auto c = client(*m_server, filesPort(*m_server));
     auto res = c->Put(target.c_str(), "video bytes", "video/mp4");
@@ -718,7 +719,7 @@ void StandinDemoTest::presignedPut() {
     res = c->Put(target.c_str(), "video bytes", "application/octet-stream");
     QVERIFY(res);
     QCOMPARE(res->status, 403);
-    const std::string expired = UploadService::presignedUrl("", "old.mp4", 1000);
+    const std::string expired = UploadRoutes::presignedUrl("", "old.mp4", 1000);
     res = c->Put(expired.c_str(), "video bytes", "video/mp4");
     QVERIFY(res);
     QCOMPARE(res->status, 403);
@@ -727,7 +728,7 @@ void StandinDemoTest::presignedPut() {
 void StandinDemoTest::uploadFaults() {
     auto c = client(*m_server, filesPort(*m_server));
     // Slow: answered after the delay. Failing: refused with the switch's message, or a 502.
-    m_server->faults().set(UploadService::kPutFaultPath, *Fault::parse("delay:300,times:1"));
+    m_server->faults().set(UploadRoutes::kPutPrefix, *Fault::parse("delay:300,times:1"));
     const Json info =
         callEnvelope(*m_server, "/api/home/r2upload_info", Json::object(), login(1002))["data"];
     const std::string target =
@@ -736,16 +737,16 @@ void StandinDemoTest::uploadFaults() {
     auto res = c->Put(target.c_str(), "x", "video/mp4");
     QVERIFY(res && res->status == 200);
     QVERIFY(std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(300));
-    m_server->faults().set(UploadService::kPutFaultPath, *Fault::parse("http502,times:1"));
+    m_server->faults().set(UploadRoutes::kPutPrefix, *Fault::parse("http502,times:1"));
     res = c->Put(target.c_str(), "x", "video/mp4");
     QVERIFY(res && res->status == 502);
-    m_server->faults().set(UploadService::kImagePath,
+    m_server->faults().set(UploadRoutes::kImagePath,
                            *Fault::parse("refusal:上传服务维护中,times:1"));
-    res = c->Post(UploadService::kImagePath, httplib::MultipartFormDataItems{{"id", "1", "", ""}});
+    res = c->Post(UploadRoutes::kImagePath, httplib::MultipartFormDataItems{{"id", "1", "", ""}});
     QVERIFY(res && res->status == 200);
     QCOMPARE(Json::parse(res->body)["msg"], Json("上传服务维护中"));
-    m_server->faults().set(UploadService::kVideoPath, *Fault::parse("http404,times:1"));
-    res = c->Post(UploadService::kVideoPath, httplib::MultipartFormDataItems{{"id", "1", "", ""}});
+    m_server->faults().set(UploadRoutes::kVideoPath, *Fault::parse("http404,times:1"));
+    res = c->Post(UploadRoutes::kVideoPath, httplib::MultipartFormDataItems{{"id", "1", "", ""}});
     QVERIFY(res && res->status == 404);
 }
 
