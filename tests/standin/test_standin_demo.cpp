@@ -280,6 +280,7 @@ void StandinDemoTest::togglesChangeState() {
             token)["data"]["info"];
     };
     const Json info = fans();
+    QVERIFY(UserModel::fromJson(info));
     QCOMPARE(info["is_follow"], Json(0));
     QCOMPARE(callEnvelope(*m_server, "/api/user/toggle_follow", {{"aff", 81005}},
                           token)["data"]["is_follow"],
@@ -360,6 +361,9 @@ void StandinDemoTest::purchasesChargeAndRefuseWhenShort() {
     Json detail = callEnvelope(*m_server, "/api/community/post_detail",
                                {{"id", std::to_string(paidPost)}}, lin)["data"]["detail"];
     QCOMPARE(detail["is_fans"], Json(0));
+    // A reader outside the club gets the members' videos without their address.
+    QVERIFY(detail["content"].get<std::string>().find("src=\"\"") != std::string::npos);
+    QVERIFY(UserModel::fromJson(detail["user"]));
     const long long linMoney = linStart - 36;
     e = callEnvelope(*m_server, "/api/postclub/join_club",
                      {{"post_aff", 81004}, {"type", "month"}, {"post_id", paidPost}}, lin);
