@@ -671,7 +671,7 @@ void DemoContent::buildComments() {
             c["coid"] = ++coid;
             c["cid"] = cid;
             c["text"] = kComments[size_t(cid + i) % std::size(kComments)];
-            c["created"] = timeText(long(i) * 3700 + 300);
+            c["created"] = timeText(long(count - i) * 3700 + 300);
             c["is_top"] = i == 0 && cid % 3 == 0 ? 1 : 0;
             c["like_num"] = pick(0, 300);
             c["_uid"] = uid;
@@ -682,7 +682,7 @@ void DemoContent::buildComments() {
                 s["coid"] = ++coid;
                 s["cid"] = cid;
                 s["text"] = kReplies[size_t(r + i) % std::size(kReplies)];
-                s["created"] = timeText(long(i) * 3700 + 200 - r * 10);
+                s["created"] = timeText(long(count - i) * 3700 + 200 - r * 10);
                 s["is_top"] = 0;
                 s["like_num"] = pick(0, 40);
                 s["_uid"] = person(cid + r + 5);
@@ -704,7 +704,7 @@ void DemoContent::buildComments() {
             c["id"] = ++id;
             c["post_id"] = pid;
             c["comment"] = kComments[size_t(pid + i * 2) % std::size(kComments)];
-            c["created_at"] = timeText(long(i) * 2900 + 120);
+            c["created_at"] = timeText(long(count - i) * 2900 + 120);
             c["is_top"] = i == 0 && pid % 4 == 0 ? 1 : 0;
             c["like_num"] = pick(0, 200);
             c["medias"] = Json::array();
@@ -731,7 +731,7 @@ void DemoContent::buildComments() {
                 s["id"] = ++id;
                 s["post_id"] = pid;
                 s["comment"] = kReplies[size_t(r + i + 3) % std::size(kReplies)];
-                s["created_at"] = timeText(long(i) * 2900 + 100 - r * 10);
+                s["created_at"] = timeText(long(count - i) * 2900 + 100 - r * 10);
                 s["is_top"] = 0;
                 s["like_num"] = pick(0, 30);
                 s["medias"] = Json::array();
@@ -1133,7 +1133,6 @@ Json DemoContent::member(long long uid) const {
 
 Json DemoContent::publicUser(long long uid, long long viewer) const {
     static const char* keys[] = {"uid",
-                                 "uuid",
                                  "nickname",
                                  "thumb",
                                  "thumb_bg",
@@ -1183,9 +1182,14 @@ Json DemoContent::postView(const Json& p, long long uid, bool withBody) const {
                     {"post_club_year", user.value("post_club_year", 0)}};
     out["is_like"] = postLikes.count({uid, id}) ? 1 : 0;
     out["is_favorite"] = postFavorites.count({uid, id}) ? 1 : 0;
+    const bool locked = p["is_subscribe"] == 1 && !fan;
+    if (locked)
+        for (auto& m : out["medias"])
+            if (m["type"] == 2)
+                m["media_url"] = "";
     if (withBody) {
         std::string body = p.value("_body", std::string());
-        if (p["is_subscribe"] == 1 && !fan) {
+        if (locked) {
             // Members-only videos lose their address; the page offers the club instead.
             for (size_t at = body.find("<video"); at != std::string::npos;
                  at = body.find("<video", at + 6)) {
