@@ -26,7 +26,7 @@ const char* kUsage =
     "  --fixtures DIR       demo content folder\n"
     "  --probe I=SPEC       probe behaviour of line I: 200, 204, 404, none, slow[:MS]\n"
     "  --fault PATH=SPEC    fault of a route, e.g. /api/home/config=refusal:维护中 or *=delay:500\n"
-    "                       (also /upload/image, /upload/video and /r2/put)\n"
+    "                       (also /upload/image, /upload/video and /r2/ for the pre-signed PUT)\n"
     "  --demo on|off        all operations over the demo content, its pictures and videos\n"
     "                       (default on; off serves only the probe, the configuration and the "
     "user)\n"

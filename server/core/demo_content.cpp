@@ -408,9 +408,12 @@ void DemoContent::buildCatalogue() {
         for (size_t i = 0; i < c.titles.size(); ++i, ++n) {
             const long long cid = 10001 + n;
             const std::string id = std::to_string(cid);
-            std::string body = "<p>" + std::string(c.paragraphs[i % 3]) + "</p>";
+            std::string body = "<h3>" + std::string(c.titles[i]) + "</h3><p>" +
+                               std::string(c.paragraphs[i % 3]) + "</p>";
             body += "<p><img src=\"" + img("body/" + id + ".jpg") + "\"></p>";
             body += "<p>" + std::string(c.paragraphs[(i + 1) % 3]) + "</p>";
+            if (i % 3 == 0)
+                body += "<p><img src=\"" + img("body/" + id + "_2.jpg") + "\"></p>";
             if (i % 4 == 1)
                 body += "<video pic=\"" + img("body/" + id + "_v.jpg") + "\" src=\"" + files +
                         (i % 8 == 1 ? "/video/hls/index.m3u8" : "/video/demo.mp4") + "\"></video>";
