@@ -1,4 +1,6 @@
 // Keeps the screens' library non-empty while an area has no screen yet.
 namespace vexa_pages_anchor {
-int anchor() { return 0; }
+int anchor() {
+    return 0;
+}
 } // namespace vexa_pages_anchor

@@ -1,0 +1,115 @@
+#include "core/fault.h"
+
+#include <array>
+#include <charconv>
+#include <utility>
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, Fault::Kind>, 8> kNames{{
+    {"refusal", Fault::Kind::Refusal},
+    {"http404", Fault::Kind::NotFound},
+    {"http502", Fault::Kind::BadGateway},
+    {"html", Fault::Kind::Html},
+    {"array", Fault::Kind::TopLevelArray},
+    {"data-number", Fault::Kind::DataNotText},
+    {"envelope-data-number", Fault::Kind::EnvelopeDataNumber},
+    {"token-invalid", Fault::Kind::TokenInvalid},
+}};
+
+std::optional<int> number(std::string_view text) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < 0)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<Fault> fail(std::string* error, std::string why) {
+    if (error)
+        *error = std::move(why);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Fault> Fault::parse(std::string_view spec, std::string* error) {
+    Fault f;
+    bool kindSet = false;
+    bool delaySet = false;
+    size_t start = 0;
+    while (start <= spec.size()) {
+        const size_t comma = spec.find(',', start);
+        const size_t end = comma == std::string_view::npos ? spec.size() : comma;
+        const std::string_view part = spec.substr(start, end - start);
+        const size_t colon = part.find(':');
+        const std::string_view name = part.substr(0, colon);
+        const bool hasArg = colon != std::string_view::npos;
+        const std::string_view arg = hasArg ? part.substr(colon + 1) : std::string_view();
+        if (name == "delay" || name == "times") {
+            const auto v = number(arg);
+            if (!v)
+                return fail(error, std::string(name) + " needs a number");
+            (name == "delay" ? f.delayMs : f.times) = *v;
+            delaySet = delaySet || name == "delay";
+        } else {
+            bool known = false;
+            for (const auto& [n, kind] : kNames) {
+                if (n != name)
+                    continue;
+                known = true;
+                if (kindSet)
+                    return fail(error, "two fault kinds");
+                kindSet = true;
+                f.kind = kind;
+                if (hasArg)
+                    f.msg = std::string(arg);
+                else if (kind == Kind::Refusal)
+                    f.msg = "操作失败";
+                else if (kind == Kind::NotFound)
+                    f.msg = "接口不存在";
+            }
+            if (!known)
+                return fail(error, "unknown fault \"" + std::string(name) + "\"");
+        }
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+    if (!kindSet && !delaySet)
+        return fail(error, "a fault needs a kind or a delay");
+    return f;
+}
+
+std::string Fault::name() const {
+    for (const auto& [n, kind] : kNames)
+        if (kind == this->kind)
+            return std::string(n);
+    return "delay";
+}
+
+Fault Fault::refusal(std::string msg) {
+    Fault f;
+    f.kind = Kind::Refusal;
+    f.msg = std::move(msg);
+    return f;
+}
+
+Fault Fault::notFound(std::string msg) {
+    Fault f;
+    f.kind = Kind::NotFound;
+    f.msg = std::move(msg);
+    return f;
+}
+
+Fault Fault::of(Kind kind) {
+    Fault f;
+    f.kind = kind;
+    return f;
+}
+
+Fault Fault::delay(int ms) {
+    Fault f;
+    f.delayMs = ms;
+    return f;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+/// A failure the stand-in plays on a route instead of (or before) its normal reply.
+struct Fault {
+    enum class Kind {
+        None,               ///< only the delay, then the normal reply
+        Refusal,            ///< HTTP 200, envelope status 0 with `msg`
+        NotFound,           ///< HTTP 404 with an enciphered JSON envelope (status 0, `msg`)
+        BadGateway,         ///< HTTP 502 with an HTML page
+        Html,               ///< HTTP 200 with an HTML page as text/html
+        TopLevelArray,      ///< HTTP 200, a JSON array as application/json
+        DataNotText,        ///< HTTP 200, {"data": 12345}: "data" that is not a text
+        EnvelopeDataNumber, ///< HTTP 200, a valid envelope whose "data" is the number 12345
+        TokenInvalid,       ///< HTTP 200, envelope status 0 with msg "token无效"
+    };
+
+    Kind kind = Kind::None;
+    std::string msg;
+    /// Milliseconds to wait before answering.
+    int delayMs = 0;
+    /// How many requests it applies to; -1 for every request until it is cleared.
+    int times = -1;
+
+    /// A comma-separated list of parts: "refusal[:msg]", "http404[:msg]", "http502", "html",
+    /// "array", "data-number", "envelope-data-number", "token-invalid", "delay:MS", "times:N".
+    static std::optional<Fault> parse(std::string_view spec, std::string* error = nullptr);
+    /// The name of the kind as `parse` reads it ("delay" for Kind::None).
+    std::string name() const;
+
+    static Fault refusal(std::string msg = "操作失败");
+    static Fault notFound(std::string msg = "接口不存在");
+    static Fault of(Kind kind);
+    static Fault delay(int ms);
+};

@@ -1,1 +1,0 @@
-// Replaced by the stand-in server's sources.

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "core/cert_factory.h"
+#include "core/fault_table.h"
+#include "core/fixtures.h"
+#include "core/probe_behaviour.h"
+#include "core/request_log.h"
+#include "core/route_table.h"
+#include "core/upload_routes.h"
+#include "core/user_table.h"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace httplib {
+struct Request;
+struct Response;
+} // namespace httplib
+
+/// The stand-in for the site's server, over real TLS on 127.0.0.1: several API lines (each
+/// "https://127.0.0.1:PORT/api.php") with their own probe behaviour, and one file server for the
+/// backup-list text, files and the admin endpoints. Runs its listeners on its own threads.
+class StandinServer {
+public:
+    struct Options {
+        int lines = 3;
+        /// 0: every listener binds a free port. Otherwise lines take portBase, portBase+1, ...
+        /// and the file server the port after the last line.
+        int portBase = 0;
+        /// A folder with ca.pem, server.pem and server.key (and ca.key to issue more); when it
+        /// lacks them they are generated and written there.
+        std::string certsDir;
+        /// Where to write the CA certificate (PEM). Without it and without `certsDir` a
+        /// temporary file is used.
+        std::string caOut;
+        /// Appends the request log there as JSON lines.
+        std::string logFile;
+        std::string fixturesDir = STANDIN_FIXTURES_DIR;
+        /// Probe behaviour of each line at start; lines past its end answer 200.
+        std::vector<ProbeBehaviour> probes;
+        /// Longest time a "no answer" request is held.
+        int holdMs = 120000;
+    };
+
+    StandinServer();
+    explicit StandinServer(Options options);
+    ~StandinServer();
+    StandinServer(const StandinServer&) = delete;
+    StandinServer& operator=(const StandinServer&) = delete;
+
+    /// Makes or loads the certificates, binds every listener, loads the demo content and starts
+    /// serving. False and `error` on any failure (nothing keeps running then).
+    bool start(std::string* error = nullptr);
+    /// Ends every held or delayed request and stops the listeners. Safe to call twice.
+    void stop();
+
+    int lineCount() const;
+    /// "https://127.0.0.1:PORT/api.php".
+    std::string lineUrl(int line) const;
+    std::vector<std::string> lineUrls() const;
+    int linePort(int line) const;
+    /// "https://127.0.0.1:PORT" of the file server.
+    std::string filesUrl() const;
+    /// The backup-list text file on the file server.
+    std::string backupListUrl() const;
+    /// The path of the CA certificate file, and its PEM text.
+    std::string caFile() const;
+    std::string caPem() const;
+    /// The CA (with its key when it was generated or loaded with one), for extra certificates.
+    const CertFactory::Credential& ca() const;
+    /// The one JSON line that tells tools where everything is.
+    std::string addressesJson() const;
+
+    /// Adds an API line while running, served with `cert` (default: the server certificate),
+    /// e.g. an expired or foreign certificate for refusal tests. Returns its index or -1.
+    int addLine(ProbeBehaviour probe = {}, std::optional<CertFactory::Credential> cert = {});
+    void setProbe(int line, ProbeBehaviour probe);
+    ProbeBehaviour probe(int line) const;
+
+    /// The text served as the backup list (default: line 0's address and a line break).
+    void setBackupListText(std::string text);
+    /// Serves `bytes` at `path` of the file server.
+    void putFile(const std::string& path, std::string bytes, std::string contentType);
+
+    RouteTable& routes() { return m_routes; }
+    FaultTable& faults() { return m_faults; }
+    RequestLog& log() { return m_log; }
+    UserTable& users() { return m_users; }
+    UploadRoutes& uploads() { return m_uploads; }
+    const Fixtures& fixtures() const { return m_fixtures; }
+
+    /// The prefix under which the lines serve the API.
+    static constexpr const char* kApiPrefix = "/api.php";
+    static constexpr const char* kCheckLinePath = "/api/callback/checkLine";
+
+private:
+    struct Listener;
+    struct File {
+        std::string bytes;
+        std::string contentType;
+    };
+
+    bool setUpCertificates(std::string* error);
+    std::unique_ptr<Listener> makeListener(int index, const CertFactory::Credential& cred);
+    bool bindListener(Listener& l, int port, std::string* error);
+    void run(Listener& l);
+    void installApi(Listener& l);
+    void installFiles(Listener& l);
+    void handleApi(int line, const httplib::Request& req, httplib::Response& res);
+    void handleFile(const httplib::Request& req, httplib::Response& res);
+    void handleAdmin(const httplib::Request& req, httplib::Response& res);
+    /// Waits up to `ms`; false when the server is stopping.
+    bool pause(int ms);
+
+    Options m_options;
+    CertFactory::Credential m_ca;
+    CertFactory::Credential m_serverCred;
+    std::string m_caFile;
+    bool m_caFileTemporary = false;
+
+    RouteTable m_routes;
+    FaultTable m_faults;
+    RequestLog m_log;
+    UserTable m_users;
+    UploadRoutes m_uploads;
+    Fixtures m_fixtures;
+
+    mutable std::mutex m_mutex;
+    std::deque<std::unique_ptr<Listener>> m_lines;
+    std::unique_ptr<Listener> m_files;
+    std::vector<ProbeBehaviour> m_probes;
+    std::string m_backupText;
+    bool m_backupTextSet = false;
+    std::map<std::string, File> m_fileMap;
+
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopCv;
+    bool m_stopping = false;
+    bool m_started = false;
+};

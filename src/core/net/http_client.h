@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class CancelToken;
+class QHttpMultiPart;
+class QIODevice;
+class QNetworkAccessManager;
+
+Q_DECLARE_LOGGING_CATEGORY(lcNet)
+
+/// One HTTP client: a network access manager with a connect limit, a receive limit and a rule
+/// for which statuses are replies. Certificates are always verified; only http and https
+/// addresses are opened.
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    /// Which HTTP statuses count as a reply; every other status is a failure.
+    enum class Accept { Below500, Success };
+
+    /// The limits and the status rule of a client.
+    struct Options {
+        /// Longest wait for the connection (TCP and TLS) before the request is abandoned.
+        int connectTimeoutMs = 60000;
+        /// Longest silence once connected (nothing sent, nothing received) before it is abandoned.
+        int receiveTimeoutMs = 300000;
+        Accept accept = Accept::Success;
+    };
+
+    /// A reply that passed the status rule.
+    struct Reply {
+        int status = 0;
+        QByteArray body;
+        /// The Content-Type header as it came.
+        QByteArray contentType;
+        /// True when the body is labelled "application/json" (parameters aside).
+        bool isJson() const;
+    };
+
+    using Done = std::function<void(std::optional<Reply> reply)>;
+    /// (bytes done, bytes in all); the total is -1 when unknown.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+
+    /// What to send. At most one of `body`, `device` and `form` is used, in that order of
+    /// preference: `form`, then `device`, then `body`.
+    struct Request {
+        QByteArray verb = "GET";
+        QUrl url;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        /// Streamed as the body; the transfer takes ownership.
+        QIODevice* device = nullptr;
+        /// Sent as a multipart body; the transfer takes ownership.
+        QHttpMultiPart* form = nullptr;
+        /// Redirects are followed only when set, and never from https to http.
+        bool followRedirects = false;
+        Progress onSendProgress;
+        Progress onReceiveProgress;
+        /// When set, an accepted body is written here as it arrives instead of being kept.
+        QIODevice* sink = nullptr;
+        /// When set, cancelling it ends the transfer with a failure.
+        QPointer<CancelToken> cancelToken;
+    };
+
+    explicit HttpClient(Options options, QObject* parent = nullptr);
+    ~HttpClient() override;
+
+    /// Starts `request`. `done` runs once, later, on this thread; never after `context` is
+    /// destroyed (a null context means "as long as this client lives").
+    void send(Request request, QObject* context, Done done);
+
+    /// Closes the idle connections kept for reuse.
+    void closeConnections();
+
+    /// The client's options.
+    const Options& options() const { return m_options; }
+
+    /// True for an http or https address with a host.
+    static bool isWebUrl(const QUrl& url);
+
+private:
+    Options m_options;
+    QNetworkAccessManager* m_manager = nullptr;
+};

@@ -1,0 +1,191 @@
+#include "net/line_selection.h"
+
+#include "build_settings.h"
+#include "global/app_global.h"
+#include "net/enc_decrypt.h"
+#include "net/http_client.h"
+#include "net/network_http.h"
+#include "store/kv_box.h"
+
+#include <QNetworkInformation>
+
+namespace {
+
+LineSelection::Connectivity platformConnectivity() {
+    static const bool loaded = QNetworkInformation::loadDefaultBackend();
+    QNetworkInformation* info = loaded ? QNetworkInformation::instance() : nullptr;
+    if (!info)
+        return LineSelection::Connectivity::Unknown;
+    switch (info->reachability()) {
+    case QNetworkInformation::Reachability::Disconnected:
+        return LineSelection::Connectivity::Disconnected;
+    case QNetworkInformation::Reachability::Unknown:
+        return LineSelection::Connectivity::Unknown;
+    default:
+        return LineSelection::Connectivity::Connected;
+    }
+}
+
+LineSelection::ConnectivitySource& connectivitySource() {
+    static LineSelection::ConnectivitySource source = platformConnectivity;
+    return source;
+}
+
+void postReport(const Json& list) {
+    NetworkHttp::post(QStringLiteral("/api/home/domainCheckReport"), Json{{"list", list}}, nullptr,
+                      [](std::optional<Json>) {});
+}
+
+LineSelection::ReportCall& reportCall() {
+    static LineSelection::ReportCall call = postReport;
+    return call;
+}
+
+} // namespace
+
+LineSelection::LineSelection(QObject* context, Action onFail, Action onSuccess)
+    : m_context(context), m_hasContext(context != nullptr), m_onFail(std::move(onFail)),
+      m_onSuccess(std::move(onSuccess)) {}
+
+void LineSelection::start(QObject* context, Action onFail, Action onSuccess) {
+    auto* run = new LineSelection(context, std::move(onFail), std::move(onSuccess));
+    run->m_candidates = candidates();
+    if (connectivitySource()() == Connectivity::Disconnected) {
+        // Reported later, as every other outcome is.
+        QMetaObject::invokeMethod(run, &LineSelection::fail, Qt::QueuedConnection);
+        return;
+    }
+    // Each run gets its own client: nothing of an earlier run, not even a connection, is reused.
+    run->m_client =
+        new HttpClient({kProbeTimeoutMs, kProbeTimeoutMs, HttpClient::Accept::Success}, run);
+    run->fetchBackup();
+}
+
+QStringList LineSelection::candidates() {
+    if (AppGlobal::settingsBox) {
+        // A value of another kind is treated as no list rather than leaving start-up waiting.
+        const std::optional<QStringList> stored =
+            AppGlobal::settingsBox->getTextList(QStringLiteral("lines_url"));
+        if (stored && !stored->isEmpty())
+            return *stored;
+    }
+    return AppGlobal::apiLines();
+}
+
+QString LineSelection::backupListUrl() {
+    if (AppGlobal::settingsBox) {
+        const std::optional<QString> stored =
+            AppGlobal::settingsBox->getText(QStringLiteral("github_url"));
+        if (stored && !stored->trimmed().isEmpty())
+            return stored->trimmed();
+    }
+    const QString fromEnv = qEnvironmentVariable("ORVANE_BACKUP_LIST_URL").trimmed();
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QString::fromUtf8(BuildSettings::backupListUrl).trimmed();
+}
+
+void LineSelection::setConnectivitySource(ConnectivitySource source) {
+    connectivitySource() = source ? std::move(source) : ConnectivitySource(platformConnectivity);
+}
+
+void LineSelection::setReportCall(ReportCall call) {
+    reportCall() = call ? std::move(call) : ReportCall(postReport);
+}
+
+void LineSelection::fetchBackup() {
+    // The list lives on a public file host: a bare GET, with neither identity nor token.
+    HttpClient::Request request;
+    request.url = QUrl(backupListUrl());
+    request.followRedirects = true;
+    m_client->send(std::move(request), this, [this](std::optional<HttpClient::Reply> reply) {
+        m_backup = reply ? QString::fromUtf8(reply->body).trimmed() : QString();
+        probeCandidates();
+    });
+}
+
+void LineSelection::probeCandidates() {
+    m_results.clear();
+    for (const QString& candidate : m_candidates)
+        m_results.append({candidate.trimmed(), 0});
+    m_pending = int(m_results.size());
+    if (m_pending == 0) {
+        choose();
+        return;
+    }
+    for (qsizetype i = 0; i < m_results.size(); ++i) {
+        probe(m_results[i].url, [this, i](Result result) {
+            m_results[i] = result;
+            if (--m_pending == 0)
+                choose();
+        });
+    }
+}
+
+void LineSelection::probe(const QString& line, std::function<void(Result)> done) {
+    const std::optional<QByteArray> params = NetworkHttp::requestParams(Json());
+    HttpClient::Request request;
+    request.verb = "POST";
+    // A request that cannot be built goes nowhere and fails like an unreachable line.
+    request.url = params ? QUrl(line + QLatin1String(kProbePath)) : QUrl();
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded;charset=utf-8"}};
+    if (params)
+        request.body = EncDecrypt::encryptReqParams(*params);
+    m_client->send(std::move(request), this, [line, done](std::optional<HttpClient::Reply> reply) {
+        done({line, reply ? reply->status : 0});
+    });
+}
+
+void LineSelection::choose() {
+    for (const Result& result : std::as_const(m_results)) {
+        if (result.code == 200) {
+            succeed(result.url);
+            return;
+        }
+    }
+    if (m_backup.isEmpty()) {
+        fail();
+        return;
+    }
+    probe(m_backup, [this](Result result) {
+        if (result.code == 200)
+            succeed(result.url);
+        else
+            fail();
+    });
+}
+
+void LineSelection::succeed(const QString& line) {
+    AppGlobal::currentLine = line;
+    if (!m_hasContext || !m_context.isNull()) {
+        if (m_onSuccess)
+            m_onSuccess();
+    }
+    Json list = Json::array();
+    for (const Result& result : std::as_const(m_results)) {
+        if (result.code != 200)
+            list.push_back(Json{{"url", result.url.toStdString()}, {"code", result.code}});
+    }
+    if (!list.empty())
+        reportCall()(list);
+    finish();
+}
+
+void LineSelection::fail() {
+    if (!m_hasContext || !m_context.isNull()) {
+        if (m_onFail)
+            m_onFail();
+    }
+    finish();
+}
+
+void LineSelection::finish() {
+    deleteLater();
+}
+
+namespace Utils {
+void checkLineAsync(QObject* context, std::function<void()> onFail,
+                    std::function<void()> onSuccess) {
+    LineSelection::start(context, std::move(onFail), std::move(onSuccess));
+}
+} // namespace Utils

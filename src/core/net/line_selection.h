@@ -1,0 +1,84 @@
+#pragma once
+
+#include "model/json.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class HttpClient;
+
+/// One run of line selection: fetch the backup line, probe every candidate at once, choose the
+/// first in list order that answers 200, else the backup line, and report the failed candidates.
+class LineSelection : public QObject {
+    Q_OBJECT
+public:
+    using Action = std::function<void()>;
+
+    /// What the platform says about the network.
+    enum class Connectivity { Disconnected, Connected, Unknown };
+    /// Where the connectivity state comes from (the platform's by default).
+    using ConnectivitySource = std::function<Connectivity()>;
+    /// Sends the failed candidates' results ("list" of {"url", "code"}) to the chosen line.
+    using ReportCall = std::function<void(const Json& list)>;
+
+    /// The connect and receive limit of every request of a run.
+    static constexpr int kProbeTimeoutMs = 5000;
+    /// The path probed on every line.
+    static constexpr auto kProbePath = "/api/callback/checkLine";
+
+    /// Starts a run; exactly one of `onFail` and `onSuccess` is called later (after
+    /// `AppGlobal::currentLine` has been set, for `onSuccess`), never after `context` is
+    /// destroyed.
+    static void start(QObject* context, Action onFail, Action onSuccess);
+
+    /// The candidate lines: "lines_url" of the settings box when it holds a non-empty list, else
+    /// the built-in lines.
+    static QStringList candidates();
+    /// The backup-list address: "github_url" of the settings box, else ORVANE_BACKUP_LIST_URL,
+    /// else the built-in address.
+    static QString backupListUrl();
+
+    /// Replaces the connectivity source; an empty function restores the platform's.
+    static void setConnectivitySource(ConnectivitySource source);
+    /// Replaces the report (normally the line-report call function); an empty function restores
+    /// the plain post of the report.
+    static void setReportCall(ReportCall call);
+
+private:
+    LineSelection(QObject* context, Action onFail, Action onSuccess);
+
+    struct Result {
+        QString url;
+        int code = 0;
+    };
+
+    void fetchBackup();
+    void probeCandidates();
+    void probe(const QString& line, std::function<void(Result)> done);
+    void choose();
+    void succeed(const QString& line);
+    void fail();
+    void finish();
+
+    QPointer<QObject> m_context;
+    bool m_hasContext = false;
+    Action m_onFail;
+    Action m_onSuccess;
+    HttpClient* m_client = nullptr;
+    QStringList m_candidates;
+    QString m_backup;
+    QList<Result> m_results;
+    int m_pending = 0;
+};
+
+namespace Utils {
+/// Chooses the working line (see LineSelection::start).
+void checkLineAsync(QObject* context, std::function<void()> onFail,
+                    std::function<void()> onSuccess);
+} // namespace Utils

@@ -1,0 +1,283 @@
+#include "net/network_http.h"
+
+#include "build_settings.h"
+#include "global/app_global.h"
+#include "model/response_model.h"
+#include "model/user_model.h"
+#include "net/cancel_token.h"
+#include "net/enc_decrypt.h"
+#include "net/http_client.h"
+#include "net/upload_form.h"
+#include "store/base_store.h"
+#include "store/util_eventbus.h"
+#include "store/vexa_token.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QPointer>
+#include <QSaveFile>
+
+const QString NetworkHttp::kTokenInvalidMsg = QStringLiteral("token无效");
+
+namespace {
+
+constexpr auto kFormContentType = "application/x-www-form-urlencoded;charset=utf-8";
+
+NetworkHttp::TokenInvalidDialog& tokenInvalidDialog() {
+    static NetworkHttp::TokenInvalidDialog dialog;
+    return dialog;
+}
+
+void defaultUserInfoCall(QObject* context, std::function<void()> completed) {
+    NetworkHttp::post(QStringLiteral("/api/user/userInfo"), Json(), context,
+                      [completed](std::optional<Json> body) {
+                          if (body) {
+                              const auto model = ResponseModel<UserModel>::fromJson(
+                                  *body, [](const Json& data) -> std::optional<UserModel> {
+                                      if (!data.is_object())
+                                          return std::nullopt;
+                                      return UserModel::fromJson(data);
+                                  });
+                              if (model)
+                                  BaseStore::instance().setUser(model->data);
+                          }
+                          completed();
+                      });
+}
+
+NetworkHttp::UserInfoCall& userInfoCall() {
+    static NetworkHttp::UserInfoCall call = defaultUserInfoCall;
+    return call;
+}
+
+// Failures found before anything is sent still reach the caller later, like any other result.
+template <class Fn> void later(QObject* context, Fn fn) {
+    QPointer<QObject> guard = context ? context : &NetworkHttp::_apiDio();
+    QMetaObject::invokeMethod(
+        guard.data(),
+        [guard, fn = std::move(fn)]() mutable {
+            if (!guard.isNull())
+                fn();
+        },
+        Qt::QueuedConnection);
+}
+
+QString nowMillis() {
+    return QString::number(QDateTime::currentMSecsSinceEpoch());
+}
+
+QFile* openForReading(const QString& path) {
+    auto* file = new QFile(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+std::optional<Json> parseJson(const QByteArray& bytes) {
+    Json value = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
+                             /*allow_exceptions=*/false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+void checkTokenInvalid(const Json& envelope) {
+    const auto it = envelope.find("msg");
+    if (it == envelope.end() || !it->is_string())
+        return;
+    if (QString::fromStdString(it->get_ref<const std::string&>()) != NetworkHttp::kTokenInvalidMsg)
+        return;
+    if (AppGlobal::appContext.isNull() || !tokenInvalidDialog())
+        return;
+    tokenInvalidDialog()(AppGlobal::appContext.data(), [] { NetworkHttp::confirmTokenInvalid(); });
+}
+
+void uploadForm(const QString& endpoint, QHttpMultiPart* form, NetworkHttp::Progress progress,
+                QObject* context, NetworkHttp::JsonCallback done) {
+    HttpClient::Request request;
+    request.verb = "POST";
+    request.url = QUrl(endpoint);
+    request.headers = {{"Content-Type", UploadForm::contentType(form)}};
+    request.form = form;
+    request.onSendProgress = std::move(progress);
+    NetworkHttp::_uploadDio().send(std::move(request), context,
+                                   [done](std::optional<HttpClient::Reply> reply) {
+                                       // Upload servers label their JSON in many ways; the bytes
+                                       // decide.
+                                       done(reply ? parseJson(reply->body) : std::nullopt);
+                                   });
+}
+
+} // namespace
+
+HttpClient& NetworkHttp::_apiDio() {
+    static HttpClient* client =
+        new HttpClient({60000, 300000, HttpClient::Accept::Below500}, nullptr);
+    return *client;
+}
+
+HttpClient& NetworkHttp::_uploadDio() {
+    static HttpClient* client =
+        new HttpClient({60000, 300000, HttpClient::Accept::Success}, nullptr);
+    return *client;
+}
+
+std::optional<QString> NetworkHttp::_getToken() {
+    return VexaToken::read(AppGlobal::settingsBox);
+}
+
+std::optional<QByteArray> NetworkHttp::requestParams(const Json& data) {
+    const std::optional<QString> token = _getToken();
+    if (!token)
+        return std::nullopt;
+    if (!data.is_null() && !data.is_object())
+        return std::nullopt;
+    if (!token->isEmpty())
+        AppGlobal::userToken = *token;
+
+    Json map = Json::object();
+    for (const auto& [key, value] : AppGlobal::appinfo)
+        map[key.toStdString()] = value.toStdString();
+    map["token"] = token->toStdString();
+    if (data.is_object()) {
+        for (const auto& [key, value] : data.items())
+            map[key] = value;
+    }
+    try {
+        return QByteArray::fromStdString(map.dump(-1, ' ', false, Json::error_handler_t::strict));
+    } catch (const Json::exception&) {
+        return std::nullopt;
+    }
+}
+
+void NetworkHttp::post(const QString& path, const Json& data, QObject* context,
+                       ReplyCallback done) {
+    const std::optional<QByteArray> params = requestParams(data);
+    if (!params) {
+        later(context, [done] { done(std::nullopt); });
+        return;
+    }
+    HttpClient::Request request;
+    request.verb = "POST";
+    request.url = QUrl(AppGlobal::currentLine + path);
+    request.headers = {{"Content-Type", kFormContentType}};
+    request.body = EncDecrypt::encryptReqParams(*params);
+    _apiDio().send(std::move(request), context, [done](std::optional<HttpClient::Reply> reply) {
+        if (!reply || !reply->isJson())
+            return done(std::nullopt);
+        const std::optional<Json> body = parseJson(reply->body);
+        if (!body)
+            return done(std::nullopt);
+        std::optional<Json> envelope = EncDecrypt::decryptReply(*body);
+        if (!envelope)
+            return done(std::nullopt);
+        checkTokenInvalid(*envelope);
+        done(std::move(envelope));
+    });
+}
+
+void NetworkHttp::xfileUploadImage(const PickedFile& file, QObject* context, JsonCallback done) {
+    const QString endpoint = AppGlobal::imgUploadUrl;
+    const QString m = nowMillis();
+    const QString sign = UploadForm::pictureSign(m, UploadForm::uploadKey(AppGlobal::uploadImgKey));
+    const std::optional<QByteArray> contentType = UploadForm::imageContentType(file.name);
+    QFile* bytes = endpoint.isEmpty() || !contentType ? nullptr : openForReading(file.path);
+    if (!bytes) {
+        later(context, [done] { done(std::nullopt); });
+        return;
+    }
+    uploadForm(endpoint, UploadForm::pictureForm(m, sign, bytes, file.name, *contentType), {},
+               context, std::move(done));
+}
+
+void NetworkHttp::xfileUploadMp4(const PickedFile& file, Progress onSendProgress, QObject* context,
+                                 JsonCallback done) {
+    const QString endpoint = AppGlobal::mp4UploadUrl;
+    const QString m = nowMillis();
+    const QString sign = UploadForm::videoSign(m, UploadForm::uploadKey(AppGlobal::uploadMp4Key));
+    QFile* bytes = endpoint.isEmpty() ? nullptr : openForReading(file.path);
+    if (!bytes) {
+        later(context, [done] { done(std::nullopt); });
+        return;
+    }
+    const QString uuid = QString::fromLatin1(BuildSettings::videoUploadId);
+    uploadForm(endpoint, UploadForm::videoForm(m, uuid, sign, bytes), std::move(onSendProgress),
+               context, std::move(done));
+}
+
+void NetworkHttp::r2fileUploadMp4(const QString& url, const QString& name, CancelToken* cancelToken,
+                                  const PickedFile& file, Progress onSendProgress, QObject* context,
+                                  std::function<void(std::optional<int>)> done) {
+    Q_UNUSED(name);
+    QFile* bytes = url.isEmpty() ? nullptr : openForReading(file.path);
+    if (!bytes) {
+        later(context, [done] { done(std::nullopt); });
+        return;
+    }
+    HttpClient::Request request;
+    request.verb = "PUT";
+    request.url = QUrl(url);
+    request.headers = {{"Content-Type", "video/mp4"},
+                       {"Content-Length", QByteArray::number(bytes->size())}};
+    request.device = bytes;
+    request.onSendProgress = std::move(onSendProgress);
+    request.cancelToken = cancelToken;
+    _uploadDio().send(std::move(request), context, [done](std::optional<HttpClient::Reply> reply) {
+        done(reply ? std::optional<int>(reply->status) : std::nullopt);
+    });
+}
+
+void NetworkHttp::download(const QString& url, const QString& savePath, Progress onReceiveProgress,
+                           QObject* context, std::function<void(bool)> done) {
+    auto* out = new QSaveFile(savePath);
+    if (!out->open(QIODevice::WriteOnly)) {
+        delete out;
+        later(context, [done] { done(false); });
+        return;
+    }
+    // The file is finished or dropped whatever becomes of the caller, so the transfer runs
+    // against the client and only the caller's callbacks are guarded.
+    const bool hasContext = context != nullptr;
+    QPointer<QObject> guard = context;
+    HttpClient::Request request;
+    request.url = QUrl(url);
+    request.followRedirects = true;
+    request.sink = out;
+    if (onReceiveProgress) {
+        request.onReceiveProgress = [guard, hasContext, onReceiveProgress](qint64 got,
+                                                                           qint64 total) {
+            if (!hasContext || !guard.isNull())
+                onReceiveProgress(got, total);
+        };
+    }
+    _uploadDio().send(std::move(request), nullptr,
+                      [out, guard, hasContext, done](std::optional<HttpClient::Reply> reply) {
+                          const bool ok = reply.has_value() && out->commit();
+                          if (!ok)
+                              out->cancelWriting();
+                          delete out;
+                          if (!hasContext || !guard.isNull())
+                              done(ok);
+                      });
+}
+
+void NetworkHttp::setTokenInvalidDialog(TokenInvalidDialog dialog) {
+    tokenInvalidDialog() = std::move(dialog);
+}
+
+void NetworkHttp::setUserInfoCall(UserInfoCall call) {
+    userInfoCall() = call ? std::move(call) : UserInfoCall(defaultUserInfoCall);
+}
+
+void NetworkHttp::confirmTokenInvalid() {
+    AppGlobal::userToken.clear();
+    VexaToken::remove(AppGlobal::settingsBox);
+    // The phone route tree is not part of the desktop program, so there is no login route to
+    // open: the guest user and the "logout" listeners are the whole effect.
+    QObject* context = AppGlobal::appContext ? AppGlobal::appContext.data() : &_apiDio();
+    userInfoCall()(context,
+                   [] { UtilEventbus::instance().fire(EventbusClass(QStringLiteral("logout"))); });
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QSslConfiguration>
+
+class QNetworkRequest;
+
+/// The TLS settings every HTTP client of the program uses: the system's trusted CAs plus those of
+/// the PEM file named by ORVANE_CA_FILE. Peers are always verified.
+class TlsSettings {
+public:
+    /// The configuration for every request; built at first use and kept for the run.
+    static const QSslConfiguration& configuration();
+    /// Applies `configuration()` to a request.
+    static void apply(QNetworkRequest& request);
+};

@@ -1,0 +1,130 @@
+#include "util/utils_links.h"
+
+#include "text/text_table.h"
+#include "util/utils_hooks.h"
+
+#include <QStringList>
+#include <QUrl>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace Utils {
+
+namespace {
+
+void showOpenFailure() {
+    hooks().showText(txt(QStringLiteral("wzcw")));
+}
+
+bool isWebAddress(const QUrl& url) {
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+QString textValue(const Json& item, const char* key) {
+    const auto it = item.find(key);
+    if (it == item.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+bool hasValue(const Json& item, const char* key) {
+    const auto it = item.find(key);
+    return it != item.end() && !it->is_null();
+}
+
+// The route of a notice route string: "web??url=<encoded>" keeps the address encoded for the
+// web page; "name??k=v&..." gives "/name" and each decoded value in key order. Nothing when a
+// pair has no value, since the values only make sense by their positions.
+std::optional<QString> noticeRoute(const QString& target) {
+    const QStringList parts = target.split(QStringLiteral("??"));
+    if (parts.first() == u"web")
+        return QStringLiteral("/web/") + parts.last().mid(4);
+
+    std::vector<std::pair<QString, QString>> arguments;
+    if (parts.size() >= 2 && !parts.last().isEmpty()) {
+        for (const QString& pair : parts.at(1).split(u'&')) {
+            const QStringList pieces = pair.split(u'=');
+            if (pieces.size() < 2) {
+                qCWarning(lcFrameUtils) << "notice route pair without a value:" << pair;
+                return std::nullopt;
+            }
+            auto same = [&](const auto& argument) { return argument.first == pieces.at(0); };
+            const auto found = std::find_if(arguments.begin(), arguments.end(), same);
+            if (found != arguments.end())
+                found->second = pieces.at(1);
+            else
+                arguments.emplace_back(pieces.at(0), pieces.at(1));
+        }
+    }
+    QString route = u'/' + parts.first();
+    for (const auto& argument : arguments)
+        route += u'/' + QUrl::fromPercentEncoding(argument.second.toUtf8());
+    return route;
+}
+
+} // namespace
+
+void openURL(const QString& url) {
+    const QUrl target(url);
+    if (!isWebAddress(target)) {
+        qCInfo(lcFrameUtils) << "not a web address, not opened";
+        showOpenFailure();
+        return;
+    }
+    if (!hooks().openExternal(target))
+        showOpenFailure();
+}
+
+void openRoute(QWidget* context, const Json& item) {
+    if (!item.is_object())
+        return;
+    const QString target = textValue(item, "url_str");
+    if (target.isEmpty())
+        return;
+    if (hasValue(item, "report_id") && hasValue(item, "report_type"))
+        hooks().reportClick(context, item["report_id"], item["report_type"]);
+
+    const auto redirect = item.find("redirect_type");
+    const bool isRoute = redirect != item.end() && redirect->is_number() && *redirect == 1;
+    if (!isRoute) {
+        openURL(target.trimmed());
+        return;
+    }
+    if (const std::optional<QString> route = noticeRoute(target))
+        hooks().jumpRoute(context, *route);
+}
+
+QString getPICURL(const Json& item) {
+    // The order decides which picture wins when an item carries several.
+    static constexpr const char* kPictureKeys[] = {
+        "cover_url",
+        "media_url",
+        "img_url",
+        "resource_url",
+        "thumb_horizontal",
+        "thumb_vertical",
+        "cover_thumb_horizontal",
+        "cover_thumb_vertical",
+        "cover_vertical",
+        "cover_horizontal",
+        "thumb_horizontal_url",
+        "cover",
+        "thumb",
+        "thumb_vertical_url",
+        "img",
+    };
+    if (!item.is_object())
+        return {};
+    for (const char* key : kPictureKeys) {
+        QString value = textValue(item, key);
+        if (!value.isEmpty())
+            return value;
+    }
+    return textValue(item, "url");
+}
+
+} // namespace Utils

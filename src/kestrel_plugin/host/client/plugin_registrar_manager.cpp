@@ -1,0 +1,40 @@
+#include "host/client/plugin_registrar_manager.h"
+
+namespace desktop_host {
+
+PluginRegistrarManager& PluginRegistrarManager::getInstance() {
+    // Never destroyed: tearing registrars down at process exit could call into an engine that is
+    // already gone. The host's destruction reports are what free them.
+    static PluginRegistrarManager* instance = new PluginRegistrarManager();
+    return *instance;
+}
+
+PluginRegistrar* PluginRegistrarManager::getRegistrar(DesktopHostPluginRegistrarRef registrar) {
+    if (registrar == nullptr) {
+        return nullptr;
+    }
+    auto it = registrars_.find(registrar);
+    if (it != registrars_.end()) {
+        return it->second.get();
+    }
+    auto created = std::make_unique<PluginRegistrar>(registrar);
+    PluginRegistrar* result = created.get();
+    registrars_.emplace(registrar, std::move(created));
+    DesktopHostPluginRegistrarSetDestructionHandler(registrar,
+                                                    &PluginRegistrarManager::onRegistrarDestroyed);
+    return result;
+}
+
+void PluginRegistrarManager::onRegistrarDestroyed(DesktopHostPluginRegistrarRef registrar) {
+    auto& registrars = getInstance().registrars_;
+    auto it = registrars.find(registrar);
+    if (it == registrars.end()) {
+        return;
+    }
+    // Out of the table before it is destroyed, so that nothing its plug-ins do on the way out
+    // finds it there.
+    std::unique_ptr<PluginRegistrar> dropped = std::move(it->second);
+    registrars.erase(it);
+}
+
+} // namespace desktop_host

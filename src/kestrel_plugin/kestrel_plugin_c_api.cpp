@@ -1,0 +1,9 @@
+#include "kestrel_plugin/kestrel_plugin_c_api.h"
+
+#include "host/client/plugin_registrar_manager.h"
+#include "kestrel_plugin.h"
+
+void KestrelPluginCApiRegisterWithRegistrar(DesktopHostPluginRegistrarRef registrar) {
+    kestrel::KestrelPlugin::registerPlugin(
+        desktop_host::PluginRegistrarManager::getInstance().getRegistrar(registrar));
+}

@@ -1,0 +1,239 @@
+// Line selection against real stand-in listeners with their own probe behaviour.
+#include "net_test_support.h"
+
+#include "net/http_client.h"
+#include "net/line_selection.h"
+#include "net/network_http.h"
+
+#include <QElapsedTimer>
+
+using namespace NetTest;
+
+namespace {
+
+struct Run {
+    int calls = 0;
+    bool failed = false;
+    bool succeeded = false;
+    QString lineAtSuccess;
+};
+
+std::shared_ptr<Run> select(QObject* context) {
+    auto run = std::make_shared<Run>();
+    Utils::checkLineAsync(
+        context,
+        [run] {
+            ++run->calls;
+            run->failed = true;
+        },
+        [run] {
+            ++run->calls;
+            run->succeeded = true;
+            run->lineAtSuccess = AppGlobal::currentLine;
+        });
+    return run;
+}
+
+Json report(std::initializer_list<std::pair<std::string, int>> items) {
+    Json list = Json::array();
+    for (const auto& [url, code] : items)
+        list.push_back(Json{{"url", url}, {"code", code}});
+    return list;
+}
+
+constexpr const char* kReport = "/api/home/domainCheckReport";
+constexpr const char* kProbe = "/api/callback/checkLine";
+
+} // namespace
+
+class TestLineSelection : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StandinServer> m_server;
+    QTemporaryDir m_dir;
+    std::unique_ptr<KvBox> m_box;
+
+    std::string line(int i) const { return m_server->lineUrl(i); }
+    void storeLines(const QStringList& lines) {
+        QVERIFY(m_box->putTextList(QStringLiteral("lines_url"), lines));
+    }
+    void useBackupList() {
+        QVERIFY(m_box->putText(QStringLiteral("github_url"), q(m_server->backupListUrl())));
+    }
+
+private slots:
+    void initTestCase() {
+        StandinServer::Options options;
+        options.lines = 5;
+        options.holdMs = 6000;
+        m_server = startServer(options);
+        QVERIFY(m_server);
+        m_box = openSettingsBox(m_dir);
+        QVERIFY(m_box);
+    }
+
+    void init() {
+        m_box->clear();
+        for (int i = 0; i < m_server->lineCount(); ++i)
+            m_server->setProbe(i, ProbeBehaviour::ok());
+        m_server->setBackupListText("");
+        m_server->log().clear();
+        qunsetenv("ORVANE_BACKUP_LIST_URL");
+        qunsetenv("ORVANE_LINES");
+        AppGlobal::currentLine = QStringLiteral("previous");
+        LineSelection::setConnectivitySource([] { return LineSelection::Connectivity::Connected; });
+    }
+
+    void cleanupTestCase() {
+        LineSelection::setConnectivitySource({});
+        AppGlobal::settingsBox = nullptr;
+        NetworkHttp::_apiDio().closeConnections();
+        QTest::qWait(50);
+        m_server.reset();
+    }
+
+    void firstInListOrderWinsAndTheSilentLineIsReported() {
+        m_server->setProbe(0, ProbeBehaviour::noAnswer());
+        m_server->setProbe(1, ProbeBehaviour::slow(1200));
+        storeLines({q(line(0)), q(line(1)), q(line(2))});
+        useBackupList();
+
+        QObject page;
+        QElapsedTimer clock;
+        clock.start();
+        auto run = select(&page);
+        QTRY_COMPARE_WITH_TIMEOUT(run->calls, 1, 9000);
+        const qint64 took = clock.elapsed();
+        QVERIFY(run->succeeded);
+        QCOMPARE(run->lineAtSuccess, q(line(1)));
+        QCOMPARE(AppGlobal::currentLine, q(line(1)));
+        // The choice waited for the silent line's 5 s limit.
+        QVERIFY2(took >= 4800 && took < 8000, QByteArray::number(took));
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->log().entriesFor(kReport).size(), size_t(1), 5000);
+        const Json sent = m_server->log().entriesFor(kReport)[0];
+        QCOMPARE(sent["line"], Json(1));
+        QCOMPARE(sent["params"]["list"], report({{line(0), 0}}));
+
+        // The backup list came first, bare; then the probes, C's answer before B's.
+        const std::vector<Json> all = m_server->log().entries();
+        QCOMPARE(all.front()["path"], Json("/line.txt"));
+        QCOMPARE(all.front()["method"], Json("GET"));
+        QCOMPARE(all.front()["content_type"], Json(""));
+        int answeredC = -1, answeredB = -1;
+        for (int i = 0; i < int(all.size()); ++i) {
+            if (all[i]["path"] != kProbe)
+                continue;
+            QCOMPARE(all[i]["params"].dump(), identityWithToken("").dump());
+            if (all[i]["line"] == 2)
+                answeredC = i;
+            if (all[i]["line"] == 1)
+                answeredB = i;
+        }
+        QVERIFY(answeredC > 0 && answeredB > answeredC);
+    }
+
+    void onlyExactly200WinsAndEverythingIsTrimmed() {
+        m_server->setProbe(0, ProbeBehaviour::withStatus(204));
+        m_server->setProbe(1, ProbeBehaviour::withStatus(404));
+        storeLines({" " + q(line(0)) + " ", "\t" + q(line(1)) + "\n", "  " + q(line(2)) + "  "});
+
+        QObject page;
+        auto run = select(&page);
+        QTRY_COMPARE_WITH_TIMEOUT(run->calls, 1, 8000);
+        QVERIFY(run->succeeded);
+        QCOMPARE(AppGlobal::currentLine, q(line(2)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->log().entriesFor(kReport).size(), size_t(1), 5000);
+        const Json sent = m_server->log().entriesFor(kReport)[0];
+        QCOMPARE(sent["line"], Json(2));
+        QCOMPARE(sent["params"]["list"], report({{line(0), 204}, {line(1), 0}}));
+    }
+
+    void theTrimmedBackupLineWinsWhenNoCandidateDoes() {
+        m_server->setProbe(0, ProbeBehaviour::withStatus(404));
+        m_server->setProbe(1, ProbeBehaviour::withStatus(204));
+        m_server->setBackupListText(" " + line(3) + "\n");
+        storeLines({q(line(0)), q(line(1))});
+        qputenv("ORVANE_BACKUP_LIST_URL", QByteArray::fromStdString(m_server->backupListUrl()));
+
+        QObject page;
+        auto run = select(&page);
+        QTRY_COMPARE_WITH_TIMEOUT(run->calls, 1, 8000);
+        QVERIFY(run->succeeded);
+        QCOMPARE(AppGlobal::currentLine, q(line(3)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->log().entriesFor(kReport).size(), size_t(1), 5000);
+        const Json sent = m_server->log().entriesFor(kReport)[0];
+        QCOMPARE(sent["line"], Json(3));
+        QCOMPARE(sent["params"]["list"], report({{line(0), 0}, {line(1), 204}}));
+    }
+
+    void failsWhenNothingWorks_data() {
+        QTest::addColumn<bool>("backupAnswers404");
+        QTest::newRow("empty backup list") << false;
+        QTest::newRow("backup line fails") << true;
+    }
+
+    void failsWhenNothingWorks() {
+        QFETCH(bool, backupAnswers404);
+        m_server->setProbe(0, ProbeBehaviour::withStatus(404));
+        m_server->setProbe(3, ProbeBehaviour::withStatus(404));
+        if (backupAnswers404)
+            m_server->setBackupListText(line(3));
+        storeLines({q(line(0))});
+        useBackupList();
+
+        QObject page;
+        auto run = select(&page);
+        QTRY_COMPARE_WITH_TIMEOUT(run->calls, 1, 8000);
+        QVERIFY(run->failed);
+        QCOMPARE(AppGlobal::currentLine, QStringLiteral("previous"));
+        QCOMPARE(m_server->log().entriesFor(kProbe).size(), size_t(backupAnswers404 ? 2 : 1));
+        QTest::qWait(200);
+        QVERIFY(m_server->log().entriesFor(kReport).empty());
+    }
+
+    void noConnectionFailsBeforeAnythingIsSent() {
+        LineSelection::setConnectivitySource(
+            [] { return LineSelection::Connectivity::Disconnected; });
+        storeLines({q(line(0))});
+        useBackupList();
+        QObject page;
+        auto run = select(&page);
+        QTRY_COMPARE_WITH_TIMEOUT(run->calls, 1, 2000);
+        QVERIFY(run->failed);
+        QTest::qWait(200);
+        QVERIFY(m_server->log().entries().empty());
+        QCOMPARE(AppGlobal::currentLine, QStringLiteral("previous"));
+    }
+
+    void withoutAStoredListTheBuiltInLinesAreProbed_data() {
+        QTest::addColumn<bool>("storeEmptyList");
+        QTest::newRow("nothing stored") << false;
+        QTest::newRow("empty list stored") << true;
+    }
+
+    void withoutAStoredListTheBuiltInLinesAreProbed() {
+        QFETCH(bool, storeEmptyList);
+        if (storeEmptyList)
+            storeLines({});
+        qputenv("ORVANE_LINES", QByteArray::fromStdString(line(4)));
+        QObject page;
+        auto run = select(&page);
+        QTRY_COMPARE_WITH_TIMEOUT(run->calls, 1, 8000);
+        QVERIFY(run->succeeded);
+        QCOMPARE(AppGlobal::currentLine, q(line(4)));
+    }
+
+    void noOutcomeReachesAGoneContext() {
+        storeLines({q(line(0))});
+        auto page = std::make_unique<QObject>();
+        auto run = select(page.get());
+        page.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(AppGlobal::currentLine, q(line(0)), 8000);
+        QTest::qWait(100);
+        QCOMPARE(run->calls, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLineSelection)
+#include "test_line_selection.moc"

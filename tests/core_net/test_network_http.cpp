@@ -1,0 +1,331 @@
+// The API client against the stand-in over real TLS: what reaches the server, how replies are
+// read, and the token-invalid flow.
+#include "net_test_support.h"
+
+#include "model/response_model.h"
+#include "model/user_model.h"
+#include "net/enc_decrypt.h"
+#include "net/http_client.h"
+#include "net/network_http.h"
+#include "store/base_store.h"
+#include "store/util_eventbus.h"
+#include "store/vexa_token.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTcpServer>
+#include <QUrl>
+
+using namespace NetTest;
+
+namespace {
+
+struct Outcome {
+    bool done = false;
+    int calls = 0;
+    std::optional<Json> body;
+};
+
+std::shared_ptr<Outcome> post(const QString& path, const Json& data, QObject* context) {
+    auto out = std::make_shared<Outcome>();
+    NetworkHttp::post(path, data, context, [out](std::optional<Json> body) {
+        out->done = true;
+        ++out->calls;
+        out->body = std::move(body);
+    });
+    return out;
+}
+
+// The user-info call's reading: "data" must be a map that makes a user.
+std::optional<ResponseModel<UserModel>> asUser(const std::optional<Json>& body) {
+    if (!body)
+        return std::nullopt;
+    return ResponseModel<UserModel>::fromJson(*body,
+                                              [](const Json& data) -> std::optional<UserModel> {
+                                                  if (!data.is_object())
+                                                      return std::nullopt;
+                                                  return UserModel::fromJson(data);
+                                              });
+}
+
+const QString kUserInfo = QStringLiteral("/api/user/userInfo");
+
+} // namespace
+
+class TestNetworkHttp : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StandinServer> m_server;
+    QTemporaryDir m_dir;
+    std::unique_ptr<KvBox> m_box;
+
+    std::vector<Json> logged(const char* path) const { return m_server->log().entriesFor(path); }
+
+private slots:
+    void initTestCase() {
+        StandinServer::Options options;
+        options.lines = 1;
+        m_server = startServer(options);
+        QVERIFY(m_server);
+        m_box = openSettingsBox(m_dir);
+        QVERIFY(m_box);
+    }
+
+    void init() {
+        m_server->faults().clearAll();
+        m_server->log().clear();
+        m_box->clear();
+        AppGlobal::currentLine = q(m_server->lineUrl(0));
+        AppGlobal::userToken.clear();
+        AppGlobal::appContext = nullptr;
+        NetworkHttp::setTokenInvalidDialog({});
+        NetworkHttp::setUserInfoCall({});
+    }
+
+    void cleanupTestCase() {
+        AppGlobal::settingsBox = nullptr;
+        NetworkHttp::_apiDio().closeConnections();
+        QTest::qWait(50);
+        m_server.reset();
+    }
+
+    void repliesAreReadByTheirBody_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("asUserModel");
+        QTest::addColumn<bool>("model");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("msg");
+
+        QTest::newRow("plain reply") << "" << true << true << 1 << "";
+        QTest::newRow("404 with a JSON envelope")
+            << "http404:接口不存在" << false << true << 0 << "接口不存在";
+        QTest::newRow("refusal") << "refusal:余额不足" << false << true << 0 << "余额不足";
+        QTest::newRow("502") << "http502" << false << false << 0 << "";
+        QTest::newRow("HTML body") << "html" << false << false << 0 << "";
+        QTest::newRow("top-level array") << "array" << false << false << 0 << "";
+        QTest::newRow("data not a text") << "data-number" << false << false << 0 << "";
+        QTest::newRow("data of the wrong kind")
+            << "envelope-data-number" << true << false << 0 << "";
+    }
+
+    void repliesAreReadByTheirBody() {
+        QFETCH(QString, fault);
+        QFETCH(bool, asUserModel);
+        QFETCH(bool, model);
+        QFETCH(int, status);
+        QFETCH(QString, msg);
+        if (!fault.isEmpty()) {
+            std::string why;
+            const auto f = Fault::parse(fault.toStdString(), &why);
+            QVERIFY2(f, why.c_str());
+            m_server->faults().set(kUserInfo.toStdString(), *f);
+        }
+        QObject context;
+        auto out = post(kUserInfo, Json(), &context);
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 10000);
+        std::optional<ResponseStatus> reply;
+        if (asUserModel) {
+            if (const auto user = asUser(out->body))
+                reply = *user;
+        } else if (out->body) {
+            if (const auto raw = RawResponseModel::fromJson(*out->body))
+                reply = *raw;
+        }
+        QCOMPARE(reply.has_value(), model);
+        if (reply) {
+            QCOMPARE(reply->status, qint64(status));
+            QCOMPARE(reply->msg, msg);
+        }
+        QCOMPARE(logged("/api/user/userInfo").size(), size_t(1));
+    }
+
+    void callWithoutKeysSendsIdentityAndStoredToken() {
+        QVERIFY(VexaToken::write(m_box.get(), QStringLiteral("tok-abc")));
+        AppGlobal::userToken = QStringLiteral("stale-in-memory");
+        QObject context;
+        auto out = post(kUserInfo, Json(), &context);
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 10000);
+        QVERIFY(out->body);
+        const auto entries = logged("/api/user/userInfo");
+        QCOMPARE(entries.size(), size_t(1));
+        QCOMPARE(entries[0]["params"].dump(), identityWithToken("tok-abc").dump());
+        QCOMPARE(entries[0]["content_type"],
+                 Json("application/x-www-form-urlencoded;charset=utf-8"));
+        QCOMPARE(AppGlobal::userToken, QStringLiteral("tok-abc"));
+    }
+
+    void emptyBoxSendsEmptyTokenAndKeepsTheMemoryToken() {
+        AppGlobal::userToken = QStringLiteral("kept");
+        QObject context;
+        auto out = post(kUserInfo, Json(), &context);
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 10000);
+        const auto entries = logged("/api/user/userInfo");
+        QCOMPARE(entries.size(), size_t(1));
+        QCOMPARE(entries[0]["params"].dump(), identityWithToken("").dump());
+        QCOMPARE(AppGlobal::userToken, QStringLiteral("kept"));
+    }
+
+    void callKeysFollowAndReplaceInPlace() {
+        QObject context;
+        const Json data = Json::parse("{\"version\":\"9.9\",\"score\":4.0,\"page\":1,"
+                                      "\"word\":\"猫\\\"/+\"}");
+        auto out = post(kUserInfo, data, &context);
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 10000);
+        const Json params = logged("/api/user/userInfo").at(0)["params"];
+        QCOMPARE(params.dump(),
+                 std::string("{\"oauth_id\":\"d41d8cd98f00b204e9800998ecf8427e\","
+                             "\"bundleId\":\"com.orvane.desktop\",\"version\":\"9.9\","
+                             "\"oauth_type\":\"windows\",\"token\":\"\",\"score\":4.0,"
+                             "\"page\":1,\"word\":\"猫\\\"/+\"}"));
+        QVERIFY(params["score"].is_number_float());
+    }
+
+    void requestsThatCannotBeBuiltFailUnsent_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("numericToken");
+        QTest::addColumn<QString>("data");
+        const QString good = QStringLiteral("<line>");
+        QTest::newRow("token of another kind") << good << true << "null";
+        QTest::newRow("parameters not a map") << good << false << "[1,2]";
+        QTest::newRow("no line chosen") << "" << false << "null";
+        QTest::newRow("not a web address") << "file:///etc" << false << "null";
+    }
+
+    void requestsThatCannotBeBuiltFailUnsent() {
+        QFETCH(QString, line);
+        QFETCH(bool, numericToken);
+        QFETCH(QString, data);
+        AppGlobal::currentLine = line == u"<line>" ? q(m_server->lineUrl(0)) : line;
+        if (numericToken)
+            QVERIFY(m_box->putInt(QStringLiteral("vexa_token"), 7));
+        QObject context;
+        auto out = post(kUserInfo, Json::parse(data.toStdString()), &context);
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 5000);
+        QVERIFY(!out->body);
+        QCOMPARE(out->calls, 1);
+        QVERIFY(m_server->log().entries().empty());
+    }
+
+    void connectAndReceiveLimitsAreSeparate_data() {
+        QTest::addColumn<bool>("silentPeer");
+        QTest::addColumn<int>("serverDelayMs");
+        QTest::addColumn<int>("receiveLimitMs");
+        QTest::addColumn<bool>("answered");
+        // The connect limit is 300 ms in every row.
+        QTest::newRow("peer never completes the handshake") << true << 0 << 5000 << false;
+        QTest::newRow("slow answer inside the receive limit") << false << 700 << 2000 << true;
+        QTest::newRow("silence beyond the receive limit") << false << 1500 << 500 << false;
+    }
+
+    void connectAndReceiveLimitsAreSeparate() {
+        QFETCH(bool, silentPeer);
+        QFETCH(int, serverDelayMs);
+        QFETCH(int, receiveLimitMs);
+        QFETCH(bool, answered);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        if (serverDelayMs > 0)
+            m_server->faults().set(kUserInfo.toStdString(), Fault::delay(serverDelayMs));
+
+        HttpClient client({300, receiveLimitMs, HttpClient::Accept::Below500});
+        HttpClient::Request request;
+        request.verb = "POST";
+        request.url =
+            silentPeer
+                ? QUrl(QStringLiteral("https://127.0.0.1:%1/api.php/x").arg(silent.serverPort()))
+                : QUrl(AppGlobal::currentLine + kUserInfo);
+        request.body = EncDecrypt::encryptReqParams(*NetworkHttp::requestParams(Json()));
+        int calls = 0;
+        std::optional<HttpClient::Reply> reply;
+        QElapsedTimer clock;
+        clock.start();
+        client.send(request, nullptr, [&](std::optional<HttpClient::Reply> r) {
+            ++calls;
+            reply = std::move(r);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 8000);
+        QCOMPARE(reply.has_value(), answered);
+        if (!answered)
+            QVERIFY2(clock.elapsed() < (silentPeer ? 1500 : 1400),
+                     QByteArray::number(clock.elapsed()));
+        client.closeConnections();
+    }
+
+    void noCallbackAfterTheContextIsGone() {
+        m_server->faults().set(kUserInfo.toStdString(), Fault::delay(300));
+        auto context = std::make_unique<QObject>();
+        auto out = post(kUserInfo, Json(), context.get());
+        context.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(logged("/api/user/userInfo").size(), size_t(1), 5000);
+        QTest::qWait(200);
+        QCOMPARE(out->calls, 0);
+    }
+
+    void tokenInvalidOpensOneDialogPerReply() {
+        m_server->faults().set(kUserInfo.toStdString(), Fault::of(Fault::Kind::TokenInvalid));
+        QObject page;
+        int dialogs = 0;
+        NetworkHttp::setTokenInvalidDialog([&](QObject* context, std::function<void()> confirm) {
+            QCOMPARE(context, &page);
+            QVERIFY(confirm);
+            ++dialogs;
+        });
+
+        // Before the start page exists the message passes without a dialog.
+        auto early = post(kUserInfo, Json(), &page);
+        QTRY_VERIFY_WITH_TIMEOUT(early->done, 10000);
+        QCOMPARE(dialogs, 0);
+
+        AppGlobal::appContext = &page;
+        auto a = post(kUserInfo, Json(), &page);
+        auto b = post(kUserInfo, Json(), &page);
+        QTRY_VERIFY_WITH_TIMEOUT(a->done && b->done, 10000);
+        QCOMPARE(dialogs, 2);
+        // The dialog does not change the call's result: the refusal arrives as a model.
+        const auto model = RawResponseModel::fromJson(*a->body);
+        QVERIFY(model);
+        QCOMPARE(model->status, qint64(0));
+        QCOMPARE(model->msg, NetworkHttp::kTokenInvalidMsg);
+    }
+
+    void tokenInvalidConfirmLogsOutToTheGuest() {
+        QVERIFY(VexaToken::write(m_box.get(), QStringLiteral("expired")));
+        AppGlobal::userToken = QStringLiteral("expired");
+        QObject page;
+        AppGlobal::appContext = &page;
+        QStringList heard;
+        size_t userInfoSeenAtLogout = 0;
+        auto sub = UtilEventbus::instance().on(&page, [&](const EventbusClass& e) {
+            heard << e.name();
+            if (e.name() == u"logout")
+                userInfoSeenAtLogout = logged("/api/user/userInfo").size();
+        });
+
+        NetworkHttp::confirmTokenInvalid();
+        QCOMPARE(AppGlobal::userToken, QString());
+        QVERIFY(!m_box->contains(QStringLiteral("vexa_token")));
+        QTRY_COMPARE_WITH_TIMEOUT(heard, QStringList{"logout"}, 10000);
+
+        // The user was asked for without a token, and answered before "logout" was fired.
+        QCOMPARE(userInfoSeenAtLogout, size_t(1));
+        QCOMPARE(logged("/api/user/userInfo")[0]["params"]["token"], Json(""));
+        QVERIFY(BaseStore::instance().user());
+        QCOMPARE(BaseStore::instance().user()->uuid, q(m_server->users().guest()["uuid"]));
+    }
+
+    void tokenInvalidConfirmFiresLogoutWhateverTheUserReply() {
+        m_server->faults().set(kUserInfo.toStdString(), Fault::of(Fault::Kind::BadGateway));
+        QObject page;
+        AppGlobal::appContext = &page;
+        int logouts = 0;
+        auto sub = UtilEventbus::instance().on(
+            &page, [&](const EventbusClass& e) { logouts += e.name() == u"logout"; });
+        NetworkHttp::confirmTokenInvalid();
+        NetworkHttp::confirmTokenInvalid();
+        QTRY_COMPARE_WITH_TIMEOUT(logouts, 2, 10000);
+        QCOMPARE(logged("/api/user/userInfo").size(), size_t(2));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNetworkHttp)
+#include "test_network_http.moc"
