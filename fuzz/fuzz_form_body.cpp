@@ -8,6 +8,7 @@
 
 #include "core/envelope_codec.h"
 #include "core/form_body.h"
+#include "model/json_text.h"
 #include "net/enc_decrypt.h"
 
 #include <string>
@@ -55,12 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!form->data)
         return 0;
     const auto params = EnvelopeCodec::decodeParams(*form->data);
+    // The server keeps a copy of the parameters in its request log.
+    const Json logged = params ? *params : Json();
     if (enveloped) {
-        const Json expected = Json::parse(in.rest.constData(), in.rest.constData() + in.rest.size(),
-                                          nullptr, /*allow_exceptions=*/false);
-        FUZZ_CHECK(params.has_value() == expected.is_object());
+        const auto expected = JsonText::parse(in.rest);
+        FUZZ_CHECK(params.has_value() == (expected && expected->is_object()));
         if (params)
-            FUZZ_CHECK(*params == expected);
+            FUZZ_CHECK(logged == *expected);
     }
     return 0;
 }
