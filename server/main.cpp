@@ -1,4 +1,5 @@
 // standin_server: plays the site's server on 127.0.0.1 for tests and the demo.
+#include "core/catch_all_routes.h"
 #include "core/standin_server.h"
 
 #include <cerrno>
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
         std::cerr << "standin_server: " << error << "\n";
         return 1;
     }
+    CatchAllRoutes::install(server);
     std::cout << server.addressesJson() << std::endl;
 
     int received = 0;
