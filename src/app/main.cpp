@@ -1,11 +1,12 @@
+#include "base/app_startup.h"
+#include "debug_hooks.h"
+#include "page_registry.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle("Orvane");
-    window.resize(1138, 761);
-    window.show();
-    return app.exec();
+    registerPages();
+    installDebugHooks(app);
+    return AppStartup::run(app);
 }

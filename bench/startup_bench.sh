@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Start-up benchmark: process start to the first painted frame, and the resident memory two
+# seconds after that frame, for the client (against the stand-in, from a fresh home each run) and
+# for a bare Qt window of the same size that this script builds. Runs under Xvfb when there is no
+# display.
+#   RUNS=N (default 7)   VEXA_BUILD_DIR (default: build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps" xvfb time
+if [ -z "${DISPLAY:-}" ] && [ -z "${ORVANE_BENCH_UNDER_XVFB:-}" ]; then
+    export ORVANE_BENCH_UNDER_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1400x900x24" "$0" "$@"
+fi
+runs=${RUNS:-7}
+build=${VEXA_BUILD_DIR:-$root/build}
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target standin_server vexa_app >/dev/null
+bare="$build/bench/bare_window"
+mkdir -p "$(dirname "$bare")"
+if [ ! -x "$bare" ] || [ "$root/bench/startup/bare_window.cpp" -nt "$bare" ]; then
+    # shellcheck disable=SC2046
+    g++ -std=c++20 -O2 -fPIC "$root/bench/startup/bare_window.cpp" -o "$bare" \
+        $(pkg-config --cflags --libs Qt6Widgets)
+fi
+
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+    if [ -n "$server_pid" ]; then
+        kill "$server_pid" 2>/dev/null || true
+        wait "$server_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$build/server/standin_server" --ca-out "$work/ca.pem" >"$work/addresses.json" 2>/dev/null &
+server_pid=$!
+for _ in $(seq 1 100); do
+    [ -s "$work/addresses.json" ] && break
+    sleep 0.1
+done
+lines=$(sed -n 's/.*"lines":\[\([^]]*\)\].*/\1/p' "$work/addresses.json" | tr -d '"')
+[ -n "$lines" ] || { echo "startup_bench: the stand-in did not start" >&2; exit 1; }
+
+# One run: prints "<ms to first frame> <RSS KiB 2 s later> <peak RSS KiB>".
+measure() {
+    local name=$1
+    shift
+    local home="$work/home-$name-$RANDOM"
+    mkdir -p "$home"
+    local err="$work/$name.err" timing="$work/$name.time"
+    : >"$err"
+    local start
+    start=$(date +%s%3N)
+    HOME="$home" ORVANE_LINES="$lines" ORVANE_CA_FILE="$work/ca.pem" ORVANE_DEBUG_FIRST_FRAME=1 \
+        /usr/bin/time -f "%M" -o "$timing" "$@" 2>"$err" &
+    local timer=$!
+    local frame=""
+    for _ in $(seq 1 3000); do
+        frame=$(sed -n 's/^first-frame \([0-9]*\)$/\1/p' "$err" | head -n1)
+        [ -n "$frame" ] && break
+        sleep 0.01
+    done
+    local pid
+    pid=$(pgrep -P "$timer" | head -n1)
+    if [ -z "$frame" ] || [ -z "$pid" ]; then
+        echo "startup_bench: $name painted no frame" >&2
+        cat "$err" >&2
+        kill "$timer" 2>/dev/null || true
+        return 1
+    fi
+    sleep 2
+    local rss
+    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+    kill "$pid"
+    wait "$timer" 2>/dev/null || true
+    echo "$((frame - start)) $rss $(tail -n1 "$timing")"
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+: >"$work/client.runs"
+: >"$work/bare.runs"
+for i in $(seq 1 "$runs"); do
+    measure client "$build/src/app/orvane" >>"$work/client.runs"
+    measure bare "$bare" >>"$work/bare.runs"
+done
+
+report() {
+    local file=$1
+    echo "$(cut -d' ' -f1 "$file" | median) $(cut -d' ' -f2 "$file" | median) $(cut -d' ' -f3 "$file" | median)"
+}
+read -r c_ms c_rss c_peak <<<"$(report "$work/client.runs")"
+read -r b_ms b_rss b_peak <<<"$(report "$work/bare.runs")"
+
+awk -v runs="$runs" -v cores="$(nproc)" -v cm="$c_ms" -v cr="$c_rss" -v cp="$c_peak" \
+    -v bm="$b_ms" -v br="$b_rss" -v bp="$b_peak" 'BEGIN {
+    printf "Start-up, median of %d runs on %d cores:\n", runs, cores
+    printf "%-12s %18s %18s %16s\n", "", "first frame (ms)", "RSS at +2 s (MiB)", "peak RSS (MiB)"
+    printf "%-12s %18d %18.1f %16.1f\n", "client", cm, cr / 1024, cp / 1024
+    printf "%-12s %18d %18.1f %16.1f\n", "bare window", bm, br / 1024, bp / 1024
+    printf "%-12s %18.2f %18.2f %16.2f\n", "ratio", cm / bm, cr / br, cp / bp
+    print "Targets: first frame at most 2x the bare window, memory at most 1.5x."
+}'

@@ -1,0 +1,4 @@
+#pragma once
+
+/// Gives the router the page of every route name whose screen exists.
+void registerPages();

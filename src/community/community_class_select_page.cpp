@@ -1,0 +1,10 @@
+#include "community/community_class_select_page.h"
+
+#include "base/empty_page_state.h"
+
+CommunityClassSelectPage::CommunityClassSelectPage(const QString& topicId, QWidget* parent)
+    : BaseWidget(parent), m_topicId(topicId) {}
+
+BaseWidgetState* CommunityClassSelectPage::cState() {
+    return new EmptyPageState;
+}

@@ -1,0 +1,9 @@
+#include "community/community_post_page.h"
+
+#include "base/empty_page_state.h"
+
+CommunityPostPage::CommunityPostPage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* CommunityPostPage::cState() {
+    return new EmptyPageState;
+}

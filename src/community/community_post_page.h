@@ -1,0 +1,13 @@
+#pragma once
+
+#include "base/base_widget.h"
+
+/// The post composer. Shows the empty page until the screen is built.
+class CommunityPostPage : public BaseWidget {
+    Q_OBJECT
+public:
+    explicit CommunityPostPage(QWidget* parent = nullptr);
+
+protected:
+    BaseWidgetState* cState() override;
+};

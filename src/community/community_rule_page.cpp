@@ -1,0 +1,9 @@
+#include "community/community_rule_page.h"
+
+#include "base/empty_page_state.h"
+
+CommunityRulePage::CommunityRulePage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* CommunityRulePage::cState() {
+    return new EmptyPageState;
+}

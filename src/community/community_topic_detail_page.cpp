@@ -1,0 +1,10 @@
+#include "community/community_topic_detail_page.h"
+
+#include "base/empty_page_state.h"
+
+CommunityTopicDetailPage::CommunityTopicDetailPage(const QString& topicId, QWidget* parent)
+    : BaseWidget(parent), m_topicId(topicId) {}
+
+BaseWidgetState* CommunityTopicDetailPage::cState() {
+    return new EmptyPageState;
+}

@@ -1,0 +1,9 @@
+#include "base/empty_page.h"
+
+#include "base/empty_page_state.h"
+
+EmptyPage::EmptyPage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* EmptyPage::cState() {
+    return new EmptyPageState;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+
+class DialogOverlay;
+struct DialogOptions;
+class LoadingOverlay;
+class ToastBox;
+
+/// The layer above every screen of the window: toasts, busy overlays and dialogs. Toasts are
+/// shown one after another in the order asked for; busy overlays form one group that is closed
+/// at once; dialogs stand until one of their pills is used or they are closed.
+class OverlayLayer : public QObject {
+    Q_OBJECT
+public:
+    using CloseFn = std::function<void()>;
+
+    /// The one layer of the program.
+    static OverlayLayer& instance();
+
+    /// Puts the layer over `host` (the program's window). Overlays already open stay on the old
+    /// host.
+    void install(QWidget* host);
+    QWidget* host() const { return m_host; }
+
+    /// Queues a toast of `seconds`; `onClose` runs when it has gone. Without a host the toast
+    /// only keeps its time.
+    void showToast(const QString& text, int seconds, std::function<void()> onClose = {});
+    /// The toast on screen, if any.
+    ToastBox* currentToast() const;
+    /// Toasts waiting behind the one on screen.
+    int queuedToasts() const { return int(m_queue.size()); }
+
+    /// Shows a busy overlay with `content` on `backdrop`; the result closes this one overlay.
+    CloseFn showLoading(QWidget* content, const QColor& backdrop);
+    int loadingCount() const;
+    /// Closes every busy overlay; toasts and dialogs stay.
+    void closeAllLoading();
+
+    /// Opens a confirm dialog; the result closes it without running its confirm action.
+    CloseFn showDialog(QWidget* content, const DialogOptions& options);
+    int dialogCount() const;
+    /// The dialog on top, if any.
+    DialogOverlay* topDialog() const;
+
+    /// Closes every toast, busy overlay and dialog. The close actions of the toasts still run.
+    void closeAll();
+
+    /// True while a busy overlay or a dialog blocks the window.
+    bool hasModal() const { return loadingCount() > 0 || dialogCount() > 0; }
+
+signals:
+    void changed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    OverlayLayer() = default;
+
+    struct PendingToast {
+        QString text;
+        int seconds = 1;
+        std::function<void()> onClose;
+    };
+
+    void showNextToast();
+    void endToast();
+    void restack();
+    void modalOpened(QWidget* overlay);
+    void modalClosed();
+    void prune();
+
+    QPointer<QWidget> m_host;
+    std::deque<PendingToast> m_queue;
+    QPointer<ToastBox> m_toast;
+    std::function<void()> m_toastClose;
+    QObject* m_toastTimer = nullptr;
+    bool m_toastActive = false;
+    QList<QPointer<LoadingOverlay>> m_loading;
+    QList<QPointer<DialogOverlay>> m_dialogs;
+    QPointer<QWidget> m_focusBefore;
+    bool m_restackQueued = false;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QTimer>
+#include <QWidget>
+
+/// A turning arc that shows work in progress; it only animates while it is visible.
+class Spinner : public QWidget {
+    Q_OBJECT
+public:
+    /// `diameter` and `stroke` in device-independent pixels.
+    Spinner(const QColor& color, double diameter, double stroke, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QColor m_color;
+    double m_stroke;
+    int m_angle = 0;
+    QTimer m_timer;
+};

@@ -1,0 +1,9 @@
+#include "mine/mine_bankcard_list_page.h"
+
+#include "base/empty_page_state.h"
+
+MineBankcardListPage::MineBankcardListPage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* MineBankcardListPage::cState() {
+    return new EmptyPageState;
+}

@@ -1,0 +1,9 @@
+#include "mine/mine_blogger_page.h"
+
+#include "base/empty_page_state.h"
+
+MineBloggerPage::MineBloggerPage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* MineBloggerPage::cState() {
+    return new EmptyPageState;
+}

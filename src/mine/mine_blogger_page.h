@@ -1,0 +1,13 @@
+#pragma once
+
+#include "base/base_widget.h"
+
+/// The creator information. Shows the empty page until the screen is built.
+class MineBloggerPage : public BaseWidget {
+    Q_OBJECT
+public:
+    explicit MineBloggerPage(QWidget* parent = nullptr);
+
+protected:
+    BaseWidgetState* cState() override;
+};

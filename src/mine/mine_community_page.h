@@ -1,0 +1,13 @@
+#pragma once
+
+#include "base/base_widget.h"
+
+/// My community. Shows the empty page until the screen is built.
+class MineCommunityPage : public BaseWidget {
+    Q_OBJECT
+public:
+    explicit MineCommunityPage(QWidget* parent = nullptr);
+
+protected:
+    BaseWidgetState* cState() override;
+};

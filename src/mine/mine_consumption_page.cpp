@@ -1,0 +1,9 @@
+#include "mine/mine_consumption_page.h"
+
+#include "base/empty_page_state.h"
+
+MineConsumptionPage::MineConsumptionPage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* MineConsumptionPage::cState() {
+    return new EmptyPageState;
+}

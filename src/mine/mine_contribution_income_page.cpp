@@ -1,0 +1,9 @@
+#include "mine/mine_contribution_income_page.h"
+
+#include "base/empty_page_state.h"
+
+MineContributionIncomePage::MineContributionIncomePage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* MineContributionIncomePage::cState() {
+    return new EmptyPageState;
+}

@@ -1,0 +1,9 @@
+#include "mine/mine_contribution_page.h"
+
+#include "base/empty_page_state.h"
+
+MineContributionPage::MineContributionPage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* MineContributionPage::cState() {
+    return new EmptyPageState;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "base/base_widget.h"
+
+/// My contributions. Shows the empty page until the screen is built.
+class MineContributionPage : public BaseWidget {
+    Q_OBJECT
+public:
+    explicit MineContributionPage(QWidget* parent = nullptr);
+
+protected:
+    BaseWidgetState* cState() override;
+};

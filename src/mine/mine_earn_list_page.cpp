@@ -1,0 +1,9 @@
+#include "mine/mine_earn_list_page.h"
+
+#include "base/empty_page_state.h"
+
+MineEarnListPage::MineEarnListPage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* MineEarnListPage::cState() {
+    return new EmptyPageState;
+}

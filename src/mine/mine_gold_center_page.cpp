@@ -1,0 +1,9 @@
+#include "mine/mine_gold_center_page.h"
+
+#include "base/empty_page_state.h"
+
+MineGoldCenterPage::MineGoldCenterPage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* MineGoldCenterPage::cState() {
+    return new EmptyPageState;
+}

@@ -1,0 +1,9 @@
+#include "mine/mine_groups_page.h"
+
+#include "base/empty_page_state.h"
+
+MineGroupsPage::MineGroupsPage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* MineGroupsPage::cState() {
+    return new EmptyPageState;
+}

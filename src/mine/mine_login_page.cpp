@@ -1,0 +1,9 @@
+#include "mine/mine_login_page.h"
+
+#include "base/empty_page_state.h"
+
+MineLoginPage::MineLoginPage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* MineLoginPage::cState() {
+    return new EmptyPageState;
+}

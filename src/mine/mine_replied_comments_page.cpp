@@ -1,0 +1,9 @@
+#include "mine/mine_replied_comments_page.h"
+
+#include "base/empty_page_state.h"
+
+MineRepliedCommentsPage::MineRepliedCommentsPage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* MineRepliedCommentsPage::cState() {
+    return new EmptyPageState;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "base/base_widget.h"
+
+/// The service chat. Shows the empty page until the screen is built.
+class MineServicePage : public BaseWidget {
+    Q_OBJECT
+public:
+    explicit MineServicePage(QWidget* parent = nullptr);
+
+protected:
+    BaseWidgetState* cState() override;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "base/base_widget.h"
+
+/// The personal settings. Shows the empty page until the screen is built.
+class MineSetPage : public BaseWidget {
+    Q_OBJECT
+public:
+    explicit MineSetPage(QWidget* parent = nullptr);
+
+protected:
+    BaseWidgetState* cState() override;
+};

@@ -1,0 +1,9 @@
+#include "mine/mine_subscribe_page.h"
+
+#include "base/empty_page_state.h"
+
+MineSubscribePage::MineSubscribePage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* MineSubscribePage::cState() {
+    return new EmptyPageState;
+}

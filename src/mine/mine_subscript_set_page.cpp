@@ -1,0 +1,9 @@
+#include "mine/mine_subscript_set_page.h"
+
+#include "base/empty_page_state.h"
+
+MineSubscriptSetPage::MineSubscriptSetPage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* MineSubscriptSetPage::cState() {
+    return new EmptyPageState;
+}

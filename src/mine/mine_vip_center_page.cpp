@@ -1,0 +1,9 @@
+#include "mine/mine_vip_center_page.h"
+
+#include "base/empty_page_state.h"
+
+MineVIPCenterPage::MineVIPCenterPage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* MineVIPCenterPage::cState() {
+    return new EmptyPageState;
+}

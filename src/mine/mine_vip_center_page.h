@@ -1,0 +1,13 @@
+#pragma once
+
+#include "base/base_widget.h"
+
+/// The VIP centre. Shows the empty page until the screen is built.
+class MineVIPCenterPage : public BaseWidget {
+    Q_OBJECT
+public:
+    explicit MineVIPCenterPage(QWidget* parent = nullptr);
+
+protected:
+    BaseWidgetState* cState() override;
+};

@@ -1,0 +1,12 @@
+#include "welfare/welfare_page.h"
+
+#include "base/empty_page.h"
+
+#include <QVBoxLayout>
+
+WelfarePage::WelfarePage(bool isCurrent, QWidget* parent)
+    : QWidget(parent), m_isCurrent(isCurrent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new EmptyPage);
+}

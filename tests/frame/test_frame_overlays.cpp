@@ -1,0 +1,412 @@
+#include "base/app_startup.h"
+#include "text/text_table.h"
+#include "util/dialogs.h"
+#include "util/overlay_layer.h"
+#include "util/toasts.h"
+#include "util/utils_hooks.h"
+#include "util/utils_links.h"
+#include "views/dialog_overlay.h"
+#include "views/load_status.h"
+#include "views/loading_overlay.h"
+#include "views/local_png.h"
+#include "views/pill_button.h"
+#include "views/toast_box.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+QStringList labelTexts(const QWidget* widget) {
+    QStringList texts;
+    for (const QLabel* label : widget->findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
+
+} // namespace
+
+class TestFrameOverlays : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void emptyToastShowsTheUnknownMessage();
+    void toastsAreQueued();
+    void toastStaysItsTime();
+    void toastLetsClicksThroughAndTakesNoFocus();
+    void toastCutsAtOneHundredLines();
+
+    void dialogKeys_data();
+    void dialogKeys();
+    void dialogPills();
+    void dialogBlocksThePageAndGivesTheFocusBack();
+    void dialogOpensAnimated();
+
+    void busyOverlays();
+    void closeAllLoadingLeavesToastsAndDialogs();
+    void closeAllOverlaysClosesEverything();
+
+    void openUrlFailureIsAToast();
+    void placeholders();
+    void icons_data();
+    void icons();
+    void fitRect_data();
+    void fitRect();
+    void netErrorTap();
+
+private:
+    std::unique_ptr<QWidget> m_host;
+    QLineEdit* m_field = nullptr;
+    QPushButton* m_button = nullptr;
+    int m_buttonClicks = 0;
+};
+
+void TestFrameOverlays::initTestCase() {
+    QVERIFY(Utils::loadJSON());
+}
+
+void TestFrameOverlays::init() {
+    m_host = std::make_unique<QWidget>();
+    m_host->resize(1138, 761);
+    auto* layout = new QVBoxLayout(m_host.get());
+    m_field = new QLineEdit;
+    m_button = new QPushButton(QStringLiteral("below"));
+    m_button->setMinimumSize(600, 400);
+    m_buttonClicks = 0;
+    connect(m_button, &QPushButton::clicked, this, [this] { ++m_buttonClicks; });
+    layout->addWidget(m_field);
+    layout->addWidget(m_button, 1);
+    OverlayLayer::instance().install(m_host.get());
+    m_host->show();
+    m_host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+    m_field->setFocus();
+}
+
+void TestFrameOverlays::cleanup() {
+    OverlayLayer::instance().closeAll();
+    OverlayLayer::instance().install(nullptr);
+    m_host.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestFrameOverlays::emptyToastShowsTheUnknownMessage() {
+    Utils::showText(QString());
+    ToastBox* toast = OverlayLayer::instance().currentToast();
+    QVERIFY(toast);
+    QCOMPARE(toast->text(), Utils::txt(QStringLiteral("wzxx")));
+    QTRY_VERIFY_WITH_TIMEOUT(!OverlayLayer::instance().currentToast(), 2500);
+}
+
+void TestFrameOverlays::toastsAreQueued() {
+    QStringList events;
+    Utils::showText(QStringLiteral("first"), {.call = [&] {
+                        events << QStringLiteral("first closed");
+                        if (ToastBox* next = OverlayLayer::instance().currentToast())
+                            events << next->text();
+                    }});
+    Utils::showText(QStringLiteral("second"), {.call = [&] { events << "second closed"; }});
+    QCOMPARE(OverlayLayer::instance().currentToast()->text(), QStringLiteral("first"));
+    QCOMPARE(OverlayLayer::instance().queuedToasts(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(OverlayLayer::instance().currentToast()->text(),
+                              QStringLiteral("second"), 2500);
+    QCOMPARE(OverlayLayer::instance().queuedToasts(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2, 2500);
+    QCOMPARE(events, (QStringList{"first closed", "second closed"}));
+    QTest::qWait(50);
+    QCOMPARE(events.size(), 2);
+}
+
+void TestFrameOverlays::toastStaysItsTime() {
+    int closed = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 closedAt = 0;
+    Utils::showText(QStringLiteral("three"), {.call =
+                                                  [&] {
+                                                      ++closed;
+                                                      closedAt = clock.elapsed();
+                                                  },
+                                              .time = 3});
+    QTRY_COMPARE_WITH_TIMEOUT(closed, 1, 8000);
+    QVERIFY2(closedAt >= 3000 && closedAt < 6000, qPrintable(QString::number(closedAt)));
+    QTest::qWait(100);
+    QCOMPARE(closed, 1);
+}
+
+void TestFrameOverlays::toastLetsClicksThroughAndTakesNoFocus() {
+    QCOMPARE(QApplication::focusWidget(), m_field);
+    Utils::showText(QStringLiteral("hello"));
+    ToastBox* toast = OverlayLayer::instance().currentToast();
+    QVERIFY(toast && toast->isVisible());
+    QCOMPARE(QApplication::focusWidget(), m_field);
+    QCOMPARE(toast->focusPolicy(), Qt::NoFocus);
+    const QPoint centre = m_button->mapTo(m_host.get(), m_button->rect().center());
+    QCOMPARE(m_host->childAt(centre), m_button);
+    QTest::mouseClick(m_button, Qt::LeftButton);
+    QCOMPARE(m_buttonClicks, 1);
+    // The box stands in the middle of the window.
+    QCOMPARE(toast->boxRect().center(), m_host->rect().center());
+}
+
+void TestFrameOverlays::toastCutsAtOneHundredLines() {
+    QStringList lines;
+    for (int i = 0; i < 150; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    Utils::showText(lines.join(u'\n'));
+    const QStringList shown = OverlayLayer::instance().currentToast()->lines();
+    QCOMPARE(shown.size(), 100);
+    QCOMPARE(shown.first(), QStringLiteral("line 0"));
+    QVERIFY(shown.last().endsWith(QChar(0x2026)));
+}
+
+void TestFrameOverlays::dialogKeys_data() {
+    QTest::addColumn<bool>("withCancel");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("confirms");
+    QTest::newRow("escape cancels") << true << int(Qt::Key_Escape) << true << false;
+    QTest::newRow("enter confirms") << true << int(Qt::Key_Return) << true << true;
+    QTest::newRow("keypad enter confirms") << true << int(Qt::Key_Enter) << true << true;
+    QTest::newRow("enter without cancel") << false << int(Qt::Key_Return) << true << true;
+    QTest::newRow("escape without cancel pill") << false << int(Qt::Key_Escape) << false << false;
+    QTest::newRow("other keys") << true << int(Qt::Key_A) << false << false;
+}
+
+void TestFrameOverlays::dialogKeys() {
+    QFETCH(bool, withCancel);
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+    QFETCH(bool, confirms);
+    int confirmed = 0;
+    DialogOptions options;
+    if (withCancel)
+        options.cancelTxt = QStringLiteral("取消");
+    options.confirm = [&] { ++confirmed; };
+    Utils::showDialog([] { return Utils::dialogText(QStringLiteral("继续吗？")); }, options);
+    DialogOverlay* dialog = OverlayLayer::instance().topDialog();
+    QVERIFY(dialog);
+    QCOMPARE(QApplication::focusWidget(), dialog);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(OverlayLayer::instance().dialogCount(), closes ? 0 : 1);
+    QCOMPARE(confirmed, confirms ? 1 : 0);
+    QCOMPARE(m_field->text(), QString());
+}
+
+void TestFrameOverlays::dialogPills() {
+    Utils::showDialog([] { return Utils::dialogText(QStringLiteral("内容")); });
+    DialogOverlay* dialog = OverlayLayer::instance().topDialog();
+    QVERIFY(!dialog->cancelPill());
+    QCOMPARE(dialog->confirmPill()->text(), QStringLiteral("确定"));
+    QVERIFY(labelTexts(dialog).contains(QStringLiteral("内容")));
+    // Without a confirm action the pill only closes the dialog.
+    QTest::mouseClick(dialog->confirmPill(), Qt::LeftButton);
+    QCOMPARE(OverlayLayer::instance().dialogCount(), 0);
+
+    int confirmed = 0;
+    Utils::showDialog([] { return Utils::dialogText(QStringLiteral("内容")); },
+                      {.cancelTxt = QStringLiteral("算了"),
+                       .confirm = [&] { ++confirmed; },
+                       .confirmTxt = QStringLiteral("好")});
+    dialog = OverlayLayer::instance().topDialog();
+    QCOMPARE(dialog->cancelPill()->text(), QStringLiteral("算了"));
+    QCOMPARE(dialog->confirmPill()->text(), QStringLiteral("好"));
+    QTest::mouseClick(dialog->cancelPill(), Qt::LeftButton);
+    QCOMPARE(OverlayLayer::instance().dialogCount(), 0);
+    QCOMPARE(confirmed, 0);
+
+    // The returned function closes without confirming; several dialogs may stand at once.
+    auto closeFirst = Utils::showDialog([] { return Utils::dialogText(QStringLiteral("1")); },
+                                        {.confirm = [&] { ++confirmed; }});
+    Utils::showDialog([] { return Utils::dialogText(QStringLiteral("2")); });
+    QCOMPARE(OverlayLayer::instance().dialogCount(), 2);
+    closeFirst();
+    closeFirst();
+    QCOMPARE(OverlayLayer::instance().dialogCount(), 1);
+    QCOMPARE(confirmed, 0);
+}
+
+void TestFrameOverlays::dialogBlocksThePageAndGivesTheFocusBack() {
+    Utils::showDialog([] { return Utils::dialogText(QStringLiteral("x")); },
+                      {.cancelTxt = QStringLiteral("取消")});
+    DialogOverlay* dialog = OverlayLayer::instance().topDialog();
+    const QPoint centre = m_button->mapTo(m_host.get(), m_button->rect().center());
+    QWidget* hit = m_host->childAt(centre);
+    QVERIFY(hit == dialog || dialog->isAncestorOf(hit));
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(OverlayLayer::instance().dialogCount(), 1);
+    QCOMPARE(m_buttonClicks, 0);
+    QCOMPARE(dialog->box()->width(), 1138 - 800);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), m_field);
+}
+
+void TestFrameOverlays::dialogOpensAnimated() {
+    QElapsedTimer clock;
+    clock.start();
+    Utils::showDialog([] { return Utils::dialogText(QStringLiteral("x")); });
+    DialogOverlay* dialog = OverlayLayer::instance().topDialog();
+    QCOMPARE(dialog->progress(), 0.0);
+    QTRY_VERIFY(dialog->progress() > 0.0);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->progress(), 1.0, 3000);
+    QVERIFY(clock.elapsed() >= DialogOverlay::kOpenMs - 20);
+}
+
+void TestFrameOverlays::busyOverlays() {
+    Utils::startGif();
+    QCOMPARE(OverlayLayer::instance().loadingCount(), 1);
+    auto* gif = m_host->findChild<LoadingOverlay*>();
+    QVERIFY(gif && gif->isVisible());
+    QVERIFY(labelTexts(gif).contains(QStringLiteral("发布中")));
+    QCOMPARE(gif->backdrop().alphaF(), 0.26f);
+    QCOMPARE(QApplication::focusWidget(), gif);
+    QTest::mouseClick(gif, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(OverlayLayer::instance().loadingCount(), 1);
+    QTest::mouseClick(m_host.get(), Qt::LeftButton, {},
+                      m_button->mapTo(m_host.get(), m_button->rect().center()));
+    QCOMPARE(m_buttonClicks, 0);
+
+    auto closeOwn = LoadStatus::showSLoading(QStringLiteral("请稍候"));
+    QCOMPARE(OverlayLayer::instance().loadingCount(), 2);
+    closeOwn();
+    closeOwn();
+    QCOMPARE(OverlayLayer::instance().loadingCount(), 1);
+    Utils::closeAllLoading();
+    QCOMPARE(OverlayLayer::instance().loadingCount(), 0);
+    QCOMPARE(QApplication::focusWidget(), m_field);
+}
+
+void TestFrameOverlays::closeAllLoadingLeavesToastsAndDialogs() {
+    Utils::startGif(QStringLiteral("加载中"));
+    Utils::startGif();
+    LoadStatus::showSLoading(QStringLiteral("请稍候"));
+    Utils::showDialog([] { return Utils::dialogText(QStringLiteral("x")); });
+    Utils::showText(QStringLiteral("done"));
+    QCOMPARE(OverlayLayer::instance().loadingCount(), 3);
+    Utils::closeAllLoading();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(OverlayLayer::instance().loadingCount(), 0);
+    QVERIFY(m_host->findChildren<LoadingOverlay*>().isEmpty());
+    QCOMPARE(OverlayLayer::instance().dialogCount(), 1);
+    QVERIFY(OverlayLayer::instance().currentToast());
+    QCOMPARE(QApplication::focusWidget(), OverlayLayer::instance().topDialog());
+}
+
+void TestFrameOverlays::closeAllOverlaysClosesEverything() {
+    QStringList closed;
+    Utils::startGif();
+    Utils::showDialog([] { return Utils::dialogText(QStringLiteral("x")); });
+    Utils::showText(QStringLiteral("a"), {.call = [&] { closed << "a"; }});
+    Utils::showText(QStringLiteral("b"), {.call = [&] { closed << "b"; }});
+    Utils::closeAllOverlays();
+    QCOMPARE(OverlayLayer::instance().loadingCount(), 0);
+    QCOMPARE(OverlayLayer::instance().dialogCount(), 0);
+    QVERIFY(!OverlayLayer::instance().currentToast());
+    QCOMPARE(OverlayLayer::instance().queuedToasts(), 0);
+    // Whoever waits for a toast to close still gets on.
+    QCOMPARE(closed, (QStringList{"a", "b"}));
+    QTest::qWait(1500);
+    QCOMPARE(closed.size(), 2);
+    // A toast shown after the closing shows as usual.
+    Utils::showText(QStringLiteral("c"));
+    QCOMPARE(OverlayLayer::instance().currentToast()->text(), QStringLiteral("c"));
+}
+
+void TestFrameOverlays::openUrlFailureIsAToast() {
+    AppStartup::connectHelpers();
+    QList<QUrl> opened;
+    Utils::hooks().openExternal = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "relative/page"}) {
+        Utils::openURL(QString::fromLatin1(refused));
+        QVERIFY(OverlayLayer::instance().currentToast());
+        QCOMPARE(OverlayLayer::instance().currentToast()->text(),
+                 Utils::txt(QStringLiteral("wzcw")));
+        Utils::closeAllOverlays();
+    }
+    QVERIFY(opened.isEmpty());
+    Utils::openURL(QStringLiteral("https://example.org/a?b=1"));
+    QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/a?b=1"))});
+    QVERIFY(!OverlayLayer::instance().currentToast());
+    Utils::resetHooks();
+}
+
+void TestFrameOverlays::placeholders() {
+    std::unique_ptr<QWidget> hidden(LoadStatus::showLoading(false, QStringLiteral("x")));
+    QVERIFY(hidden->children().isEmpty());
+    std::unique_ptr<QWidget> loading(LoadStatus::showLoading(true));
+    QCOMPARE(labelTexts(loading.get()), QStringList{Utils::txt(QStringLiteral("zzjzsh"))});
+    std::unique_ptr<QWidget> empty(LoadStatus::noData());
+    QCOMPARE(labelTexts(empty.get()), QStringList{Utils::txt(QStringLiteral("zwsj"))});
+    std::unique_ptr<QWidget> emptyText(LoadStatus::noData(QString()));
+    QCOMPARE(labelTexts(emptyText.get()), QStringList{QString()});
+    std::unique_ptr<QWidget> error(LoadStatus::netErrorWork());
+    QCOMPARE(labelTexts(error.get()), QStringList{Utils::txt(QStringLiteral("zzsb"))});
+}
+
+void TestFrameOverlays::icons_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("designSize");
+    QTest::newRow("back arrow") << "ov_nav_back" << QSize(17, 17);
+    QTest::newRow("no data") << "ov_nodata" << QSize(285, 169);
+    QTest::newRow("no network") << "ov_no_network" << QSize(291, 156);
+}
+
+void TestFrameOverlays::icons() {
+    QFETCH(QString, name);
+    QFETCH(QSize, designSize);
+    QCOMPARE(LocalPNG::assetPath(name), QStringLiteral(":/assets/images/") + name + ".png");
+    const QImage image = LocalPNG::image(name);
+    QVERIFY2(!image.isNull(), qPrintable(name));
+    // Drawn at three times the design size, so that they stay sharp when the window grows.
+    QCOMPARE(image.size(), designSize * 3);
+    QVERIFY(image.hasAlphaChannel());
+    QVERIFY(LocalPNG::image(QStringLiteral("ov_missing")).isNull());
+}
+
+void TestFrameOverlays::fitRect_data() {
+    QTest::addColumn<int>("fit");
+    QTest::addColumn<QRectF>("expected");
+    // A 200 x 100 picture in a 100 x 100 box.
+    QTest::newRow("fill") << int(BoxFit::Fill) << QRectF(0, 0, 100, 100);
+    QTest::newRow("contain") << int(BoxFit::Contain) << QRectF(0, 25, 100, 50);
+    QTest::newRow("cover") << int(BoxFit::Cover) << QRectF(-50, 0, 200, 100);
+    QTest::newRow("fit width") << int(BoxFit::FitWidth) << QRectF(0, 25, 100, 50);
+    QTest::newRow("fit height") << int(BoxFit::FitHeight) << QRectF(-50, 0, 200, 100);
+    QTest::newRow("none") << int(BoxFit::None) << QRectF(-50, 0, 200, 100);
+    QTest::newRow("scale down") << int(BoxFit::ScaleDown) << QRectF(0, 25, 100, 50);
+}
+
+void TestFrameOverlays::fitRect() {
+    QFETCH(int, fit);
+    QFETCH(QRectF, expected);
+    QCOMPARE(LocalPNG::fitRect(QSizeF(200, 100), QRectF(0, 0, 100, 100), BoxFit(fit)), expected);
+}
+
+void TestFrameOverlays::netErrorTap() {
+    int taps = 0;
+    QWidget* error = LoadStatus::netErrorWork([&] { ++taps; }, QStringLiteral("重试"));
+    QWidget* silent = LoadStatus::netErrorWork();
+    m_host->layout()->addWidget(error);
+    m_host->layout()->addWidget(silent);
+    QTRY_VERIFY(error->isVisible());
+    QTest::mouseClick(error, Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(taps, 1);
+    QTest::mouseClick(silent, Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(taps, 1);
+}
+
+QTEST_MAIN(TestFrameOverlays)
+#include "test_frame_overlays.moc"
