@@ -1,8 +1,9 @@
 // The child of the log test: a short session of the service client against the stand-in (line
-// selection, registration and login, the token kept in a settings box, requests, a failing
-// request, uploads, a refused pre-signed PUT and a download). It reads its settings as one JSON
-// object on standard input and writes only step names on standard output, so that everything
-// else in its output is what the program itself logs.
+// selection, registration and login through their call functions with the token kept in a
+// settings box, requests, failing requests, uploads, pre-signed PUTs and a download). It reads its
+// settings as one JSON object on standard input and writes only step names on standard output, so
+// that everything else in its output is what the program itself logs.
+#include "api/request_api.h"
 #include "global/app_global.h"
 #include "model/json.h"
 #include "net/cancel_token.h"
@@ -19,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -60,16 +62,13 @@ QByteArray markedBytes(int size) {
     return bytes.left(size);
 }
 
-QString configText(const Json& envelope, const char* key) {
-    const Json* config = &envelope;
-    for (const char* part : {"data", "config"}) {
-        if (!config->is_object() || !config->contains(part))
-            return {};
-        config = &(*config)[part];
-    }
-    const auto it = config->find(key);
-    return it != config->end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                  : QString();
+// Keeps the token of a successful account reply as the login and registration pages do.
+bool keepToken(const std::optional<ResponseModel<Json>>& reply) {
+    if (!reply || reply->status != 1 || !reply->data.is_string())
+        return false;
+    const QString token = QString::fromStdString(reply->data.get<std::string>());
+    AppGlobal::userToken = token;
+    return VexaToken::write(g_box.get(), token);
 }
 
 std::deque<Step> steps() {
@@ -82,82 +81,74 @@ std::deque<Step> steps() {
                 next();
             });
     });
-    const Json account = {{"username", in("username").toStdString()},
-                          {"password", in("password").toStdString()}};
-    s.push_back([account](Next next) {
-        NetworkHttp::post(QStringLiteral("/api/account/registerByPassword"), account, nullptr,
-                          [next](std::optional<Json>) {
-                              say("registered");
-                              next();
-                          });
-    });
-    s.push_back([account](Next next) {
-        NetworkHttp::post(
-            QStringLiteral("/api/account/loginByPassword"), account, nullptr,
-            [next](std::optional<Json> reply) {
-                if (!reply || reply->value("status", 0) != 1 || !(*reply)["data"].is_string())
-                    quit("login refused");
-                const QString token = QString::fromStdString((*reply)["data"].get<std::string>());
-                if (!VexaToken::write(g_box.get(), token))
-                    quit("token not stored");
-                AppGlobal::userToken = token;
-                say("logged in");
-                next();
-            });
+    s.push_back([](Next next) {
+        reqLoginByReg(in("username"), in("password"), nullptr, [next](auto reply) {
+            if (!keepToken(reply))
+                quit("registration refused");
+            say("registered");
+            next();
+        });
     });
     s.push_back([](Next next) {
-        NetworkHttp::post(QStringLiteral("/api/home/config"), Json(), nullptr,
-                          [next](std::optional<Json> reply) {
-                              if (!reply)
-                                  quit("no configuration");
-                              AppGlobal::imgUploadUrl = configText(*reply, "img_upload_url");
-                              AppGlobal::uploadImgKey = configText(*reply, "upload_img_key");
-                              AppGlobal::mp4UploadUrl = configText(*reply, "mp4_upload_url");
-                              AppGlobal::uploadMp4Key = configText(*reply, "upload_mp4_key");
-                              say("configuration");
-                              next();
-                          });
+        reqUserInfo(nullptr, [next](auto reply) {
+            if (!reply)
+                quit("no user after registration");
+            say("user");
+            next();
+        });
     });
     s.push_back([](Next next) {
-        NetworkHttp::post(QStringLiteral("/api/user/userInfo"), Json(), nullptr,
-                          [next](std::optional<Json> reply) {
-                              if (!reply)
-                                  quit("no user");
-                              say("user");
-                              next();
-                          });
+        reqLoginByAccount(in("username"), in("password"), nullptr, [next](auto reply) {
+            if (!keepToken(reply))
+                quit("login refused");
+            say("logged in");
+            next();
+        });
     });
     s.push_back([](Next next) {
-        const Json keys = {{"keyword", in("paramMarker").toStdString()}, {"page", 1}};
-        NetworkHttp::post(QStringLiteral("/api/contents/search"), keys, nullptr,
-                          [next](std::optional<Json>) {
-                              say("request with keys");
-                              next();
-                          });
+        reqConfig(nullptr, [next](auto reply) {
+            if (!reply || AppGlobal::imgUploadUrl.isEmpty())
+                quit("no configuration");
+            say("configuration");
+            next();
+        });
+    });
+    s.push_back([](Next next) {
+        reqUserInfo(nullptr, [next](auto reply) {
+            if (!reply)
+                quit("no user after login");
+            say("user");
+            next();
+        });
+    });
+    s.push_back([](Next next) {
+        reqSearchList(in("paramMarker"), 1, nullptr, [next](auto reply) {
+            if (!reply)
+                quit("no search reply");
+            say("request with keys");
+            next();
+        });
     });
     // The stand-in answers this one 502: a refused status is logged.
     s.push_back([](Next next) {
-        const Json keys = {{"report_id", in("paramMarker").toStdString()}, {"report_type", 1}};
-        NetworkHttp::post(QStringLiteral("/api/home/click_report"), keys, nullptr,
-                          [next](std::optional<Json> reply) {
-                              if (reply)
-                                  quit("the 502 was read as a reply");
-                              say("refused request");
-                              next();
-                          });
+        reqAdClickCount(in("paramMarker").toStdString(), 1, nullptr, [next](auto reply) {
+            if (reply)
+                quit("the 502 was read as a reply");
+            say("refused request");
+            next();
+        });
     });
     // Nothing listens there: a transport failure is logged.
     s.push_back([](Next next) {
         const QString line = AppGlobal::currentLine;
         AppGlobal::currentLine = in("deadLine");
-        NetworkHttp::post(QStringLiteral("/api/user/userInfo"), Json(), nullptr,
-                          [next, line](std::optional<Json> reply) {
-                              if (reply)
-                                  quit("a closed port answered");
-                              AppGlobal::currentLine = line;
-                              say("failed request");
-                              next();
-                          });
+        reqUserInfo(nullptr, [next, line](auto reply) {
+            if (reply)
+                quit("a closed port answered");
+            AppGlobal::currentLine = line;
+            say("failed request");
+            next();
+        });
     });
     s.push_back([](Next next) {
         NetworkHttp::xfileUploadImage(writeFile(QStringLiteral("猫.png"), markedBytes(20000)),
@@ -179,19 +170,24 @@ std::deque<Step> steps() {
                 next();
             });
     });
-    // The stand-in refuses it with 403: the refusal is logged, with the address.
-    s.push_back([](Next next) {
-        auto* cancel = new CancelToken(qApp);
-        NetworkHttp::r2fileUploadMp4(
-            in("putUrl"), QStringLiteral("v.mp4"), cancel,
-            writeFile(QStringLiteral("v.mp4"), markedBytes(30000)), [](qint64, qint64) {}, nullptr,
-            [next](std::optional<int> status) {
-                if (status)
-                    quit("the refused PUT succeeded");
-                say("refused put");
-                next();
-            });
-    });
+    // One PUT to a good pre-signed address, and one whose signature the stand-in refuses (403:
+    // the refusal is logged, with the address).
+    for (const char* which : {"putUrl", "badPutUrl"}) {
+        const bool good = std::string_view(which) == "putUrl";
+        s.push_back([which, good](Next next) {
+            auto* cancel = new CancelToken(qApp);
+            NetworkHttp::r2fileUploadMp4(
+                in(which), QStringLiteral("v.mp4"), cancel,
+                writeFile(QStringLiteral("v.mp4"), markedBytes(30000)), [](qint64, qint64) {},
+                nullptr,
+                [next, good](std::optional<int> status) {
+                    if (status.has_value() != good)
+                        quit("a PUT had the wrong outcome");
+                    say(good ? "put" : "refused put");
+                    next();
+                });
+        });
+    }
     s.push_back([](Next next) {
         NetworkHttp::download(
             in("downloadUrl"), in("dir") + QStringLiteral("/pkg.bin"), [](qint64, qint64) {},

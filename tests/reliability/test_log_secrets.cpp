@@ -8,12 +8,13 @@
 
 #include "build_settings.h"
 
+#include <QDateTime>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTcpServer>
 #include <QUrl>
 
-#include <map>
 #include <vector>
 
 using namespace NetTest;
@@ -34,33 +35,15 @@ std::string text(const Json& map, const char* key) {
     return v.is_string() ? v.get<std::string>() : std::string();
 }
 
-// Until the stand-in has accounts of its own, a minimal pair of account routes: registration
-// keeps the password, login checks it and opens a session of the first demo user.
-void ensureAccountRoutes(StandinServer& server) {
-    auto passwords = std::make_shared<std::map<std::string, std::string>>();
-    auto guard = std::make_shared<std::mutex>();
-    if (!server.routes().find("/api/account/registerByPassword")) {
-        server.routes().add(
-            "/api/account/registerByPassword", [passwords, guard](const RouteTable::Request& r) {
-                std::lock_guard lock(*guard);
-                (*passwords)[text(r.params, "username")] = text(r.params, "password");
-                return RouteTable::ok(nullptr);
-            });
+// The driver's own lines and the program's, without Qt's plug-in chatter: what a failure shows.
+QByteArray sessionLines(const QByteArray& output) {
+    QByteArray out;
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.startsWith("step:") || line.startsWith("driver failed") ||
+            line.startsWith("vexa."))
+            out += line + '\n';
     }
-    if (!server.routes().find("/api/account/loginByPassword")) {
-        server.routes().add("/api/account/loginByPassword", [&server, passwords,
-                                                             guard](const RouteTable::Request& r) {
-            std::lock_guard lock(*guard);
-            const auto it = passwords->find(text(r.params, "username"));
-            if (it == passwords->end() || it->second != text(r.params, "password"))
-                return RouteTable::refuse("账号或密码错误");
-            for (const Json& user : server.users().all()) {
-                if (!text(user, "username").empty())
-                    return RouteTable::ok(server.users().startSession(user.value("uid", 0LL)));
-            }
-            return RouteTable::refuse("没有用户");
-        });
-    }
+    return out;
 }
 
 int closedPort() {
@@ -85,7 +68,6 @@ private slots:
         options.lines = 1;
         m_server = startServer(options);
         QVERIFY(m_server);
-        ensureAccountRoutes(*m_server);
     }
 
     void cleanupTestCase() { m_server.reset(); }
@@ -97,10 +79,12 @@ private slots:
         const QString password = randomAlnum(16);
         const QString paramMarker = QStringLiteral("kw") + randomAlnum(14) + QStringLiteral("秘");
         const QString bodyMarker = QStringLiteral("BODY") + randomAlnum(20);
-        const QString putSignature = randomAlnum(40);
+        const std::string putUrl = UploadRoutes::presignedUrl(
+            m_server->filesUrl(), "v.mp4", QDateTime::currentSecsSinceEpoch() + 600);
+        const QString putSignature = q(putUrl.substr(putUrl.find("sig=") + 4));
+        const QString badSignature = randomAlnum(40);
         m_server->putFile("/pkg/log.bin", std::string(50000, 'd'), "application/octet-stream");
         m_server->faults().set("/api/home/click_report", Fault::of(Fault::Kind::BadGateway));
-        m_server->uploads().setMode(UploadRoutes::kPutPrefix, {403, 0});
         m_server->log().clear();
 
         Json input = {
@@ -112,8 +96,8 @@ private slots:
             {"password", password.toStdString()},
             {"paramMarker", paramMarker.toStdString()},
             {"bodyMarker", bodyMarker.toStdString()},
-            {"putUrl", (files + "/r2/v.mp4?X-Amz-Credential=ak%2F1&X-Amz-Signature=" + putSignature)
-                           .toStdString()},
+            {"putUrl", putUrl},
+            {"badPutUrl", putUrl.substr(0, putUrl.find("sig=") + 4) + badSignature.toStdString()},
             {"downloadUrl", (files + "/pkg/log.bin").toStdString()},
         };
 
@@ -132,8 +116,8 @@ private slots:
         QVERIFY(child.waitForFinished(20000));
         const QByteArray output = child.readAll();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 output.right(2000).constData());
-        QVERIFY2(output.contains("step: done"), output.right(2000).constData());
+                 sessionLines(output).constData());
+        QVERIFY2(output.contains("step: done"), sessionLines(output).constData());
         // The categories were on: the failures of the session were logged.
         QVERIFY(output.contains("vexa.net: refused status 502"));
         QVERIFY(output.contains("vexa.net: refused status 403"));
@@ -144,6 +128,7 @@ private slots:
             {"request keys", paramMarker},
             {"upload bytes", bodyMarker},
             {"pre-signed query", putSignature},
+            {"pre-signed query", badSignature},
             {"key", BuildSettings::key},
             {"iv", BuildSettings::iv},
             {"mediaKey", BuildSettings::mediaKey},
@@ -164,12 +149,14 @@ private slots:
         }
 
         int tokens = 0, bodies = 0, uploadSigns = 0;
+        QSet<QString> distinctTokens;
         for (const Json& entry : m_server->log().entries()) {
             const Json params = entry.value("params", Json());
             if (params.is_object()) {
                 secrets.push_back({"request parameters", q(params.dump())});
                 if (const std::string token = text(params, "token"); !token.empty()) {
                     secrets.push_back({"token", q(token)});
+                    distinctTokens.insert(q(token));
                     ++tokens;
                 }
             }
@@ -191,6 +178,8 @@ private slots:
         }
         // What the session must have sent for the search to mean anything.
         QVERIFY2(tokens >= 3, QByteArray::number(tokens));
+        // The registration's token, then the login's.
+        QCOMPARE(distinctTokens.size(), 2);
         QVERIFY2(bodies >= 7, QByteArray::number(bodies));
         QCOMPARE(uploadSigns, 2);
 

@@ -14,6 +14,7 @@
 #include "net/line_selection.h"
 #include "net/network_http.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <functional>
@@ -94,8 +95,9 @@ void videoUpload(const Endpoint& at, const Fixture& f, QObject* context,
 void presignedPut(const Endpoint& at, const Fixture& f, QObject* context,
                   std::function<void(bool)> done) {
     auto* token = new CancelToken(context);
-    NetworkHttp::r2fileUploadMp4(at.files + QStringLiteral("/r2/m.mp4?X-Amz-Signature=abc"),
-                                 QStringLiteral("m.mp4"), token,
+    const std::string url = UploadRoutes::presignedUrl(at.files.toStdString(), "m.mp4",
+                                                       QDateTime::currentSecsSinceEpoch() + 600);
+    NetworkHttp::r2fileUploadMp4(q(url), QStringLiteral("m.mp4"), token,
                                  writeFile(f, QStringLiteral("put.mp4"), 30000), {}, context,
                                  [done](std::optional<int> status) { done(status == 200); });
 }
