@@ -1,0 +1,32 @@
+#include "util/card_delegate.h"
+
+#include "util/json_list_model.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+
+CardDelegate::CardDelegate(QAbstractItemView* view) : QAbstractItemDelegate(view), m_view(view) {}
+
+void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    const JsonListModel::Item item = JsonListModel::itemOf(index);
+    if (!item)
+        return;
+    painter->save();
+    paintCard(painter, option.rect, *item, index);
+    painter->restore();
+}
+
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    const int width = m_view->viewport()->width();
+    const auto* model = qobject_cast<const JsonListModel*>(index.model());
+    if (!model)
+        return {width, 0};
+    const int cached = model->cachedHeight(index.row(), width);
+    if (cached >= 0)
+        return {width, cached};
+    const JsonListModel::Item item = model->item(index.row());
+    const int height = item ? cardHeight(*item, width) : 0;
+    model->setCachedHeight(index.row(), width, height);
+    return {width, height};
+}
