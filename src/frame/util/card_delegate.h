@@ -28,6 +28,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     QAbstractItemView* view() const { return m_view; }
+    /// The width cards are measured and drawn at: the viewport less the vertical scroll bar,
+    /// whether it shows or not.
+    int cardWidth() const;
 
 private:
     QAbstractItemView* m_view;
