@@ -2,6 +2,10 @@
 
 #include "util/image_request_async.h"
 
+#include <QCoreApplication>
+#include <QPainter>
+#include <QThreadPool>
+
 namespace {
 
 // QCache counts in whole units; kibibytes keep large budgets within range on every platform.
@@ -18,6 +22,8 @@ ImageCache& ImageCache::instance() {
 
 ImageCache::ImageCache() {
     m_images.setMaxCost(128 * 1024);
+    // Fitted copies are small, and a screenful of them is what keeps drawing cheap.
+    m_fitted.setMaxCost(48 * 1024);
     m_clock.start();
 }
 
@@ -89,7 +95,75 @@ void ImageCache::cancel(quint64 ticket) {
     m_ticketUrls.erase(it);
 }
 
+QImage ImageCache::fitted(const QString& url, const QImage& source, QSize pixels, BoxFit fit,
+                          double radius, QObject* context, OnImage onReady) {
+    if (source.isNull() || pixels.isEmpty())
+        return {};
+    const QString key = QStringLiteral("%1|%2x%3|%4|%5")
+                            .arg(url)
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(int(fit))
+                            .arg(radius);
+    if (const QImage* held = m_fitted.object(key))
+        return *held;
+    const bool startNow = !m_fitting.contains(key);
+    m_fitting[key].listeners.append({0, context, context != nullptr, std::move(onReady)});
+    if (!startNow)
+        return {};
+    QPointer<ImageCache> self(this);
+    ImageRequestAsync::pool()->start([self, key, source, pixels, fit, radius] {
+        QImage made = makeFitted(source, pixels, fit, radius);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, key, made = std::move(made)] {
+                if (!self)
+                    return;
+                const Pending pending = self->m_fitting.take(key);
+                if (made.isNull())
+                    return;
+                self->m_fitted.insert(key, new QImage(made), costOf(made));
+                for (const Listener& l : pending.listeners) {
+                    if ((!l.hadContext || !l.context.isNull()) && l.onImage)
+                        l.onImage(made);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    return {};
+}
+
+QImage ImageCache::makeFitted(const QImage& source, QSize pixels, BoxFit fit, double radius) {
+    if (source.isNull() || pixels.isEmpty())
+        return {};
+    QRectF part(QPointF(0, 0), QSizeF(source.size()));
+    if (fit == BoxFit::Cover) {
+        const double scale = std::max(double(pixels.width()) / source.width(),
+                                      double(pixels.height()) / source.height());
+        const QSizeF cut(pixels.width() / scale, pixels.height() / scale);
+        part = QRectF(
+            QPointF((source.width() - cut.width()) / 2, (source.height() - cut.height()) / 2), cut);
+    }
+    QImage scaled = source.copy(part.toAlignedRect())
+                        .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (radius <= 0)
+        return scaled;
+    QImage rounded(pixels, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    QPainter p(&rounded);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(scaled);
+    p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), radius, radius);
+    p.end();
+    return rounded;
+}
+
 void ImageCache::clear() {
+    m_fitted.clear();
     m_images.clear();
     m_failedAt.clear();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/local_png.h"
+
 #include <QCache>
 #include <QElapsedTimer>
 #include <QHash>
@@ -35,7 +37,18 @@ public:
     /// Takes back the listener of `ticket`; the load itself goes on for the other views.
     void cancel(quint64 ticket);
 
-    /// Drops every decoded picture and remembered failure; loads under way go on.
+    /// The picture of `url` made ready for one box: `pixels` device pixels under `fit`, with
+    /// corners of `radius` device pixels cut round, so that drawing it is a plain copy. Returns
+    /// it when it is held; otherwise makes it from `source` on a worker and returns a null
+    /// image, and `onReady` runs (on the interface thread, never after `context` is destroyed)
+    /// once it is held.
+    QImage fitted(const QString& url, const QImage& source, QSize pixels, BoxFit fit, double radius,
+                  QObject* context, OnImage onReady);
+    /// What `fitted` makes, done where it is called.
+    static QImage makeFitted(const QImage& source, QSize pixels, BoxFit fit, double radius);
+
+    /// Drops every decoded picture, every fitted copy and every remembered failure; loads under
+    /// way go on.
     void clear();
 
     /// The byte budget of the decoded pictures (default 128 MiB).
@@ -69,6 +82,8 @@ private:
 
     QCache<QString, QImage> m_images;
     QHash<QString, Pending> m_pending;
+    QCache<QString, QImage> m_fitted;
+    QHash<QString, Pending> m_fitting;
     QHash<quint64, QString> m_ticketUrls;
     QHash<QString, qint64> m_failedAt;
     QElapsedTimer m_clock;

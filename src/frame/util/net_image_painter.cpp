@@ -61,10 +61,27 @@ QImage NetImagePainter::image(const QString& url, const QModelIndex& index) {
 void NetImagePainter::paint(QPainter* painter, const QRectF& rect, const QString& url,
                             const QModelIndex& index, BoxFit fit, double radius) {
     const QImage picture = image(url, index);
-    if (picture.isNull())
+    if (picture.isNull()) {
         drawPlaceholder(painter, rect, radius);
-    else
+        return;
+    }
+    // Drawn from a copy made on a worker for this box; the first paint scales the picture itself.
+    const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QRectF target =
+        fit == BoxFit::Cover ? rect : LocalPNG::fitRect(picture.size(), rect, fit);
+    const QSize pixels = (target.size() * ratio).toSize();
+    const QPersistentModelIndex row(index);
+    QImage copy = ImageCache::instance().fitted(url, picture, pixels, fit, radius * ratio, this,
+                                                [this, row](const QImage&) {
+                                                    if (row.isValid())
+                                                        m_view->update(row);
+                                                });
+    if (copy.isNull()) {
         drawPicture(painter, rect, picture, fit, radius);
+        return;
+    }
+    copy.setDevicePixelRatio(ratio);
+    painter->drawImage(target.topLeft(), copy);
 }
 
 void NetImagePainter::arrived(const QString& url) {

@@ -1,12 +1,13 @@
 #include "util/netimage_tool.h"
 
 #include "util/desktop_extension.h"
+#include "util/image_cache.h"
 #include "util/net_image_painter.h"
 #include "util/style_theme.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSet>
 #include <QTimer>
 
@@ -61,23 +62,58 @@ int px(double n) {
     return std::max(0, int(std::lround(n)));
 }
 
-void drawShimmer(QPainter& p, const QRectF& box, qint64 now) {
-    // The highlight band sweeps from beyond the left edge to beyond the right edge.
+// The highlight band of the shimmer at one size, made once: a plain copy per frame is all the
+// animation costs, where a gradient fill per view and frame would not fit the frame budget.
+const QImage& shimmerBand(int width, int height) {
+    static QHash<quint64, QImage> bands;
+    const quint64 key = (quint64(quint32(width)) << 32) | quint32(height);
+    auto it = bands.find(key);
+    if (it != bands.end())
+        return *it;
     const QColor base = QColor::fromRgba(StyleTheme::gray204Color);
-    p.fillRect(box, base);
-    const double phase = double(now % kShimmerPeriodMs) / kShimmerPeriodMs;
-    const double band = std::max(1.0, box.width() / 2);
-    const double x = box.left() - band + phase * (box.width() + band);
-    QLinearGradient gradient(x, 0, x + band, 0);
     // The highlight is half-transparent grey over the white box underneath.
     const QColor light = QColor::fromRgba(kShimmerHighlight);
     const QColor onWhite(255 - (255 - light.red()) * light.alpha() / 255,
                          255 - (255 - light.green()) * light.alpha() / 255,
                          255 - (255 - light.blue()) * light.alpha() / 255);
+    QImage band(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    QPainter p(&band);
+    QLinearGradient gradient(0, 0, band.width(), 0);
     gradient.setColorAt(0, base);
     gradient.setColorAt(0.5, onWhite);
     gradient.setColorAt(1, base);
-    p.fillRect(QRectF(x, box.top(), band, box.height()).intersected(box), gradient);
+    p.fillRect(band.rect(), gradient);
+    p.end();
+    return *bands.insert(key, band);
+}
+
+void fillBox(QPainter& p, const QRectF& box, const QColor& color, double radius) {
+    if (radius <= 0) {
+        p.fillRect(box, color);
+        return;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(box, radius, radius);
+    p.restore();
+}
+
+void drawShimmer(QPainter& p, const QRectF& box, double radius, qint64 now) {
+    // The band sweeps from beyond the left edge to beyond the right edge; it keeps clear of the
+    // rows of the rounded corners, which stay in the base colour.
+    fillBox(p, box, QColor::fromRgba(StyleTheme::gray204Color), radius);
+    const double phase = double(now % kShimmerPeriodMs) / kShimmerPeriodMs;
+    const int band = std::max(1, int(box.width() / 2));
+    const double x = box.left() - band + phase * (box.width() + band);
+    const int inset = int(std::ceil(radius));
+    const QRect strip = QRect(int(x), int(box.top()) + inset, band, int(box.height()) - 2 * inset);
+    const QRect visible = strip.intersected(box.toAlignedRect());
+    if (visible.isEmpty())
+        return;
+    p.drawImage(visible.topLeft(), shimmerBand(band, strip.height()),
+                QRect(visible.left() - strip.left(), 0, visible.width(), visible.height()));
 }
 
 void drawSpinner(QPainter& p, const QRectF& area, qint64 now) {
@@ -138,6 +174,7 @@ void NetImageTool::setUrl(const QString& url) {
     m_provider = NetworkImageCRP(url, this);
     if (url.isEmpty()) {
         m_image = QImage();
+        m_shown = QImage();
         setAnimating(false);
     } else if (m_image.isNull()) {
         setAnimating(true);
@@ -187,6 +224,7 @@ void NetImageTool::received(const QString& url, const QImage& image) {
     if (url != m_provider.url() || image.isNull())
         return;
     m_image = image;
+    m_imageUrl = url;
     setAnimating(false);
     if (hasHeightForWidth())
         updateGeometry();
@@ -242,22 +280,34 @@ QRectF NetImageTool::pictureBox() const {
 void NetImageTool::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF area(rect());
-    if (m_radius > 0) {
-        QPainterPath clip;
-        clip.addRoundedRect(area, m_radius, m_radius);
-        p.setClipPath(clip);
-    }
     if (m_provider.url().isEmpty() && m_image.isNull()) {
-        p.fillRect(area, QColor::fromRgba(StyleTheme::gray204Color));
+        fillBox(p, area, QColor::fromRgba(StyleTheme::gray204Color), m_radius);
         return;
     }
-    if (m_image.isNull()) {
-        const qint64 now = PlaceholderTicker::instance().now();
-        if (m_fit == BoxFit::Contain)
-            drawSpinner(p, area, now);
-        else
-            drawShimmer(p, area, now);
-        return;
+    if (!m_image.isNull()) {
+        // The picture is drawn from a copy made on a worker for this very box, corners
+        // included; until it is there, the copy of a previous size or address stands in.
+        const QRectF box = pictureBox();
+        const double ratio = devicePixelRatioF();
+        const QSize pixels = (box.size() * ratio).toSize();
+        QImage copy =
+            ImageCache::instance().fitted(m_imageUrl, m_image, pixels, m_fit, m_radius * ratio,
+                                          this, [this](const QImage&) { update(); });
+        if (!copy.isNull()) {
+            m_shown = copy;
+            copy.setDevicePixelRatio(ratio);
+            p.drawImage(box.topLeft(), copy);
+            return;
+        }
+        if (!m_shown.isNull()) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(box, m_shown);
+            return;
+        }
     }
-    NetImagePainter::drawPicture(&p, pictureBox(), m_image, m_fit);
+    const qint64 now = PlaceholderTicker::instance().now();
+    if (m_fit == BoxFit::Contain)
+        drawSpinner(p, area, now);
+    else
+        drawShimmer(p, area, m_radius, now);
 }

@@ -59,6 +59,11 @@ private:
     double m_width = 0;
     double m_height = 0;
     QImage m_image;
+    // The address `m_image` came from: it differs from the current one while a new address
+    // loads.
+    QString m_imageUrl;
+    // The fitted copy drawn last; it stands in while a copy for a new size is made.
+    QImage m_shown;
     quint64 m_ticket = 0;
     bool m_requested = false;
     bool m_deferred = false;
