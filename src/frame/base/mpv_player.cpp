@@ -74,8 +74,6 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     option("tls-verify", "yes");
     if (const QString bundle = caBundle(); !bundle.isEmpty())
         option("tls-ca-file", bundle.toUtf8());
-    // The segments of a playlist are fetched over the web only, never from local files.
-    option("demuxer-lavf-o", "protocol_whitelist=[http,https,tls,tcp,crypto]");
     if (mpv_initialize(m_mpv) < 0) {
         qCWarning(lcPlayer) << "libmpv could not be initialised";
         mpv_terminate_destroy(m_mpv);
