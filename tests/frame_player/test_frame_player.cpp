@@ -11,6 +11,7 @@
 #include "views/speed_list.h"
 #include "views/tap_box.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -147,15 +148,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!controller()->controlsVisible(), kHideMs + 2000);
         QTRY_COMPARE_WITH_TIMEOUT(controls()->fade(), 0.0, PlayerControls::kFadeMs + 1000);
 
-        // A tap anywhere brings them back for one delay; a second tap keeps the same countdown.
+        // A tap anywhere brings them back for one delay; a second tap keeps the same countdown,
+        // so they go one delay after the first tap, not after the second.
+        QElapsedTimer sinceFirstTap;
+        sinceFirstTap.start();
         tapAt(controller(), controller()->rect().center());
         QVERIFY(controller()->controlsVisible());
         QVERIFY(!controller()->hideCycleFree());
-        QTest::qWait(kHideMs / 3);
+        QTest::qWait(kHideMs * 2 / 3);
         tapAt(controller(), QPoint(controller()->width() / 2, controller()->height() - 50));
+        QVERIFY(controller()->controlsVisible());
         QVERIFY(!controller()->hideCycleFree());
-        QTRY_VERIFY_WITH_TIMEOUT(!controller()->controlsVisible(), kHideMs);
+        tapOn(controls()->speedButton());
+        QVERIFY(!controller()->speedListHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!controller()->controlsVisible(), kHideMs * 3);
+        QVERIFY2(sinceFirstTap.elapsed() < kHideMs * 5 / 3 - 50,
+                 qPrintable(QString::number(sinceFirstTap.elapsed())));
         QVERIFY(controller()->hideCycleFree());
+        // The end of a tap cycle closes the speed list too.
         QVERIFY(controller()->speedListHidden());
     }
 

@@ -75,7 +75,7 @@ void showFailure(const std::optional<Json>& reply) {
 }
 
 bool isPictureName(const QString& name) {
-    static const QStringList suffixes = {QStringLiteral("png"), QStringLiteral("jpg"),
+    static const QStringList suffixes = {QStringLiteral("png"),  QStringLiteral("jpg"),
                                          QStringLiteral("jpeg"), QStringLiteral("gif"),
                                          QStringLiteral("webp"), QStringLiteral("bmp")};
     return suffixes.contains(QFileInfo(name).suffix().toLower());
@@ -88,10 +88,9 @@ InputPhotoContainer::InputPhotoContainer(QWidget* header, QWidget* content, Focu
                                          SendAction onSend,
                                          std::function<void(InputToggle toggle)> toggleReceiver,
                                          std::function<void()> onOutside, QWidget* parent)
-    : QWidget(parent), m_content(content),
-      m_focusNode(focusNode ? focusNode : new FocusNode(this)), m_attachments(attachmentsAllowed),
-      m_onSend(std::move(onSend)), m_onOutside(std::move(onOutside)),
-      m_headerRow(new RoundedBox(Qt::white, {}, this)),
+    : QWidget(parent), m_content(content), m_focusNode(focusNode ? focusNode : new FocusNode(this)),
+      m_attachments(attachmentsAllowed), m_onSend(std::move(onSend)),
+      m_onOutside(std::move(onOutside)), m_headerRow(new RoundedBox(Qt::white, {}, this)),
       m_panel(new RoundedBox(Qt::white, {}, this)),
       m_fieldBox(new RoundedBox(QColor::fromRgba(StyleTheme::gray244Color),
                                 RoundedBox::Corners::all(w(10)))),
@@ -141,8 +140,11 @@ InputPhotoContainer::InputPhotoContainer(QWidget* header, QWidget* content, Focu
     auto* side = new QVBoxLayout;
     side->setSpacing(0);
     if (m_attachments) {
-        m_modes = new QWidget;
-        side->addWidget(m_modes);
+        m_pictureRow = modeRow(true, QStringLiteral("tppl"));
+        m_videoRow = modeRow(false, QStringLiteral("sppl"));
+        side->addWidget(m_pictureRow);
+        side->addSpacing(wi(5));
+        side->addWidget(m_videoRow);
         side->addSpacing(wi(15));
     }
     side->addStretch(1);
@@ -171,6 +173,29 @@ InputPhotoContainer::InputPhotoContainer(QWidget* header, QWidget* content, Focu
     rebuild();
     if (toggleReceiver)
         toggleReceiver(toggle());
+}
+
+TapBox* InputPhotoContainer::modeRow(bool pictures, const QString& key) {
+    auto* row = new TapBox([this, pictures] { setPictureMode(pictures); });
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(wi(2));
+    for (const char* state : {"on", "off"}) {
+        auto* box = new LocalPNG(QStringLiteral("ov_check_") + QLatin1String(state), w(15), w(15),
+                                 BoxFit::Contain, row);
+        box->setObjectName(QLatin1String(state));
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(box);
+    }
+    auto* text = new QLabel(Utils::txt(key), row);
+    text->setTextFormat(Qt::PlainText);
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    TextStyle style;
+    style.fontSize = 13;
+    style.color = QColor::fromRgba(StyleTheme::gray153Color);
+    style.applyTo(text);
+    layout->addWidget(text);
+    return row;
 }
 
 double InputPhotoContainer::cellSize() {
@@ -377,37 +402,12 @@ void InputPhotoContainer::rebuild() {
         m_mediaArea->setVisible(media);
     m_fieldBox->setCorners(media ? RoundedBox::Corners::top(w(10))
                                  : RoundedBox::Corners::all(w(10)));
-    if (m_modes) {
-        delete m_modes->layout();
-        qDeleteAll(m_modes->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-        auto* rows = new QVBoxLayout(m_modes);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(wi(5));
-        const auto modeRow = [this](bool pictures, const char* key) {
-            auto* row = new TapBox([this, pictures] { setPictureMode(pictures); }, m_modes);
-            auto* layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(wi(2));
-            const bool current = m_pictureMode == pictures;
-            auto* box = new LocalPNG(current ? QStringLiteral("ov_check_on")
-                                             : QStringLiteral("ov_check_off"),
-                                     w(15), w(15), BoxFit::Contain, row);
-            box->setAttribute(Qt::WA_TransparentForMouseEvents);
-            layout->addWidget(box);
-            auto* text = new QLabel(Utils::txt(QString::fromLatin1(key)), row);
-            text->setTextFormat(Qt::PlainText);
-            text->setAttribute(Qt::WA_TransparentForMouseEvents);
-            TextStyle style;
-            style.fontSize = 13;
-            style.color = QColor::fromRgba(StyleTheme::gray153Color);
-            style.applyTo(text);
-            layout->addWidget(text);
-            return row;
-        };
-        m_pictureRow = modeRow(true, "tppl");
-        m_videoRow = modeRow(false, "sppl");
-        rows->addWidget(m_pictureRow);
-        rows->addWidget(m_videoRow);
+    for (const auto& [row, pictures] : {std::pair{m_pictureRow, true}, {m_videoRow, false}}) {
+        if (!row)
+            continue;
+        const bool current = m_pictureMode == pictures;
+        row->findChild<LocalPNG*>(QStringLiteral("on"))->setVisible(current);
+        row->findChild<LocalPNG*>(QStringLiteral("off"))->setVisible(!current);
     }
     rebuildMedia();
 }
@@ -432,19 +432,20 @@ void InputPhotoContainer::rebuildMedia() {
             auto* back = new LocalPNG(QStringLiteral("ov_mine_share_up_bg"), square, square,
                                       BoxFit::Cover, tile);
             back->move(0, side - square);
-            auto* play = new LocalPNG(QStringLiteral("ov_play_n"), w(30), w(30), BoxFit::Contain,
-                                      tile);
+            auto* play =
+                new LocalPNG(QStringLiteral("ov_play_n"), w(30), w(30), BoxFit::Contain, tile);
             play->move((square - play->width()) / 2, side - square + (square - play->height()) / 2);
         } else {
             auto* cover = new NetImageBox(QString::fromStdString(media.value("cover", "")), square,
                                           square, BoxFit::Cover, 0, tile);
             cover->move(0, side - square);
         }
-        auto* remove = iconButton(QStringLiteral("ov_post_delete"), 15, 15,
-                                  [this, index] { removeMedia(index); }, tile);
+        auto* remove = iconButton(
+            QStringLiteral("ov_post_delete"), 15, 15, [this, index] { removeMedia(index); }, tile);
         remove->move(side - remove->width(), 0);
         m_deleteMarks << remove;
         m_grid->addWidget(tile, 0, index);
+        tile->show();
         ++index;
     }
     if (int(m_medias.size()) < mediaLimit()) {
@@ -456,11 +457,12 @@ void InputPhotoContainer::rebuildMedia() {
         frame->setBorder(QColor::fromRgba(StyleTheme::gray153Color), w(1));
         frame->setGeometry(m_addTile->rect());
         frame->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* camera = new LocalPNG(QStringLiteral("ov_camera_add"), w(30), w(30),
-                                    BoxFit::Contain, m_addTile);
+        auto* camera =
+            new LocalPNG(QStringLiteral("ov_camera_add"), w(30), w(30), BoxFit::Contain, m_addTile);
         camera->move((square - camera->width()) / 2, (square - camera->height()) / 2);
         camera->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_grid->addWidget(cellBox, 0, index);
+        cellBox->show();
     }
 }
 

@@ -83,6 +83,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    TapBox* modeRow(bool pictures, const QString& key);
     void rebuild();
     void rebuildMedia();
     void pickPicture();
@@ -105,7 +106,6 @@ private:
     InputTextField* m_field;
     RoundedBox* m_mediaArea = nullptr;
     QGridLayout* m_grid = nullptr;
-    QWidget* m_modes = nullptr;
     TapBox* m_pictureRow = nullptr;
     TapBox* m_videoRow = nullptr;
     TapBox* m_send;

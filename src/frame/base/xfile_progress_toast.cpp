@@ -45,8 +45,8 @@ void uploadVideoForm(const PickedFile& file, CancelToken* token, NetworkHttp::Pr
     }
     const QString m = QString::number(QDateTime::currentMSecsSinceEpoch());
     const QString sign = UploadForm::videoSign(m, UploadForm::uploadKey(AppGlobal::uploadMp4Key));
-    QHttpMultiPart* form = UploadForm::videoForm(
-        m, QString::fromLatin1(BuildSettings::videoUploadId), sign, bytes);
+    QHttpMultiPart* form =
+        UploadForm::videoForm(m, QString::fromLatin1(BuildSettings::videoUploadId), sign, bytes);
     HttpClient::Request request;
     request.verb = "POST";
     request.url = QUrl(endpoint);
@@ -66,8 +66,8 @@ XFileProgressToast::XFileProgressToast(const PickedFile& file, const QString& up
                                        const QString& uploadName, ResultAction onResult,
                                        std::function<void()> cancel, QWidget* parent)
     : QWidget(parent), m_file(file), m_uploadUrl(uploadUrl), m_uploadName(uploadName),
-      m_onResult(std::move(onResult)), m_cancel(std::move(cancel)),
-      m_token(new CancelToken(this)), m_label(new QLabel(Utils::txt(QStringLiteral("scz")))),
+      m_onResult(std::move(onResult)), m_cancel(std::move(cancel)), m_token(new CancelToken(this)),
+      m_label(new QLabel(Utils::txt(QStringLiteral("scz")))),
       m_cancelBar(new TapBox([this] { tapCancel(); })) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);

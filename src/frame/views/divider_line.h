@@ -9,8 +9,7 @@ class DividerLine : public QWidget {
     Q_OBJECT
 public:
     /// Lengths in device-independent pixels.
-    DividerLine(const QColor& color, double thickness, double inset = 0,
-                QWidget* parent = nullptr);
+    DividerLine(const QColor& color, double thickness, double inset = 0, QWidget* parent = nullptr);
 
     QColor color() const { return m_color; }
     double thickness() const { return m_thickness; }

@@ -54,8 +54,7 @@ void InputTextField::fitHeight() {
     const int height = m_visibleLines * fontMetrics().lineSpacing() + 2 * frameWidth() + 2;
     if (height != this->height())
         setFixedHeight(height);
-    setVerticalScrollBarPolicy(lines > m_maxLines ? Qt::ScrollBarAsNeeded
-                                                  : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(lines > m_maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     ensureCursorVisible();
 }
 
@@ -81,8 +80,7 @@ void InputTextField::mousePressEvent(QMouseEvent* event) {
 }
 
 bool InputTextField::canInsertFromMimeData(const QMimeData* source) const {
-    return QPlainTextEdit::canInsertFromMimeData(source) || source->hasImage() ||
-           source->hasUrls();
+    return QPlainTextEdit::canInsertFromMimeData(source) || source->hasImage() || source->hasUrls();
 }
 
 void InputTextField::insertFromMimeData(const QMimeData* source) {
