@@ -116,7 +116,9 @@ class TestFrameInputs : public QObject {
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             qFatal("window not shown");
         m_window->activateWindow();
-        QTest::qWaitForWindowActive(m_window.get());
+        // The bars' focus steps need an active window.
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            qFatal("window not active");
         return page;
     }
     ArticleHostState* article(ArticleHostPage* page) {

@@ -35,6 +35,9 @@ InputTextField::InputTextField(int maxLines, QRgb textColor, QRgb hintColor, QWi
     palette.setColor(QPalette::PlaceholderText, QColor::fromRgba(hintColor));
     setPalette(palette);
 
+    // The layout counts lines only once it has laid the text out, which may come later.
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &InputTextField::fitHeight);
     connect(document(), &QTextDocument::contentsChanged, this, &InputTextField::fitHeight);
     fitHeight();
 }
@@ -47,15 +50,47 @@ void InputTextField::setMediaHandler(std::function<bool(const QMimeData*)> handl
     m_mediaHandler = std::move(handler);
 }
 
+double InputTextField::lineHeight(const QTextLine& line) const {
+    // Chinese glyphs come from a fallback font whose lines are taller than the field's own
+    // font says; a sample line with one of them sets the least height of a line.
+    if (m_sampleLine <= 0) {
+        QTextLayout sample(QStringLiteral("中Ag"), font());
+        sample.beginLayout();
+        const QTextLine first = sample.createLine();
+        m_sampleLine = first.isValid() ? first.height() : QFontMetricsF(font()).lineSpacing();
+        sample.endLayout();
+    }
+    return std::max(m_sampleLine, line.isValid() ? line.height() : 0.0);
+}
+
 void InputTextField::fitHeight() {
     // The plain-text layout counts wrapped lines as its height.
     const int lines = int(std::ceil(document()->documentLayout()->documentSize().height()));
     m_visibleLines = std::clamp(lines, 1, m_maxLines);
-    const int height = m_visibleLines * fontMetrics().lineSpacing() + 2 * frameWidth() + 2;
+    double content = 0;
+    int counted = 0;
+    for (QTextBlock block = document()->firstBlock(); block.isValid() && counted < m_visibleLines;
+         block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const int count = layout ? layout->lineCount() : 0;
+        if (count == 0) {
+            content += lineHeight(QTextLine());
+            ++counted;
+        }
+        for (int i = 0; i < count && counted < m_visibleLines; ++i, ++counted)
+            content += lineHeight(layout->lineAt(i));
+    }
+    for (; counted < m_visibleLines; ++counted)
+        content += lineHeight(QTextLine());
+    const int height = int(std::ceil(content)) + 2 * frameWidth() + 2;
     if (height != this->height())
         setFixedHeight(height);
     setVerticalScrollBarPolicy(lines > m_maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    ensureCursorVisible();
+    // While everything fits, the first line stays at the top, also after the field grew.
+    if (lines <= m_maxLines)
+        verticalScrollBar()->setValue(0);
+    else
+        ensureCursorVisible();
 }
 
 void InputTextField::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTextLine>
 
 #include <functional>
 
@@ -38,8 +39,10 @@ protected:
 
 private:
     void fitHeight();
+    double lineHeight(const QTextLine& line) const;
 
     int m_maxLines;
     int m_visibleLines = 1;
+    mutable double m_sampleLine = 0;
     std::function<bool(const QMimeData*)> m_mediaHandler;
 };
