@@ -248,6 +248,8 @@ void StandinServer::stop() {
             all.push_back(l.get());
         if (m_files)
             all.push_back(m_files.get());
+        for (auto& l : m_extraFiles)
+            all.push_back(l.get());
     }
     for (Listener* l : all) {
         if (l->http)
@@ -280,6 +282,25 @@ int StandinServer::addLine(ProbeBehaviour probe, std::optional<CertFactory::Cred
     m_probes.back() = probe;
     run(*m_lines.back());
     return m_lines.back()->index;
+}
+
+std::string StandinServer::addFileServer(const CertFactory::Credential& cert) {
+    {
+        std::lock_guard lock(m_stopMutex);
+        if (m_stopping)
+            return {};
+    }
+    std::lock_guard lock(m_mutex);
+    if (!m_files || !cert.valid())
+        return {};
+    auto l = makeListener(-1, cert);
+    if (!l || !bindListener(*l, 0, nullptr))
+        return {};
+    installFiles(*l);
+    run(*l);
+    const int port = l->port;
+    m_extraFiles.push_back(std::move(l));
+    return "https://" + std::string(kHost) + ":" + std::to_string(port);
 }
 
 int StandinServer::lineCount() const {
@@ -412,6 +433,9 @@ void StandinServer::handleApi(int line, const httplib::Request& req, httplib::Re
         return finish(400);
     }
     entry["params"] = *params;
+    // Kept in memory only (the file and the admin view drop it): tests look for these texts.
+    entry["form"] = {
+        {"timestamp", form->timestamp.value_or("")}, {"data", *form->data}, {"sign", *form->sign}};
 
     RouteTable::Request request;
     request.path = path;

@@ -87,6 +87,10 @@ public:
     /// Adds an API line while running, served with `cert` (default: the server certificate),
     /// e.g. an expired or foreign certificate for refusal tests. Returns its index or -1.
     int addLine(ProbeBehaviour probe = {}, std::optional<CertFactory::Credential> cert = {});
+    /// Adds a file server (uploads, the pre-signed PUT and files) while running, served with
+    /// `cert`, e.g. a wrong certificate for refusal tests. Returns its "https://127.0.0.1:PORT"
+    /// or "" on failure.
+    std::string addFileServer(const CertFactory::Credential& cert);
     void setProbe(int line, ProbeBehaviour probe);
     ProbeBehaviour probe(int line) const;
 
@@ -145,6 +149,7 @@ private:
     mutable std::mutex m_mutex;
     std::deque<std::unique_ptr<Listener>> m_lines;
     std::unique_ptr<Listener> m_files;
+    std::deque<std::unique_ptr<Listener>> m_extraFiles;
     std::vector<ProbeBehaviour> m_probes;
     std::string m_backupText;
     bool m_backupTextSet = false;
