@@ -10,8 +10,10 @@
 
 #include <mpv/client.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcPlayer, "orvane.frame.player")
 

@@ -21,7 +21,6 @@ bool FocusNode::hasFocus() const {
 void FocusNode::requestFocus() {
     if (!m_field)
         return;
-    m_field->activateWindow();
     m_field->setFocus(Qt::OtherFocusReason);
 }
 
