@@ -1,6 +1,7 @@
 #include "views/card_delegate.h"
 
 #include "util/desktop_extension.h"
+#include "util/style_theme.h"
 #include "util/utils_hooks.h"
 #include "views/card_fields.h"
 #include "views/club_join.h"
@@ -37,6 +38,16 @@ void CardDelegate::attach(QListView* view, CardItemModel* model) {
     view->setResizeMode(QListView::Adjust);
     view->setFrameShape(QFrame::NoFrame);
     view->setMouseTracking(true);
+    view->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical{background:transparent;width:%1px;margin:0;}"
+                       "QScrollBar::handle:vertical{background:%2;border-radius:%3px;"
+                       "min-height:%4px;}"
+                       "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
+                       "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
+            .arg(DesktopExtension::wi(6))
+            .arg(QColor::fromRgba(StyleTheme::gray204Color).name())
+            .arg(DesktopExtension::wi(3))
+            .arg(DesktopExtension::wi(30)));
     if (m_kind == Kind::News && m_news.style != 1) {
         view->setFlow(QListView::LeftToRight);
         view->setWrapping(true);
@@ -94,7 +105,8 @@ QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     QSize size;
     if (m_kind == Kind::News) {
         const NewsCard::Layout l = newsLayout(*item, width);
-        size = QSize(columnCard(*item) ? width / 2 : width, qCeil(l.height));
+        // One pixel short of half, so that two always fit on a row whatever the rounding.
+        size = QSize(columnCard(*item) ? (width - 1) / 2 : width, qCeil(l.height));
     } else {
         size = QSize(width, qCeil(PostCard::layout(*item, width, m_post).height));
     }
