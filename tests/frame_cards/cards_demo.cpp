@@ -1,6 +1,6 @@
 // A window of article and post cards over the stand-in's demo content, for looking at the cards
 // (and for screenshots under Xvfb). Not part of the program.
-// Usage: cards_demo [articles|posts] [window height]
+// Usage: cards_demo [articles|posts|sheet] [window height]
 #include "core/demo_content.h"
 #include "core/fixtures.h"
 #include "core/user_table.h"
@@ -9,6 +9,7 @@
 #include "util/screen_scaler.h"
 #include "util/style_theme.h"
 #include "util/utils_cards.h"
+#include "util/utils_subscript.h"
 #include "util/utils_views.h"
 
 #include <QApplication>
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
     window.resize(1280, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 860);
     ScreenScaler::instance().setScreenSize(window.size());
     ScreenScaler::instance().setDesignSize(window.size());
-    window.setStyleSheet(QStringLiteral("background:#F5F5F5;"));
+    window.setObjectName(QStringLiteral("demoWindow"));
+    window.setStyleSheet(QStringLiteral("#demoWindow{background:#F5F5F5;}"));
     auto* outer = new QHBoxLayout(&window);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -75,8 +77,8 @@ int main(int argc, char** argv) {
     const QStringList tabs = {"首页", "社区", "福利", "我的"};
     for (int i = 0; i < tabs.size(); ++i) {
         auto* tab = new QLabel(tabs[i], side);
-        (i == (mode == "posts" ? 1 : 0) ? StyleTheme::font_red_246_15_bold.get()
-                                        : StyleTheme::font_black_31_15.get())
+        (i == (mode == "articles" ? 0 : 1) ? StyleTheme::font_red_246_15_bold.get()
+                                           : StyleTheme::font_black_31_15.get())
             .applyTo(tab);
         sideColumn->addWidget(tab);
     }
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
     middle->setFixedWidth(720);
     outer->addWidget(middle);
 
-    if (mode == "posts") {
+    if (mode == "posts" || mode == "sheet") {
         auto* model = new CardItemModel(middle);
         Json items = Json::array();
         bool seen[7] = {};
@@ -118,6 +120,18 @@ int main(int argc, char** argv) {
         options.margin = 15;
         auto* list = cardList(Utils::postModuleUI(nullptr, options), model, middle);
         column->addWidget(list, 1);
+        if (mode == "sheet")
+            QTimer::singleShot(300, list, [list, items] {
+                for (const Json& item : items)
+                    if (item["user"].value("post_club_id", 0) > 0 && item["is_fans"] != 1) {
+                        Json priced = item;
+                        for (const char* key :
+                             {"post_club_month", "post_club_quarter", "post_club_year"})
+                            priced["user"][key] = item["clubs"].value(key, 0);
+                        Utils::showAlertSubscript(list, priced, {})->select(1);
+                        break;
+                    }
+            });
     } else {
         column->addSpacing(8);
         Json banners = Json::array();

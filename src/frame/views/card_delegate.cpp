@@ -37,7 +37,8 @@ void CardDelegate::attach(QListView* view, CardItemModel* model) {
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setResizeMode(QListView::Adjust);
     view->setFrameShape(QFrame::NoFrame);
-    view->setMouseTracking(true);
+    // Every part of a card acts on a tap.
+    view->viewport()->setCursor(Qt::PointingHandCursor);
     view->verticalScrollBar()->setStyleSheet(
         QStringLiteral("QScrollBar:vertical{background:transparent;width:%1px;margin:0;}"
                        "QScrollBar::handle:vertical{background:%2;border-radius:%3px;"

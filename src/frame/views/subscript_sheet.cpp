@@ -90,7 +90,8 @@ SubscriptSheet::SubscriptSheet(QWidget* host, const Json& item, qint64 balance, 
     m_panel->setAttribute(Qt::WA_StyledBackground);
     m_panel->setStyleSheet(
         QStringLiteral("#sheetPanel{background:#FFFFFF;border-top-left-radius:%1px;"
-                       "border-top-right-radius:%1px;}")
+                       "border-top-right-radius:%1px;}"
+                       "#sheetPanel QLabel,#sheetPanel QWidget{background:transparent;}")
             .arg(wi(5)));
     auto* column = new QVBoxLayout(m_panel);
     column->setContentsMargins(wi(20), wi(25), wi(20), wi(30));
@@ -152,6 +153,7 @@ SubscriptSheet::SubscriptSheet(QWidget* host, const Json& item, qint64 balance, 
     m_button->installEventFilter(this);
     column->addWidget(m_button);
 
+    m_panel->installEventFilter(this);
     const int panelWidth = qMin(width(), wi(520));
     m_panel->setFixedWidth(panelWidth);
     m_panel->adjustSize();
@@ -218,6 +220,18 @@ bool SubscriptSheet::eventFilter(QObject* watched, QEvent* event) {
             setGeometry(parentWidget()->rect());
             m_panel->move((width() - m_panel->width()) / 2, height() - m_panel->height());
         }
+        return false;
+    }
+    if (watched == m_panel) {
+        // A downward drag on the panel closes the sheet, as a tap outside it does.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress)
+            m_dragFrom = mouse->globalPosition().y();
+        else if (event->type() == QEvent::MouseMove && m_dragFrom >= 0 &&
+                 mouse->globalPosition().y() - m_dragFrom > wi(60))
+            close();
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_dragFrom = -1;
         return false;
     }
     if (event->type() != QEvent::MouseButtonRelease)

@@ -56,6 +56,7 @@ private:
     qint64 m_aff = 0;
     qint64 m_balance = 0;
     int m_selected = 0;
+    double m_dragFrom = -1;
     OnPick m_onPick;
     QWidget* m_panel = nullptr;
     QLabel* m_line = nullptr;
