@@ -2,11 +2,13 @@
 
 #include "store/base_store.h"
 #include "text/text_table.h"
+#include "util/style_theme.h"
 #include "util/utils_cards.h"
 #include "views/card_item_model.h"
 #include "views/club_join.h"
 #include "views/subscript_sheet.h"
 
+#include <QFontMetricsF>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTest>
@@ -85,6 +87,7 @@ private slots:
     void reviewTap_data();
     void reviewTap();
     void sizeHintsAreCachedUntilTheItemChanges();
+    void columnCardsShareARow();
 
 private:
     HookDoubles m_hooks;
@@ -417,6 +420,38 @@ void TestFrameCards::sizeHintsAreCachedUntilTheItemChanges() {
     QVERIFY(delegate->sizeHint(option, model.index(1)).height() < before);
     model.reset(Json::array());
     QCOMPARE(delegate->cachedSizes(), 0);
+}
+
+void TestFrameCards::columnCardsShareARow() {
+    CardItemModel model;
+    Json items = Json::array();
+    for (int i = 0; i < 4; ++i)
+        items.push_back(article("标题", Json::array(), 0));
+    items.push_back(article("外链", Json::array(), 0, "0", "https://example.org/a"));
+    model.reset(items);
+    QListView view(m_host.get());
+    view.resize(700, 900);
+    NewsCardOptions options;
+    options.style = 2;
+    options.margin = 15;
+    options.titleStyle = &StyleTheme::font_black_31_20.get();
+    CardDelegate* delegate = Utils::newsModuleUI(&view, options);
+    delegate->attach(&view, &model);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // The list lays its rows out again a moment after a resize.
+    QTRY_COMPARE(view.visualRect(model.index(1)).top(), view.visualRect(model.index(0)).top());
+    const QRect a = view.visualRect(model.index(0));
+    const QRect b = view.visualRect(model.index(1));
+    const QRect c = view.visualRect(model.index(2));
+    QVERIFY(b.left() > a.left());
+    QVERIFY(c.top() > a.bottom());
+    // A card with a link takes the row layout and the whole width, whatever the list asked for.
+    const QRect link = view.visualRect(model.index(4));
+    QVERIFY(link.width() > view.viewport()->width() - 2);
+    // The given title style is the one laid out.
+    const NewsCard::Layout l = NewsCard::layout(items[0], 700, options);
+    QCOMPARE(l.titleLines.lineHeight, QFontMetricsF(StyleTheme::font_black_31_20->font()).height());
 }
 
 QTEST_MAIN(TestFrameCards)

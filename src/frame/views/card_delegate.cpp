@@ -52,6 +52,9 @@ void CardDelegate::attach(QListView* view, CardItemModel* model) {
     if (m_kind == Kind::News && m_news.style != 1) {
         view->setFlow(QListView::LeftToRight);
         view->setWrapping(true);
+        // A wrapping list keeps room for a style-sized scroll bar when the bar comes and goes,
+        // which leaves two half-width cards no longer fitting on a row.
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     }
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this, model](const QModelIndex& from, const QModelIndex& to) {
