@@ -29,10 +29,9 @@ QLabel* sectionTitle(const QString& text, QWidget* parent) {
     return label;
 }
 
-QListView* cardList(CardDelegate* delegate, CardItemModel* model, QWidget* parent) {
+template <class Make> QListView* cardList(Make make, JsonListModel* model, QWidget* parent) {
     auto* view = new QListView(parent);
-    delegate->setParent(view);
-    delegate->attach(view, model);
+    make(view)->attach(model);
     view->setStyleSheet(QStringLiteral("QListView{background:#FFFFFF;border:none;}"));
     return view;
 }
@@ -96,7 +95,7 @@ int main(int argc, char** argv) {
     outer->addWidget(middle);
 
     if (mode == "posts" || mode == "sheet") {
-        auto* model = new CardItemModel(middle);
+        auto* model = new JsonListModel(middle);
         Json items = Json::array();
         bool seen[7] = {};
         for (const Json& post : content.posts) {
@@ -115,10 +114,11 @@ int main(int argc, char** argv) {
                 item["is_fans"] = 1;
                 break;
             }
-        model->reset(items);
+        model->replace(std::vector<Json>(items.begin(), items.end()));
         PostCardOptions options;
         options.margin = 15;
-        auto* list = cardList(Utils::postModuleUI(nullptr, options), model, middle);
+        auto* list =
+            cardList([&](QListView* v) { return Utils::postModuleUI(v, options); }, model, middle);
         column->addWidget(list, 1);
         if (mode == "sheet")
             QTimer::singleShot(300, list, [list, items] {
@@ -158,20 +158,20 @@ int main(int argc, char** argv) {
                            "些藏在巷子深处的老店、手艺人和他们几十年不变的坚持";
         cells[0]["title"] = rows[1]["title"];
         column->addWidget(sectionTitle("今日热门", middle));
-        auto* rowModel = new CardItemModel(middle);
-        rowModel->reset(rows);
+        auto* rowModel = new JsonListModel(middle);
+        rowModel->replace(std::vector<Json>(rows.begin(), rows.end()));
         NewsCardOptions rowOptions;
         rowOptions.margin = 15;
-        auto* rowList = cardList(Utils::newsModuleUI(static_cast<QObject*>(nullptr), rowOptions),
+        auto* rowList = cardList([&](QListView* v) { return Utils::newsModuleUI(v, rowOptions); },
                                  rowModel, middle);
         column->addWidget(rowList, 7);
         column->addWidget(sectionTitle("最新发布", middle));
-        auto* cellModel = new CardItemModel(middle);
-        cellModel->reset(cells);
+        auto* cellModel = new JsonListModel(middle);
+        cellModel->replace(std::vector<Json>(cells.begin(), cells.end()));
         NewsCardOptions cellOptions;
         cellOptions.style = 2;
         cellOptions.margin = 15;
-        auto* cellList = cardList(Utils::newsModuleUI(static_cast<QObject*>(nullptr), cellOptions),
+        auto* cellList = cardList([&](QListView* v) { return Utils::newsModuleUI(v, cellOptions); },
                                   cellModel, middle);
         column->addWidget(cellList, 6);
     }

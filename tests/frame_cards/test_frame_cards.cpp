@@ -4,7 +4,6 @@
 #include "text/text_table.h"
 #include "util/style_theme.h"
 #include "util/utils_cards.h"
-#include "views/card_item_model.h"
 #include "views/club_join.h"
 #include "views/subscript_sheet.h"
 
@@ -303,12 +302,11 @@ void TestFrameCards::clubTapOnOwnPostOrMemberShowsNoSheet() {
 }
 
 void TestFrameCards::joinWritesIntoTheHeldItemAfterLoadMore() {
-    CardItemModel model;
-    model.reset(Json::array({post(1, 1), post(2, 3)}));
+    JsonListModel model;
+    model.replace({post(1, 1), post(2, 3)});
     QListView view(m_host.get());
     view.resize(640, 600);
-    CardDelegate* delegate = Utils::postModuleUI(&view);
-    delegate->attach(&view, &model);
+    Utils::postModuleUI(&view)->attach(&model);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
@@ -324,12 +322,12 @@ void TestFrameCards::joinWritesIntoTheHeldItemAfterLoadMore() {
     };
 
     const QRect cell = view.visualRect(model.index(1));
-    const PostCard::Layout l = PostCard::layout(*model.itemAt(1), cell.width(), {});
+    const PostCard::Layout l = PostCard::layout(*model.item(1), cell.width(), {});
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
                       (l.club.center() + cell.topLeft()).toPoint());
     const auto sheets = m_host->findChildren<SubscriptSheet*>();
     QCOMPARE(sheets.size(), 1);
-    QCOMPARE((model.itemAt(1)->at("user").at("post_club_year")).get<qint64>(), qint64(200));
+    QCOMPARE((model.item(1)->at("user").at("post_club_year")).get<qint64>(), qint64(200));
     sheets.first()->confirm();
     QVERIFY(pending);
     QCOMPARE(chosenType, QStringLiteral("month"));
@@ -339,15 +337,15 @@ void TestFrameCards::joinWritesIntoTheHeldItemAfterLoadMore() {
     Json page = Json::array();
     for (int i = 0; i < 40; ++i)
         page.push_back(post(100 + i, 2));
-    model.append(page);
+    model.append(std::vector<Json>(page.begin(), page.end()));
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     Json body = {{"status", 1}, {"msg", ""}, {"data", Json::object()}};
     pending(RawResponseModel::fromJson(body));
-    QCOMPARE((model.itemAt(1)->at("is_fans")).get<qint64>(), qint64(1));
-    QCOMPARE((model.itemAt(0)->at("is_fans")).get<qint64>(), qint64(0));
+    QCOMPARE((model.item(1)->at("is_fans")).get<qint64>(), qint64(1));
+    QCOMPARE((model.item(0)->at("is_fans")).get<qint64>(), qint64(0));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 1);
-    QCOMPARE(PostCard::layout(*model.itemAt(1), 600, {}).clubButton, PostCard::ClubButton::Joined);
+    QCOMPARE(PostCard::layout(*model.item(1), 600, {}).clubButton, PostCard::ClubButton::Joined);
 }
 
 void TestFrameCards::failedJoinLeavesTheItem() {
@@ -402,41 +400,38 @@ void TestFrameCards::reviewTap() {
 }
 
 void TestFrameCards::sizeHintsAreCachedUntilTheItemChanges() {
-    CardItemModel model;
-    model.reset(Json::array({post(1, 1), post(2, 0)}));
+    JsonListModel model;
+    model.replace({post(1, 1), post(2, 0)});
     QListView view(m_host.get());
     view.resize(640, 600);
-    CardDelegate* delegate = Utils::postModuleUI(&view);
-    delegate->attach(&view, &model);
+    ContentCardDelegate* delegate = Utils::postModuleUI(&view);
+    delegate->attach(&model);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTRY_COMPARE(delegate->cachedSizes(), 2);
-    const int before = view.visualRect(model.index(1)).height();
-    (*model.itemAt(1))["content_word"] = "";
-    model.itemChanged(model.itemAt(1).get());
-    QCOMPARE(delegate->cachedSizes(), 1);
-    QStyleOptionViewItem option;
-    option.widget = &view;
-    QVERIFY(delegate->sizeHint(option, model.index(1)).height() < before);
-    model.reset(Json::array());
-    QCOMPARE(delegate->cachedSizes(), 0);
+    const int width = delegate->cardWidth();
+    QTRY_VERIFY(model.cachedHeight(1, width) > 0);
+    const int before = model.cachedHeight(1, width);
+    (*model.item(1))["content_word"] = "";
+    model.itemChanged(model.item(1).get());
+    QCOMPARE(model.cachedHeight(1, width), -1);
+    QTRY_VERIFY(view.visualRect(model.index(1)).height() > 0 &&
+                view.visualRect(model.index(1)).height() < before);
 }
 
 void TestFrameCards::columnCardsShareARow() {
-    CardItemModel model;
+    JsonListModel model;
     Json items = Json::array();
     for (int i = 0; i < 4; ++i)
         items.push_back(article("标题", Json::array(), 0));
     items.push_back(article("外链", Json::array(), 0, "0", "https://example.org/a"));
-    model.reset(items);
+    model.replace(std::vector<Json>(items.begin(), items.end()));
     QListView view(m_host.get());
     view.resize(700, 900);
     NewsCardOptions options;
     options.style = 2;
     options.margin = 15;
     options.titleStyle = &StyleTheme::font_black_31_20.get();
-    CardDelegate* delegate = Utils::newsModuleUI(&view, options);
-    delegate->attach(&view, &model);
+    Utils::newsModuleUI(&view, options)->attach(&model);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     // The list lays its rows out again a moment after a resize.

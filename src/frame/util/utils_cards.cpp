@@ -2,14 +2,16 @@
 
 #include "views/card_widget.h"
 
+#include <QListView>
+
 namespace Utils {
 
 QWidget* newsModuleUI(QWidget* context, const Json& item, const NewsCardOptions& options) {
     return new CardWidget(std::make_shared<Json>(item), options, context);
 }
 
-CardDelegate* newsModuleUI(QObject* parent, const NewsCardOptions& options) {
-    auto* delegate = new CardDelegate(CardDelegate::Kind::News, parent);
+ContentCardDelegate* newsModuleUI(QListView* view, const NewsCardOptions& options) {
+    auto* delegate = new ContentCardDelegate(ContentCardDelegate::Kind::News, view);
     delegate->setNewsOptions(options);
     return delegate;
 }
@@ -19,8 +21,8 @@ QWidget* postModuleUI(const std::shared_ptr<Json>& item, const PostCardOptions& 
     return new CardWidget(item, options, parent);
 }
 
-CardDelegate* postModuleUI(QObject* parent, const PostCardOptions& options) {
-    auto* delegate = new CardDelegate(CardDelegate::Kind::Post, parent);
+ContentCardDelegate* postModuleUI(QListView* view, const PostCardOptions& options) {
+    auto* delegate = new ContentCardDelegate(ContentCardDelegate::Kind::Post, view);
     delegate->setPostOptions(options);
     return delegate;
 }

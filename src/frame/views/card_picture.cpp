@@ -1,16 +1,29 @@
 #include "views/card_picture.h"
 
-#include "util/style_theme.h"
+#include "util/net_image_painter.h"
 
-#include <QPainter>
-#include <QPainterPath>
+namespace {
+
+// Painting happens on the interface thread only, one row at a time.
+NetImagePainter* g_pictures = nullptr;
+QModelIndex g_index;
+
+} // namespace
+
+CardPicture::Rows::Rows(NetImagePainter* pictures, const QModelIndex& index)
+    : m_previous(g_pictures), m_previousIndex(g_index) {
+    g_pictures = pictures;
+    g_index = index;
+}
+
+CardPicture::Rows::~Rows() {
+    g_pictures = m_previous;
+    g_index = m_previousIndex;
+}
 
 void CardPicture::paint(QPainter& painter, const QRectF& box, const QString& url, double radius) {
-    Q_UNUSED(url);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(box, radius, radius);
-    painter.fillPath(path, QColor::fromRgba(StyleTheme::gray204Color));
-    painter.restore();
+    if (g_pictures)
+        g_pictures->paint(&painter, box, url, g_index, BoxFit::Cover, radius);
+    else
+        NetImagePainter::drawPlaceholder(&painter, box, radius);
 }
