@@ -1,10 +1,12 @@
 // A window of article and post cards over the stand-in's demo content, for looking at the cards
 // (and for screenshots under Xvfb). Not part of the program.
 // Usage: cards_demo [articles|posts|sheet] [window height]
+#include "base/worker_pool.h"
 #include "core/demo_content.h"
-#include "core/fixtures.h"
-#include "core/user_table.h"
+#include "core/standin_server.h"
+#include "global/app_global.h"
 #include "store/base_store.h"
+#include "store/kv_box.h"
 #include "text/text_table.h"
 #include "util/screen_scaler.h"
 #include "util/style_theme.h"
@@ -16,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,15 +46,22 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("articles");
     Utils::loadJSON();
-    Fixtures fixtures;
+    // The stand-in serves the pictures; its content is what the cards show.
+    StandinServer::Options serverOptions;
+    serverOptions.lines = 1;
+    StandinServer server(serverOptions);
     std::string error;
-    if (!fixtures.load(STANDIN_FIXTURES_DIR, {{"FILES", "https://127.0.0.1:1"}}, &error)) {
-        qWarning("fixtures: %s", error.c_str());
+    if (!server.start(&error)) {
+        qWarning("stand-in did not start: %s", error.c_str());
         return 1;
     }
-    UserTable users;
-    users.load(fixtures.get("users"));
-    DemoContent content("https://127.0.0.1:1", users);
+    qputenv("ORVANE_CA_FILE", QByteArray::fromStdString(server.caFile()));
+    WorkerPool::start(WorkerPool::workerCount(QThread::idealThreadCount()));
+    QTemporaryDir boxDir;
+    auto imageBox = KvBox::open(boxDir.path(), QStringLiteral("vexabox_ImageCache"),
+                                KvBox::OnCorrupt::RebuildEmpty);
+    AppGlobal::imageCacheBox = imageBox.get();
+    DemoContent& content = *server.content();
     UserModel reader;
     reader.aff = 1;
     reader.money = 120;
