@@ -145,9 +145,7 @@ int main(int argc, char** argv) {
             });
     } else {
         column->addSpacing(8);
-        Json banners = Json::array();
-        for (int i = 0; i < 4; ++i)
-            banners.push_back({{"img_url", ""}, {"url_str", "https://example.org"}});
+        const Json banners = content.homeBanner;
         auto* bannerRow = new QHBoxLayout;
         bannerRow->addWidget(Utils::bannerScaleSwiper(true, banners, 3.0 / 7, 720));
         column->addLayout(bannerRow);

@@ -43,6 +43,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        const CardPicture::ForWidget pictures(this);
         QRectF box = contentsRect();
         CardPicture::paint(p, box, m_url, 0);
     }

@@ -87,6 +87,7 @@ void BannerSwiper::paintMarks(QPainter& painter, const QRectF& area) {
 
 void BannerSwiper::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    const CardPicture::ForWidget pictures(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF area = pageArea();
     const int n = count();

@@ -3,6 +3,7 @@
 #include "util/desktop_extension.h"
 #include "util/utils_hooks.h"
 #include "views/card_fields.h"
+#include "views/card_picture.h"
 #include "views/club_join.h"
 
 #include <QMouseEvent>
@@ -42,6 +43,7 @@ void CardWidget::paintEvent(QPaintEvent*) {
     if (!m_item)
         return;
     QPainter painter(this);
+    const CardPicture::ForWidget pictures(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     if (m_post)

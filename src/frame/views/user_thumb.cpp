@@ -39,6 +39,7 @@ void UserThumb::tap() {
 
 void UserThumb::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    const CardPicture::ForWidget pictures(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double inset = DesktopExtension::w(4);
     const QRectF round = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
