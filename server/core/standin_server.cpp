@@ -1,14 +1,18 @@
 #include "core/standin_server.h"
 
+#include "core/demo_content.h"
+#include "core/demo_media.h"
 #include "core/demo_routes.h"
 #include "core/envelope_codec.h"
 #include "core/form_body.h"
+#include "core/payment_routes.h"
 
 #include <httplib.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include <unistd.h>
@@ -27,6 +31,7 @@ namespace {
 constexpr const char* kHost = "127.0.0.1";
 constexpr size_t kWorkersPerListener = 16;
 constexpr size_t kMaxApiBody = 8u << 20;
+constexpr size_t kMaxUpload = 64u << 20;
 constexpr const char* kJson = "application/json";
 
 const char* kBadGatewayPage =
@@ -69,7 +74,7 @@ StandinServer::StandinServer() : StandinServer(Options()) {}
 
 StandinServer::StandinServer(Options options) : m_options(std::move(options)) {
     m_probes = m_options.probes;
-    DemoRoutes::installAll(*this);
+    DemoRoutes::installAll(*this, m_options.demo);
 }
 
 StandinServer::~StandinServer() {
@@ -213,6 +218,14 @@ bool StandinServer::start(std::string* error) {
         return false;
     if (!m_users.load(m_fixtures.get("users"), error))
         return false;
+    if (m_options.demo) {
+        m_content = std::make_unique<DemoContent>(filesUrl(), m_users);
+        std::set<std::string> pictures;
+        DemoMedia::collect(m_fixtures.get("config"), filesUrl(), pictures);
+        DemoMedia::collect(m_content->everything(), filesUrl(), pictures);
+        if (!DemoMedia::install(*this, pictures, m_options.mediaDir, error))
+            return false;
+    }
 
     std::lock_guard lock(m_mutex);
     for (auto& l : m_lines)
@@ -484,7 +497,10 @@ void StandinServer::handleApi(int line, const httplib::Request& req, httplib::Re
 }
 
 void StandinServer::installFiles(Listener& l) {
-    l.http->set_payload_max_length(kMaxApiBody);
+    l.http->set_payload_max_length(kMaxUpload);
+    l.http->Post(R"(/pay/.+)", [this](const httplib::Request& req, httplib::Response& res) {
+        handleCashier(req, res);
+    });
     const auto admin = [this](const httplib::Request& req, httplib::Response& res) {
         handleAdmin(req, res);
     };
@@ -497,6 +513,8 @@ void StandinServer::installFiles(Listener& l) {
 }
 
 void StandinServer::handleFile(const httplib::Request& req, httplib::Response& res) {
+    if (req.path.rfind("/pay/", 0) == 0)
+        return handleCashier(req, res);
     Json entry = Json::object();
     entry["line"] = -1;
     entry["method"] = req.method;
@@ -520,6 +538,48 @@ void StandinServer::handleFile(const httplib::Request& req, httplib::Response& r
             res.set_content("not found", "text/plain");
         }
     }
+    entry["status"] = res.status;
+    m_log.append(entry);
+}
+
+void StandinServer::handleCashier(const httplib::Request& req, httplib::Response& res) {
+    // The payment page that an online order opens in the browser; its button pays the order.
+    const std::string no = req.path.substr(5);
+    bool known = true;
+    bool paid = false;
+    std::string what;
+    if (m_content) {
+        std::lock_guard lock(m_content->mutex);
+        known = m_content->pendingPayments.count(no) > 0;
+        if (known && req.method == "POST")
+            paid = PaymentRoutes::completePayment(*m_content, no, &what);
+    } else {
+        known = false;
+    }
+    std::string safeNo;
+    for (char c : no)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            safeNo += c;
+    std::string body =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Orvane 收银台</title>"
+        "</head><body style=\"font-family:sans-serif;text-align:center\">";
+    if (paid)
+        body += "<h2>支付成功</h2><p>" + what + " 已到账，请回到应用查看。</p>";
+    else if (!known)
+        body += "<h2>订单不存在或已支付</h2>";
+    else
+        body +=
+            "<h2>Orvane 收银台</h2><p>订单号 " + safeNo +
+            "</p><form method=\"post\"><button type=\"submit\">确认支付（演示）</button></form>";
+    body += "</body></html>";
+    res.status = known || paid ? 200 : 404;
+    res.set_content(body, "text/html; charset=utf-8");
+    Json entry = Json::object();
+    entry["line"] = -1;
+    entry["method"] = req.method;
+    entry["path"] = req.path;
+    entry["content_type"] = req.get_header_value("Content-Type");
+    entry["params"] = nullptr;
     entry["status"] = res.status;
     m_log.append(entry);
 }

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class DemoContent;
+
 namespace httplib {
 struct Request;
 struct Response;
@@ -46,6 +48,11 @@ public:
         std::vector<ProbeBehaviour> probes;
         /// Longest time a "no answer" request is held.
         int holdMs = 120000;
+        /// Serves every operation of the site over the demo content, its pictures and videos.
+        /// Off: only the line probe, the configuration and the user.
+        bool demo = true;
+        /// The demo videos (demo.mp4 and hls/).
+        std::string mediaDir = STANDIN_MEDIA_DIR;
     };
 
     StandinServer();
@@ -94,6 +101,8 @@ public:
     UserTable& users() { return m_users; }
     UploadRoutes& uploads() { return m_uploads; }
     const Fixtures& fixtures() const { return m_fixtures; }
+    /// The demo content once started with `Options::demo`; null otherwise.
+    DemoContent* content() { return m_content.get(); }
 
     /// The prefix under which the lines serve the API.
     static constexpr const char* kApiPrefix = "/api.php";
@@ -115,6 +124,7 @@ private:
     void handleApi(int line, const httplib::Request& req, httplib::Response& res);
     void handleFile(const httplib::Request& req, httplib::Response& res);
     void handleAdmin(const httplib::Request& req, httplib::Response& res);
+    void handleCashier(const httplib::Request& req, httplib::Response& res);
     /// Waits up to `ms`; false when the server is stopping.
     bool pause(int ms);
 
@@ -130,6 +140,7 @@ private:
     UserTable m_users;
     UploadRoutes m_uploads;
     Fixtures m_fixtures;
+    std::unique_ptr<DemoContent> m_content;
 
     mutable std::mutex m_mutex;
     std::deque<std::unique_ptr<Listener>> m_lines;
