@@ -54,7 +54,7 @@ void MainPage::showEvent(QShowEvent* event) {
     if (m_shown)
         return;
     m_shown = true;
-    QTimer::singleShot(kFirstTabDelayMs, this, [this] { showTab(m_selected); });
+    QTimer::singleShot(kFirstTabDelayMs, Qt::PreciseTimer, this, [this] { showTab(m_selected); });
 }
 
 void MainPage::paintEvent(QPaintEvent*) {

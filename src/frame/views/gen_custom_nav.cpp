@@ -139,10 +139,15 @@ GenCustomNav::GenCustomNav(const QList<QWidget*>& pages, const QStringList& titl
     m_titleScroll->setAutoFillBackground(false);
     m_titleScroll->viewport()->setAutoFillBackground(false);
     row->addWidget(m_titleScroll, 1);
-    if (guide)
+    if (guide) {
         row->addWidget(searchIcon());
-    else if (m_options.rightChild)
+        if (m_options.rightChild) {
+            m_options.rightChild->setParent(this);
+            m_options.rightChild->hide();
+        }
+    } else if (m_options.rightChild) {
         row->addWidget(m_options.rightChild);
+    }
     column->addWidget(bar);
 
     m_pages = new SwipePages(pages);
