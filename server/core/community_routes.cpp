@@ -47,19 +47,6 @@ Json topicsOf(const DemoContent& c, long long cate) {
     return out;
 }
 
-Reply toggle(std::set<std::pair<long long, long long>>& set, long long uid, long long id,
-             Json& counted, const char* countKey, const char* flagKey) {
-    const bool on = set.insert({uid, id}).second;
-    if (!on)
-        set.erase({uid, id});
-    const long long n = std::max(0LL, counted.value(countKey, 0LL) + (on ? 1 : -1));
-    counted[countKey] = n;
-    Json data = Json::object();
-    data[flagKey] = on ? 1 : 0;
-    data[countKey] = n;
-    return RouteTable::ok(std::move(data));
-}
-
 // The attachments of a post comment: "" or "[]" for none, else a JSON list of up to three
 // pictures or one video as the photo bar sends them.
 std::optional<Json> medias(const Json& value, std::string* why) {

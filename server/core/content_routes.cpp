@@ -97,19 +97,6 @@ Json detailExtras(const DemoContent& c, const Json& item, long long uid) {
     return data;
 }
 
-Reply toggle(std::set<std::pair<long long, long long>>& set, long long uid, long long id,
-             Json& counted, const char* countKey, const char* flagKey) {
-    const bool on = set.insert({uid, id}).second;
-    if (!on)
-        set.erase({uid, id});
-    const long long n = std::max(0LL, counted.value(countKey, 0LL) + (on ? 1 : -1));
-    counted[countKey] = n;
-    Json data = Json::object();
-    data[flagKey] = on ? 1 : 0;
-    data[countKey] = n;
-    return RouteTable::ok(std::move(data));
-}
-
 } // namespace
 
 void ContentRoutes::install(StandinServer& server) {

@@ -72,3 +72,16 @@ long long DemoCall::limit(long long fallback) const {
 RouteTable::Reply DemoCall::needLogin() {
     return RouteTable::refuse("请先登录");
 }
+
+RouteTable::Reply toggle(std::set<std::pair<long long, long long>>& set, long long uid,
+                         long long id, Json& counted, const char* countKey, const char* flagKey) {
+    const bool on = set.insert({uid, id}).second;
+    if (!on)
+        set.erase({uid, id});
+    const long long n = std::max(0LL, counted.value(countKey, 0LL) + (on ? 1 : -1));
+    counted[countKey] = n;
+    Json data = Json::object();
+    data[flagKey] = on ? 1 : 0;
+    data[countKey] = n;
+    return RouteTable::ok(std::move(data));
+}

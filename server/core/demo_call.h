@@ -2,7 +2,9 @@
 
 #include "core/route_table.h"
 
+#include <set>
 #include <string>
+#include <utility>
 
 /// One demo request as the handlers read it: the caller's uid from the session token and the
 /// parameters with the leniency of the site's server (numbers also accepted as digit texts).
@@ -33,3 +35,8 @@ private:
     const RouteTable::Request& m_request;
     long long m_uid;
 };
+
+/// Flips the caller's mark on item `id` (a like, a favourite) and keeps `countKey` of `counted` in
+/// step; the reply carries the new flag under `flagKey` and the new count.
+RouteTable::Reply toggle(std::set<std::pair<long long, long long>>& set, long long uid,
+                         long long id, Json& counted, const char* countKey, const char* flagKey);

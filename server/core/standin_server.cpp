@@ -248,6 +248,8 @@ void StandinServer::stop() {
             all.push_back(l.get());
         if (m_files)
             all.push_back(m_files.get());
+        for (auto& l : m_extraFiles)
+            all.push_back(l.get());
     }
     for (Listener* l : all) {
         if (l->http)
@@ -280,6 +282,25 @@ int StandinServer::addLine(ProbeBehaviour probe, std::optional<CertFactory::Cred
     m_probes.back() = probe;
     run(*m_lines.back());
     return m_lines.back()->index;
+}
+
+std::string StandinServer::addFileServer(const CertFactory::Credential& cert) {
+    {
+        std::lock_guard lock(m_stopMutex);
+        if (m_stopping)
+            return {};
+    }
+    std::lock_guard lock(m_mutex);
+    if (!m_files || !cert.valid())
+        return {};
+    auto l = makeListener(-1, cert);
+    if (!l || !bindListener(*l, 0, nullptr))
+        return {};
+    installFiles(*l);
+    run(*l);
+    const int port = l->port;
+    m_extraFiles.push_back(std::move(l));
+    return "https://" + std::string(kHost) + ":" + std::to_string(port);
 }
 
 int StandinServer::lineCount() const {
@@ -372,6 +393,22 @@ void StandinServer::putFile(const std::string& path, std::string bytes, std::str
     m_fileMap[path] = {std::move(bytes), std::move(contentType)};
 }
 
+void StandinServer::setFileDelay(const std::string& path, int ms) {
+    std::lock_guard lock(m_mutex);
+    if (ms > 0)
+        m_fileDelays[path] = ms;
+    else
+        m_fileDelays.erase(path);
+}
+
+int StandinServer::filesInFlightPeak() const {
+    return m_filesInFlightPeak.load();
+}
+
+void StandinServer::resetFilesInFlightPeak() {
+    m_filesInFlightPeak.store(m_filesInFlight.load());
+}
+
 void StandinServer::installApi(Listener& l) {
     l.http->set_payload_max_length(kMaxApiBody);
     l.http->Post(R"(/api\.php(/.*))",
@@ -412,6 +449,9 @@ void StandinServer::handleApi(int line, const httplib::Request& req, httplib::Re
         return finish(400);
     }
     entry["params"] = *params;
+    // Kept in memory only (the file and the admin view drop it): tests look for these texts.
+    entry["form"] = {
+        {"timestamp", form->timestamp.value_or("")}, {"data", *form->data}, {"sign", *form->sign}};
 
     RouteTable::Request request;
     request.path = path;
@@ -515,6 +555,22 @@ void StandinServer::installFiles(Listener& l) {
 void StandinServer::handleFile(const httplib::Request& req, httplib::Response& res) {
     if (req.path.rfind("/pay/", 0) == 0)
         return handleCashier(req, res);
+    const int inFlight = ++m_filesInFlight;
+    for (int peak = m_filesInFlightPeak.load();
+         inFlight > peak && !m_filesInFlightPeak.compare_exchange_weak(peak, inFlight);) {
+    }
+    struct Leave {
+        std::atomic<int>& count;
+        ~Leave() { --count; }
+    } leave{m_filesInFlight};
+    int delayMs = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_fileDelays.find(req.path); it != m_fileDelays.end())
+            delayMs = it->second;
+    }
+    if (delayMs > 0)
+        pause(delayMs);
     Json entry = Json::object();
     entry["line"] = -1;
     entry["method"] = req.method;

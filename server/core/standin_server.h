@@ -9,6 +9,7 @@
 #include "core/upload_routes.h"
 #include "core/user_table.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -87,6 +88,10 @@ public:
     /// Adds an API line while running, served with `cert` (default: the server certificate),
     /// e.g. an expired or foreign certificate for refusal tests. Returns its index or -1.
     int addLine(ProbeBehaviour probe = {}, std::optional<CertFactory::Credential> cert = {});
+    /// Adds a file server (uploads, the pre-signed PUT and files) while running, served with
+    /// `cert`, e.g. a wrong certificate for refusal tests. Returns its "https://127.0.0.1:PORT"
+    /// or "" on failure.
+    std::string addFileServer(const CertFactory::Credential& cert);
     void setProbe(int line, ProbeBehaviour probe);
     ProbeBehaviour probe(int line) const;
 
@@ -94,6 +99,11 @@ public:
     void setBackupListText(std::string text);
     /// Serves `bytes` at `path` of the file server.
     void putFile(const std::string& path, std::string bytes, std::string contentType);
+    /// Holds every answer for the file at `path` for `ms` before it is sent; 0 answers at once.
+    void setFileDelay(const std::string& path, int ms);
+    /// The most file requests answered at the same time since the start or the last reset.
+    int filesInFlightPeak() const;
+    void resetFilesInFlightPeak();
 
     RouteTable& routes() { return m_routes; }
     FaultTable& faults() { return m_faults; }
@@ -145,10 +155,14 @@ private:
     mutable std::mutex m_mutex;
     std::deque<std::unique_ptr<Listener>> m_lines;
     std::unique_ptr<Listener> m_files;
+    std::deque<std::unique_ptr<Listener>> m_extraFiles;
     std::vector<ProbeBehaviour> m_probes;
     std::string m_backupText;
     bool m_backupTextSet = false;
     std::map<std::string, File> m_fileMap;
+    std::map<std::string, int> m_fileDelays;
+    std::atomic<int> m_filesInFlight{0};
+    std::atomic<int> m_filesInFlightPeak{0};
 
     std::mutex m_stopMutex;
     std::condition_variable m_stopCv;
