@@ -3,6 +3,7 @@
 // Shared set-up of the shell tests: the stand-in with its demo content over real TLS, the
 // client's lines pointed at it, fresh boxes for every test, a window that holds the page under
 // test and the overlays, and the system browser replaced by a list of the addresses it was given.
+#include "base/worker_pool.h"
 #include "net/http_client.h"
 #include "net/line_selection.h"
 #include "net/network_http.h"
@@ -31,7 +32,7 @@ class Fixture {
 public:
     /// Once per test program.
     bool start(int lines = 3) {
-        if (!Utils::loadJSON())
+        if (!Utils::loadJSON() || !WorkerPool::start(2))
             return false;
         StandinServer::Options options;
         options.lines = lines;

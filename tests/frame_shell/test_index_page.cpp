@@ -2,6 +2,7 @@
 #include "base/main_page.h"
 #include "base/right_module_ui.h"
 #include "shell_test_support.h"
+#include "util/image_request_async.h"
 #include "util/split_view.h"
 #include "views/local_png.h"
 
@@ -55,7 +56,6 @@ void TestIndexPage::init() {
 
 void TestIndexPage::cleanup() {
     m_fx.clearWindow();
-    IndexPage::setPictureFetch({});
     if (m_config)
         m_fx.server->routes().add("/api/home/config", *m_config);
 }
@@ -175,45 +175,51 @@ void TestIndexPage::userFailure() {
 }
 
 void TestIndexPage::splashAdvert_data() {
-    QTest::addColumn<bool>("hasAdvert");
+    QTest::addColumn<QString>("picture");
     QTest::addColumn<bool>("arrives");
-    QTest::newRow("picture arrives") << true << true;
-    QTest::newRow("picture fails") << true << false;
-    QTest::newRow("no advert") << false << false;
+    QTest::newRow("picture arrives") << "/img/ads/splash.jpg" << true;
+    QTest::newRow("picture missing") << "/img/ads/missing.jpg" << false;
+    QTest::newRow("no advert") << "" << false;
 }
 
 void TestIndexPage::splashAdvert() {
-    QFETCH(bool, hasAdvert);
+    QFETCH(QString, picture);
     QFETCH(bool, arrives);
     const Json before = {{"image", "https://old.example/a.jpg"}, {"url", ""}};
     QVERIFY(m_fx.settings->putMap(QStringLiteral("adsmap"), before));
-    if (!hasAdvert)
-        replaceConfig([](Json& data) { data.erase("ads"); });
-
-    QStringList fetched;
-    std::function<void(bool)> finish;
-    IndexPage::setPictureFetch([&](const QString& url, QObject*, std::function<void(bool)> done) {
-        fetched << url;
-        finish = std::move(done);
+    const QString image = q(m_fx.server->filesUrl()) + picture;
+    replaceConfig([&](Json& data) {
+        if (picture.isEmpty())
+            data.erase("ads");
+        else
+            data["ads"]["img_url"] = image.toStdString();
     });
+    // The picture takes its time, well past the user's reply.
+    m_fx.server->setFileDelay(picture.toStdString(), 600);
+
     IndexPage* shell = showShell();
     QTRY_VERIFY_WITH_TIMEOUT(!shell->loading(), 10000);
-    if (!hasAdvert) {
-        QVERIFY(fetched.isEmpty());
+    m_fx.server->setFileDelay(picture.toStdString(), 0);
+    if (picture.isEmpty()) {
         QVERIFY(!m_fx.settings->contains(QStringLiteral("adsmap")));
         return;
     }
-    const QString image = q(m_fx.server->filesUrl()) + QStringLiteral("/img/ads/splash.jpg");
-    QCOMPARE(fetched, QStringList{image});
-    // Nothing changes before the picture is in.
+    const QString key = ImageRequestAsync::boxKey(image);
     QCOMPARE(m_fx.settings->getMap(QStringLiteral("adsmap")).value(), before);
-    finish(arrives);
-    const Json after = m_fx.settings->getMap(QStringLiteral("adsmap")).value();
+    QVERIFY(!m_fx.images->contains(key));
     if (!arrives) {
-        QCOMPARE(after, before);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx.requests(picture.toUtf8().constData()).size(), size_t(1),
+                                  5000);
+        QTest::qWait(200);
+        QCOMPARE(m_fx.settings->getMap(QStringLiteral("adsmap")).value(), before);
         return;
     }
-    QCOMPARE(after, Json({{"image", image.toStdString()}, {"url", ""}}));
+    QTRY_VERIFY_WITH_TIMEOUT(m_fx.settings->getMap(QStringLiteral("adsmap")).value() != before,
+                             5000);
+    // The picture is in the cache by the time the advert is stored.
+    QVERIFY(m_fx.images->contains(key));
+    QCOMPARE(m_fx.settings->getMap(QStringLiteral("adsmap")).value(),
+             Json({{"image", image.toStdString()}, {"url", ""}}));
 }
 
 void TestIndexPage::imageCacheLimit_data() {

@@ -1,6 +1,7 @@
 #include "base/index_page.h"
 #include "base/startup_page.h"
 #include "shell_test_support.h"
+#include "util/netimage_tool.h"
 #include "views/pill_button.h"
 
 #include <QElapsedTimer>
@@ -132,7 +133,15 @@ void TestStartupPage::advertTap() {
     auto* page = new StartupPage;
     m_fx.show(page);
     QTRY_COMPARE_WITH_TIMEOUT(page->view(), StartupPage::View::Splash, 10000);
-    tap(page->findChild<QWidget*>(QStringLiteral("startupAdvert")));
+    // The picture comes through the image pipeline, fitted to the page's height.
+    auto* picture = page->findChild<NetImageTool*>(QStringLiteral("startupAdvertPicture"));
+    QVERIFY(picture);
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->isLoading(), 10000);
+    QWidget* advert = page->findChild<QWidget*>(QStringLiteral("startupAdvert"));
+    QTRY_COMPARE(advert->height(), page->height());
+    const QImage image = picture->image();
+    QVERIFY(qAbs(advert->width() - page->height() * image.width() / image.height()) <= 1);
+    tap(advert);
     if (url.isEmpty())
         QVERIFY(m_fx.opened.isEmpty());
     else

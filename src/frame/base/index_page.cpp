@@ -7,6 +7,7 @@
 #include "store/kv_box.h"
 #include "text/text_table.h"
 #include "util/desktop_extension.h"
+#include "util/image_request_async.h"
 #include "util/split_view.h"
 #include "util/style_theme.h"
 #include "util/toasts.h"
@@ -36,17 +37,6 @@ int px(double n) {
 QHash<int, IndexPage::TabPageFactory>& tabFactories() {
     static QHash<int, IndexPage::TabPageFactory> factories;
     return factories;
-}
-
-void pipelineFetch(const QString& url, QObject* context, std::function<void(bool)> done) {
-    Q_UNUSED(url);
-    Q_UNUSED(context);
-    done(false);
-}
-
-IndexPage::PictureFetch& pictureFetch() {
-    static IndexPage::PictureFetch fetch = pipelineFetch;
-    return fetch;
 }
 
 // The split view keeps its breakpoint at the window's width less the left column.
@@ -131,10 +121,6 @@ QWidget* IndexPage::tabView(int index) {
     return view;
 }
 
-void IndexPage::setPictureFetch(PictureFetch fetch) {
-    pictureFetch() = fetch ? std::move(fetch) : PictureFetch(pipelineFetch);
-}
-
 bool IndexPage::checkImageCache(KvBox* box) {
     if (!box)
         return false;
@@ -192,14 +178,15 @@ void IndexPage::prefetchSplash(const ConfigModel& config) {
     const QString link = config.ads->url;
     // Stored only once the picture is in the cache, so the next start can show it at once; a
     // failed fetch keeps the advert stored before.
-    pictureFetch()(image, this, [image, link](bool arrived) {
-        if (!arrived || !AppGlobal::settingsBox)
-            return;
-        Json advert = Json::object();
-        advert["image"] = image.toStdString();
-        advert["url"] = link.toStdString();
-        AppGlobal::settingsBox->putMap(QStringLiteral("adsmap"), advert);
-    });
+    ImageRequestAsync::getImageRequest(
+        image, this, [image, link](const ImageRequestAsync::Result& r) {
+            if (!r.ok() || !AppGlobal::settingsBox)
+                return;
+            Json advert = Json::object();
+            advert["image"] = image.toStdString();
+            advert["url"] = link.toStdString();
+            AppGlobal::settingsBox->putMap(QStringLiteral("adsmap"), advert);
+        });
 }
 
 void IndexPage::userArrived(const std::optional<ResponseModel<UserModel>>& reply,

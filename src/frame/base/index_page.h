@@ -47,13 +47,6 @@ public:
     /// A tab page beside the right-hand column, as the secondary pane shows it.
     static QWidget* tabView(int index);
 
-    /// Fetches a picture into the image cache; `done` says whether it arrived.
-    using PictureFetch =
-        std::function<void(const QString& url, QObject* context, std::function<void(bool)> done)>;
-    /// Replaces how the next splash advert's picture is fetched; an empty function restores the
-    /// image pipeline.
-    static void setPictureFetch(PictureFetch fetch);
-
     /// Beyond this many bytes on disk the image cache is emptied at start.
     static constexpr qint64 kImageCacheLimit = 500'000'000;
     /// Empties `box` when it takes more than the limit on disk; true when it did. A box that is

@@ -7,6 +7,7 @@
 #include "store/kv_box.h"
 #include "text/text_table.h"
 #include "util/desktop_extension.h"
+#include "util/netimage_tool.h"
 #include "util/style_theme.h"
 #include "util/utils_links.h"
 #include "views/load_status.h"
@@ -38,21 +39,32 @@ QString textOf(const Json& map, const char* key) {
                                               : QString();
 }
 
-// The advert over the whole page with the pill in its top right corner.
+// The advert over the whole page, its picture fitted to the page's height and centred, with the
+// pill in the top right corner.
 class SplashLayer : public QWidget {
 public:
-    SplashLayer(QWidget* picture, QWidget* pill) : m_picture(picture), m_pill(pill) {
-        m_picture->setParent(this);
+    SplashLayer(QWidget* advert, NetImageTool* picture, QWidget* pill)
+        : m_advert(advert), m_picture(picture), m_pill(pill) {
+        m_advert->setParent(this);
         m_pill->setParent(this);
         m_pill->raise();
+        QObject::connect(m_picture, &NetImageTool::imageShown, this, [this] { relayout(); });
     }
 
     void relayout() {
-        m_picture->setGeometry(rect());
+        // Until the picture is there its placeholder takes the whole page.
+        QRect area = rect();
+        const QImage image = m_picture->image();
+        if (!image.isNull() && image.height() > 0) {
+            const int fitted =
+                std::min(width(), px(double(height()) * image.width() / image.height()));
+            area = QRect((width() - fitted) / 2, 0, fitted, height());
+        }
+        m_advert->setGeometry(area);
         const QSize hint = m_pill->sizeHint();
-        const int width = std::max(hint.width(), m_pill->minimumWidth());
-        m_pill->setGeometry(this->width() - px(w(15)) - width, px(StyleTheme::topHeight() + w(10)),
-                            width, hint.height());
+        const int pillWidth = std::max(hint.width(), m_pill->minimumWidth());
+        m_pill->setGeometry(width() - px(w(15)) - pillWidth, px(StyleTheme::topHeight() + w(10)),
+                            pillWidth, hint.height());
     }
 
 protected:
@@ -62,21 +74,10 @@ protected:
     }
 
 private:
-    QWidget* m_picture;
+    QWidget* m_advert;
+    NetImageTool* m_picture;
     QWidget* m_pill;
 };
-
-// The advert's picture, fitted to the page's height.
-QWidget* advertPicture(const QString& url) {
-    Q_UNUSED(url);
-    auto* box = new QWidget;
-    box->setAutoFillBackground(true);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(StyleTheme::gray204Color));
-    box->setPalette(palette);
-    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    return box;
-}
 
 } // namespace
 
@@ -265,7 +266,10 @@ QWidget* StartupPage::splashView() {
         picture->setCursor(Qt::ArrowCursor);
     auto* pictureLayout = new QVBoxLayout(picture);
     pictureLayout->setContentsMargins(0, 0, 0, 0);
-    pictureLayout->addWidget(advertPicture(textOf(*m_splash, "image")));
+    auto* image = new NetImageTool(textOf(*m_splash, "image"), 0, 0, BoxFit::FitHeight);
+    image->setObjectName(QStringLiteral("startupAdvertPicture"));
+    image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    pictureLayout->addWidget(image);
 
     TextStyle pillStyle = StyleTheme::font({.size = 15, .color = Qt::white, .weight = 500});
     QColor pillColor = QColor::fromRgba(0x7F000000);
@@ -276,7 +280,7 @@ QWidget* StartupPage::splashView() {
     connect(pill, &PillButton::clicked, this, &StartupPage::skip);
     m_pill = pill;
 
-    auto* layer = new SplashLayer(picture, pill);
+    auto* layer = new SplashLayer(picture, image, pill);
     layer->setObjectName(QStringLiteral("startupSplash"));
     return layer;
 }
