@@ -1,5 +1,6 @@
 #include "page_registry.h"
 
+#include "base/normal_web.h"
 #include "community/community_class_select_page.h"
 #include "community/community_post_page.h"
 #include "community/community_rule_page.h"
@@ -46,6 +47,7 @@ void add(const char* name, GoSplitRouters::PageFactory factory) {
 
 // Route names whose screens have not been built yet stay unregistered and open the empty page.
 void registerPages() {
+    add("web", [](const QStringList& args) -> QWidget* { return new NormalWeb(args.at(0)); });
     add("mineupdatepage", [](const QStringList& args) -> QWidget* {
         return new MineUpdatePage(args.at(0), args.at(1));
     });

@@ -294,17 +294,13 @@ void TestFrameRoutes::programPages_data() {
     QTest::addColumn<QString>("className");
     // Screens of other areas that have not been built yet open the empty page.
     const QHash<QString, QString> notYet = {
-        {"web", "EmptyPage"},
-        {"homecontentdetailpage", "EmptyPage"},
-        {"homeseriespage", "EmptyPage"},
-        {"homeplotpage", "EmptyPage"},
-        {"homeplayerpage", "EmptyPage"},
-        {"homepreviewviewpage", "EmptyPage"},
-        {"homelabelpage", "EmptyPage"},
-        {"homesearchpage", "EmptyPage"},
-        {"hometopicdetailpage", "EmptyPage"},
+        {"homecontentdetailpage", "EmptyPage"}, {"homeseriespage", "EmptyPage"},
+        {"homeplotpage", "EmptyPage"},          {"homeplayerpage", "EmptyPage"},
+        {"homepreviewviewpage", "EmptyPage"},   {"homelabelpage", "EmptyPage"},
+        {"homesearchpage", "EmptyPage"},        {"hometopicdetailpage", "EmptyPage"},
     };
     const QHash<QString, QString> pages = {
+        {"web", "NormalWeb"},
         {"mineupdatepage", "MineUpdatePage"},
         {"minenorquestionpage", "MineNorquestionPage"},
         {"mineloginpage", "MineLoginPage"},
