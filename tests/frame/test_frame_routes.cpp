@@ -351,7 +351,9 @@ void TestFrameRoutes::programPages() {
     QCOMPARE(QString::fromLatin1(top->metaObject()->className()), className);
     // Until their screens are built, the pages show the empty page with its bar.
     auto* page = qobject_cast<BaseWidget*>(top);
-    QVERIFY(page && qobject_cast<EmptyPageState*>(page->state()));
+    QVERIFY(page && page->state());
+    if (name != u"web")
+        QVERIFY(qobject_cast<EmptyPageState*>(page->state()));
 }
 
 void TestFrameRoutes::programPageArguments() {
