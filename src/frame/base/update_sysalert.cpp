@@ -24,15 +24,14 @@ namespace {
 const QColor kBackdrop = QColor(0, 0, 0, 97);
 constexpr QRgb kLinkBlue = 0xFF5ABBF9;
 
-AlertOverlay* openOverlay(QWidget* content) {
+AlertOverlay* makeOverlay(QWidget* content) {
     QWidget* host = OverlayLayer::instance().host();
     if (!host) {
         delete content;
         return nullptr;
     }
-    auto* overlay = new AlertOverlay(content, kBackdrop, host);
-    overlay->open();
-    return overlay;
+    // Opened by the caller once its content is complete, so that it shows whole at once.
+    return new AlertOverlay(content, kBackdrop, host);
 }
 
 // Runs `then` after the pop-up has gone, so that a pop-up `then` opens lies on top.
@@ -143,7 +142,7 @@ AlertOverlay* UpdateSysAlert::showUpdateAlert(Action cancel, Action confirm, Act
     QVBoxLayout* card = nullptr;
     QWidget* panel = headedCard(QStringLiteral("ov_update_up_bg"), 440, 144, &card);
     panel->setObjectName(QStringLiteral("updateAlert"));
-    AlertOverlay* overlay = openOverlay(panel);
+    AlertOverlay* overlay = makeOverlay(panel);
     if (!overlay)
         return nullptr;
 
@@ -184,7 +183,7 @@ AlertOverlay* UpdateSysAlert::showUpdateAlert(Action cancel, Action confirm, Act
                           });
     card->addWidget(site, 0, Qt::AlignHCenter);
     panel->adjustSize();
-    overlay->layoutContent();
+    overlay->open();
     return overlay;
 }
 
@@ -193,7 +192,7 @@ AlertOverlay* UpdateSysAlert::showAvtivetysAlert(const AlertAdsModel& ad, Action
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("advertAlert"));
     panel->setAttribute(Qt::WA_TranslucentBackground);
-    AlertOverlay* overlay = openOverlay(panel);
+    AlertOverlay* overlay = makeOverlay(panel);
     if (!overlay)
         return nullptr;
 
@@ -229,7 +228,7 @@ AlertOverlay* UpdateSysAlert::showAvtivetysAlert(const AlertAdsModel& ad, Action
 
     overlay->setOnBackdrop(closeThen(overlay, cancel));
     panel->adjustSize();
-    overlay->layoutContent();
+    overlay->open();
     return overlay;
 }
 
@@ -238,7 +237,7 @@ AlertOverlay* UpdateSysAlert::showAnnounceAlert(Action onClose, Action onConfirm
     QVBoxLayout* card = nullptr;
     QWidget* panel = headedCard(QStringLiteral("ov_system_notice"), 430, 112, &card);
     panel->setObjectName(QStringLiteral("announceAlert"));
-    AlertOverlay* overlay = openOverlay(panel);
+    AlertOverlay* overlay = makeOverlay(panel);
     if (!overlay)
         return nullptr;
 
@@ -250,6 +249,6 @@ AlertOverlay* UpdateSysAlert::showAnnounceAlert(Action onClose, Action onConfirm
 
     overlay->setOnBackdrop(closeThen(overlay, onClose));
     panel->adjustSize();
-    overlay->layoutContent();
+    overlay->open();
     return overlay;
 }
