@@ -108,23 +108,22 @@ QWidget* headedCard(const QString& picture, double height, double pictureHeight,
     auto* panel = new QWidget;
     panel->setAttribute(Qt::WA_TranslucentBackground);
     panel->setFixedSize(wi(UpdateSysAlert::kAlertWidth), wi(height));
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(-wi(2));
-    column->addWidget(
-        new LocalPNG(picture, w(UpdateSysAlert::kAlertWidth), w(pictureHeight), BoxFit::Fill));
-    auto* card = new QFrame;
+    // Placed by hand: the card runs 2 units up under the picture, which a layout cannot do.
+    auto* head = new LocalPNG(picture, w(UpdateSysAlert::kAlertWidth), w(pictureHeight),
+                              BoxFit::Fill, panel);
+    head->setGeometry(0, 0, wi(UpdateSysAlert::kAlertWidth), wi(pictureHeight));
+    auto* card = new QFrame(panel);
     card->setObjectName(QStringLiteral("alertCard"));
     card->setStyleSheet(QStringLiteral("#alertCard { background: white; "
                                        "border-bottom-left-radius: %1px; "
                                        "border-bottom-right-radius: %1px; }")
                             .arg(wi(15)));
-    column->addWidget(card, 1);
+    const int top = wi(pictureHeight) - wi(2);
+    card->setGeometry(0, top, panel->width(), panel->height() - top);
+    head->raise();
     *cardLayout = new QVBoxLayout(card);
     (*cardLayout)->setContentsMargins(wi(20), wi(12), wi(20), wi(18));
     (*cardLayout)->setSpacing(wi(12));
-    // The head picture is drawn over the card's top edge.
-    column->itemAt(0)->widget()->raise();
     return panel;
 }
 
@@ -207,11 +206,14 @@ AlertOverlay* UpdateSysAlert::showAvtivetysAlert(const AlertAdsModel& ad, Action
     picture->setFixedSize(wi(double(ad.width)), wi(double(ad.height)));
     picture->setAttribute(Qt::WA_StyledBackground);
     picture->setStyleSheet(
-        QStringLiteral("#picture { background: #EEEEEE; border-radius: %1px; }").arg(wi(8)));
+        QStringLiteral("#picture { border-radius: %1px; background: qlineargradient(x1:0, y1:0, "
+                       "x2:1, y2:1, stop:0 #FFE6E6, stop:1 #F2F2F2); }")
+            .arg(wi(8)));
     auto* caption = new QLabel(ad.title, picture);
     caption->setTextFormat(Qt::PlainText);
     caption->setAlignment(Qt::AlignCenter);
     caption->setWordWrap(true);
+    caption->setStyleSheet(QStringLiteral("background: transparent;"));
     StyleTheme::font_black_31_16_semi->applyTo(caption);
     auto* pictureLayout = new QVBoxLayout(picture);
     pictureLayout->addWidget(caption);
