@@ -393,6 +393,22 @@ void StandinServer::putFile(const std::string& path, std::string bytes, std::str
     m_fileMap[path] = {std::move(bytes), std::move(contentType)};
 }
 
+void StandinServer::setFileDelay(const std::string& path, int ms) {
+    std::lock_guard lock(m_mutex);
+    if (ms > 0)
+        m_fileDelays[path] = ms;
+    else
+        m_fileDelays.erase(path);
+}
+
+int StandinServer::filesInFlightPeak() const {
+    return m_filesInFlightPeak.load();
+}
+
+void StandinServer::resetFilesInFlightPeak() {
+    m_filesInFlightPeak.store(m_filesInFlight.load());
+}
+
 void StandinServer::installApi(Listener& l) {
     l.http->set_payload_max_length(kMaxApiBody);
     l.http->Post(R"(/api\.php(/.*))",
@@ -539,6 +555,22 @@ void StandinServer::installFiles(Listener& l) {
 void StandinServer::handleFile(const httplib::Request& req, httplib::Response& res) {
     if (req.path.rfind("/pay/", 0) == 0)
         return handleCashier(req, res);
+    const int inFlight = ++m_filesInFlight;
+    for (int peak = m_filesInFlightPeak.load();
+         inFlight > peak && !m_filesInFlightPeak.compare_exchange_weak(peak, inFlight);) {
+    }
+    struct Leave {
+        std::atomic<int>& count;
+        ~Leave() { --count; }
+    } leave{m_filesInFlight};
+    int delayMs = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_fileDelays.find(req.path); it != m_fileDelays.end())
+            delayMs = it->second;
+    }
+    if (delayMs > 0)
+        pause(delayMs);
     Json entry = Json::object();
     entry["line"] = -1;
     entry["method"] = req.method;

@@ -9,6 +9,7 @@
 #include "core/upload_routes.h"
 #include "core/user_table.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -98,6 +99,11 @@ public:
     void setBackupListText(std::string text);
     /// Serves `bytes` at `path` of the file server.
     void putFile(const std::string& path, std::string bytes, std::string contentType);
+    /// Holds every answer for the file at `path` for `ms` before it is sent; 0 answers at once.
+    void setFileDelay(const std::string& path, int ms);
+    /// The most file requests answered at the same time since the start or the last reset.
+    int filesInFlightPeak() const;
+    void resetFilesInFlightPeak();
 
     RouteTable& routes() { return m_routes; }
     FaultTable& faults() { return m_faults; }
@@ -154,6 +160,9 @@ private:
     std::string m_backupText;
     bool m_backupTextSet = false;
     std::map<std::string, File> m_fileMap;
+    std::map<std::string, int> m_fileDelays;
+    std::atomic<int> m_filesInFlight{0};
+    std::atomic<int> m_filesInFlightPeak{0};
 
     std::mutex m_stopMutex;
     std::condition_variable m_stopCv;

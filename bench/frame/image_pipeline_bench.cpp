@@ -1,0 +1,331 @@
+// The picture pipeline against the stand-in over real TLS: how late a 16 ms heartbeat on the
+// interface thread comes while a grid of 60 covers loads (cold, from the box after a restart,
+// from memory), how many downloads the stand-in answers at once, and the throughput with 1, 3
+// and 7 workers.
+#include "bench_support.h"
+
+#include "base/worker_pool.h"
+#include "build_settings.h"
+#include "core/standin_server.h"
+#include "global/app_global.h"
+#include "net/enc_decrypt.h"
+#include "store/kv_box.h"
+#include "util/image_box.h"
+#include "util/image_cache.h"
+#include "util/image_request_async.h"
+#include "util/netimage_tool.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QGridLayout>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kCovers = 60;
+constexpr int kColumns = 10;
+constexpr int kCoverW = 105;
+constexpr int kCoverH = 140;
+// Each cover answer is held this long by the stand-in, as a distant image host would.
+constexpr int kHostLatencyMs = 20;
+
+// A cover as the hosts serve them: a 600 x 800 JPEG with enough detail to weigh ~100 KB.
+QByteArray coverJpeg(int seed) {
+    QImage image(600, 800, QImage::Format_RGB32);
+    QRandomGenerator rng(quint32(seed + 1));
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 600, 800);
+    g.setColorAt(0, QColor::fromHsv(int(rng.bounded(360)), 160, 230));
+    g.setColorAt(1, QColor::fromHsv(int(rng.bounded(360)), 200, 120));
+    p.fillRect(image.rect(), g);
+    for (int i = 0; i < 400; ++i) {
+        p.setBrush(QColor::fromHsv(int(rng.bounded(360)), 180, int(rng.bounded(256)), 160));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(rng.bounded(600.0), rng.bounded(800.0)), rng.bounded(40.0),
+                      rng.bounded(40.0));
+    }
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+QByteArray encipher(const QByteArray& plain) {
+    return EncDecrypt::aesEncrypt(plain, QByteArray(BuildSettings::mediaKey),
+                                  QByteArray(BuildSettings::mediaIv))
+        .value_or(QByteArray());
+}
+
+void waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void settle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+struct Covers {
+    std::vector<std::string> paths;
+    std::vector<QString> urls;
+    qint64 bytes = 0;
+};
+
+Covers serveCovers(StandinServer& server, const std::vector<QByteArray>& enciphered,
+                   const std::string& prefix, int count, int latencyMs) {
+    Covers c;
+    for (int i = 0; i < count; ++i) {
+        const std::string path = "/covers/" + prefix + "/" + std::to_string(i) + ".jpg";
+        const QByteArray& body = enciphered[size_t(i) % enciphered.size()];
+        server.putFile(path, body.toStdString(), "image/jpeg");
+        server.setFileDelay(path, latencyMs);
+        c.paths.push_back(path);
+        c.urls.push_back(QString::fromStdString(server.filesUrl() + path));
+        c.bytes += body.size();
+    }
+    return c;
+}
+
+int requestsFor(StandinServer& server, const Covers& c) {
+    int n = 0;
+    for (const std::string& p : c.paths)
+        n += int(server.log().entriesFor(p).size());
+    return n;
+}
+
+struct GridResult {
+    double loadMs = 0;
+    double lateMax = 0;
+    double lateP99 = 0;
+    double lateMedian = 0;
+    double longestEventMs = 0;
+    int longestEventType = 0;
+    int requests = 0;
+    int peakInFlight = 0;
+    ImageRequestAsync::Counters counters;
+};
+
+// Shows a grid of empty covers, lets it settle, then gives every cover its address and
+// measures until the last picture is shown and drawn.
+GridResult loadGrid(StandinServer& server, const Covers& covers) {
+    QWidget window;
+    window.resize(kColumns * (kCoverW + 6) + 12, (kCovers / kColumns) * (kCoverH + 6) + 12);
+    auto* grid = new QGridLayout(&window);
+    grid->setSpacing(6);
+    std::vector<NetImageTool*> views;
+    for (int i = 0; i < kCovers; ++i) {
+        views.push_back(new NetImageTool(QString(), kCoverW, kCoverH, BoxFit::Cover, 4));
+        grid->addWidget(views.back(), i / kColumns, i % kColumns);
+    }
+    window.show();
+    settle(300);
+
+    server.log().clear();
+    server.resetFilesInFlightPeak();
+    ImageRequestAsync::resetCounters();
+    Bench::Heartbeat beat;
+    QElapsedTimer clock;
+    auto* timed = static_cast<Bench::TimedApplication*>(QCoreApplication::instance());
+    beat.start();
+    clock.start();
+    timed->resetLongest();
+    for (int i = 0; i < kCovers; ++i)
+        views[size_t(i)]->setUrl(covers.urls[size_t(i)]);
+    waitUntil([&] {
+        return std::none_of(views.begin(), views.end(), [](auto* v) { return v->isLoading(); });
+    });
+    GridResult r;
+    r.loadMs = clock.nsecsElapsed() / 1e6;
+    // The last pictures are drawn in the frames after they arrived.
+    settle(250);
+    beat.stop();
+    r.longestEventMs = timed->longestMs();
+    r.longestEventType = int(timed->longestType());
+    r.lateMax = Bench::maxOf(beat.lateness());
+    r.lateP99 = Bench::percentile(beat.lateness(), 99);
+    r.lateMedian = Bench::percentile(beat.lateness(), 50);
+    ImageBox::instance().flush();
+    r.requests = requestsFor(server, covers);
+    r.peakInFlight = server.filesInFlightPeak();
+    r.counters = ImageRequestAsync::counters();
+    return r;
+}
+
+struct Throughput {
+    int workers = 0;
+    int latencyMs = 0;
+    double seconds = 0;
+    int images = 0;
+    double mib = 0;
+    int peakInFlight = 0;
+};
+
+Throughput throughput(StandinServer& server, const std::vector<QByteArray>& enciphered, int workers,
+                      int latencyMs, int round) {
+    constexpr int kImages = 140;
+    const Covers covers = serveCovers(server, enciphered,
+                                      "tp" + std::to_string(workers) + "-" +
+                                          std::to_string(latencyMs) + "-" + std::to_string(round),
+                                      kImages, latencyMs);
+    QThreadPool pool;
+    pool.setMaxThreadCount(workers);
+    pool.setExpiryTimeout(-1);
+    ImageRequestAsync::setPool(&pool);
+    server.resetFilesInFlightPeak();
+    QObject context;
+    int done = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString& url : covers.urls)
+        ImageRequestAsync::getImage(url, &context,
+                                    [&done](const ImageRequestAsync::Result&) { ++done; });
+    waitUntil([&] { return done == kImages; }, 120000);
+    Throughput t;
+    t.workers = workers;
+    t.latencyMs = latencyMs;
+    t.seconds = clock.nsecsElapsed() / 1e9;
+    t.images = done;
+    t.mib = double(covers.bytes) / (1024.0 * 1024.0);
+    t.peakInFlight = server.filesInFlightPeak();
+    ImageRequestAsync::setPool(nullptr);
+    ImageBox::instance().flush();
+    return t;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Bench::TimedApplication app(argc, argv);
+    StandinServer::Options options;
+    options.lines = 1;
+    StandinServer server(options);
+    std::string error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "stand-in did not start: %s\n", error.c_str());
+        return 1;
+    }
+    qputenv("ORVANE_CA_FILE", QByteArray::fromStdString(server.caFile()));
+
+    const int workers = WorkerPool::workerCount(QThread::idealThreadCount());
+    if (!WorkerPool::start(workers)) {
+        std::fprintf(stderr, "the worker pool did not start\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<KvBox> box = KvBox::open(dir.path(), QStringLiteral("vexabox_ImageCache"),
+                                             KvBox::OnCorrupt::RebuildEmpty);
+    AppGlobal::imageCacheBox = box.get();
+
+    std::vector<QByteArray> enciphered;
+    qint64 total = 0;
+    for (int i = 0; i < kCovers; ++i) {
+        enciphered.push_back(encipher(coverJpeg(i)));
+        total += enciphered.back().size();
+    }
+    std::printf("Picture pipeline against the stand-in; %d processors, %d workers; %d covers of "
+                "600x800 JPEG, %.0f KiB on average, host latency %d ms\n\n",
+                QThread::idealThreadCount(), workers, kCovers, total / 1024.0 / kCovers,
+                kHostLatencyMs);
+
+    // Warm the TLS connections and the code paths once, outside the figures.
+    {
+        const Covers warm = serveCovers(server, enciphered, "warm", kCovers, 0);
+        loadGrid(server, warm);
+    }
+
+    const Covers covers = serveCovers(server, enciphered, "grid", kCovers, kHostLatencyMs);
+    ImageCache::instance().clear();
+    const GridResult cold = loadGrid(server, covers);
+    ImageCache::instance().clear(); // a restart: a new memory cache over the same box
+    const GridResult fromBox = loadGrid(server, covers);
+    const GridResult fromMemory = loadGrid(server, covers);
+
+    std::printf("Grid of %d covers, interface-thread heartbeat of %d ms:\n", kCovers,
+                Bench::Heartbeat::kPeriodMs);
+    std::printf("%-8s %9s %12s %12s %12s %15s %10s %8s %9s %15s\n", "phase", "load ms",
+                "late max ms", "late p99 ms", "late med ms", "longest event", "downloads",
+                "decodes", "box hits", "peak in flight");
+    auto row = [](const char* name, const GridResult& r) {
+        std::printf("%-8s %9.1f %12.2f %12.2f %12.2f %9.2f ms %-3d %10d %8d %9d %15d\n", name,
+                    r.loadMs, r.lateMax, r.lateP99, r.lateMedian, r.longestEventMs,
+                    r.longestEventType, r.requests, r.counters.decodes, r.counters.boxHits,
+                    r.peakInFlight);
+    };
+    row("cold", cold);
+    row("box", fromBox);
+    row("memory", fromMemory);
+
+    // Ten views of one new URL: one download, one decode.
+    const Covers single = serveCovers(server, enciphered, "single", 1, kHostLatencyMs);
+    int tenDownloads = 0;
+    int tenDecodes = 0;
+    {
+        QWidget window;
+        auto* layout = new QGridLayout(&window);
+        std::vector<NetImageTool*> views;
+        for (int i = 0; i < 10; ++i) {
+            views.push_back(new NetImageTool(single.urls[0], kCoverW, kCoverH));
+            layout->addWidget(views.back(), 0, i);
+        }
+        server.log().clear();
+        ImageRequestAsync::resetCounters();
+        window.show();
+        waitUntil([&] {
+            return std::none_of(views.begin(), views.end(), [](auto* v) { return v->isLoading(); });
+        });
+        tenDownloads = requestsFor(server, single);
+        tenDecodes = ImageRequestAsync::counters().decodes;
+    }
+    std::printf("\nTen views of one URL: %d download(s), %d decode(s)\n", tenDownloads, tenDecodes);
+
+    std::printf("\nThroughput, %d distinct covers each (download, decipher, decode, box write):\n",
+                140);
+    std::printf("%-8s %12s %10s %10s %10s %16s\n", "workers", "latency ms", "seconds", "covers/s",
+                "MiB/s", "peak in flight");
+    int round = 0;
+    bool inFlightWithinWorkers = cold.peakInFlight <= workers;
+    std::vector<Throughput> runs;
+    for (int latency : {0, kHostLatencyMs}) {
+        for (int n : {1, 3, 7}) {
+            const Throughput t = throughput(server, enciphered, n, latency, ++round);
+            runs.push_back(t);
+            inFlightWithinWorkers = inFlightWithinWorkers && t.peakInFlight <= n;
+            std::printf("%-8d %12d %10.2f %10.1f %10.1f %16d\n", t.workers, t.latencyMs, t.seconds,
+                        t.images / t.seconds, t.mib / t.seconds, t.peakInFlight);
+        }
+    }
+
+    const double worstLate =
+        std::max({cold.lateMax, fromBox.lateMax, fromMemory.lateMax, cold.longestEventMs,
+                  fromBox.longestEventMs, fromMemory.longestEventMs});
+    const bool lateOk = worstLate <= 4.0;
+    const bool oneLoad = tenDownloads == 1 && tenDecodes == 1 && cold.requests == kCovers &&
+                         fromBox.requests == 0 && fromMemory.requests == 0;
+    std::printf("\nTargets: interface thread never held more than 4 ms (heartbeat and longest "
+                "event): %s (worst %.2f ms); one download "
+                "and one decode per URL, none after a restart: %s; downloads in flight never "
+                "above the workers: %s\n",
+                lateOk ? "met" : "MISSED", worstLate, oneLoad ? "met" : "MISSED",
+                inFlightWithinWorkers ? "met" : "MISSED");
+
+    AppGlobal::imageCacheBox = nullptr;
+    ImageBox::instance().flush();
+    server.stop();
+    return lateOk && oneLoad && inFlightWithinWorkers ? 0 : 2;
+}

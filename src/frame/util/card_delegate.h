@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/json.h"
+
+#include <QAbstractItemDelegate>
+
+class QAbstractItemView;
+
+/// The painted card of one row of a `JsonListModel`: a screen says how high a card is at a
+/// width and how it is drawn; the height is measured once per row and width and kept in the
+/// model.
+class CardDelegate : public QAbstractItemDelegate {
+    Q_OBJECT
+public:
+    /// Measures cards at the width of `view`'s viewport.
+    explicit CardDelegate(QAbstractItemView* view);
+
+    /// The height of the card of `item` at `width`.
+    virtual int cardHeight(const Json& item, int width) const = 0;
+    /// Draws the card of `item` into `rect`.
+    virtual void paintCard(QPainter* painter, const QRect& rect, const Json& item,
+                           const QModelIndex& index) const = 0;
+    /// True when every card has the same height, so that the list can measure one for all.
+    virtual bool uniformHeights() const { return false; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    QAbstractItemView* view() const { return m_view; }
+    /// The width cards are measured and drawn at: the viewport less the vertical scroll bar,
+    /// whether it shows or not.
+    int cardWidth() const;
+
+private:
+    QAbstractItemView* m_view;
+};

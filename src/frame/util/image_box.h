@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class KvBox;
+class QObject;
+
+/// The image cache box as the picture pipeline uses it: a connection of its own to the box's
+/// file, on a thread of its own, so that reading and writing pictures never holds up the
+/// interface thread (a large write can stall for tens of milliseconds while SQLite folds its
+/// journal back). Requests run one after another in the order they were made, so a read sees
+/// every write asked for before it.
+class ImageBox {
+public:
+    /// What a read found.
+    struct Lookup {
+        enum class Status { Absent, Bytes, OtherKind };
+        Status status = Status::Absent;
+        QByteArray bytes;
+    };
+
+    /// The one instance of the program.
+    static ImageBox& instance();
+
+    ~ImageBox();
+    ImageBox(const ImageBox&) = delete;
+    ImageBox& operator=(const ImageBox&) = delete;
+
+    /// Reads `key` of the box whose file is `path`; `done` runs on the interface thread, never
+    /// after `context` is destroyed.
+    void get(const QString& path, const QString& key, QObject* context,
+             std::function<void(const Lookup&)> done);
+    /// Writes `bytes` under `key`; `done` (true when written) runs on the interface thread once
+    /// the write is in the file.
+    void put(const QString& path, const QString& key, const QByteArray& bytes, QObject* context,
+             std::function<void(bool written)> done);
+    /// Blocks until every request made so far has run (for shutdown and tests).
+    void flush();
+
+private:
+    ImageBox();
+    void post(std::function<void()> job);
+    void run();
+    KvBox* boxAt(const QString& path);
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+    // Touched only on the box thread.
+    std::unique_ptr<KvBox> m_box;
+    QString m_boxPath;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+class QObject;
+class QThreadPool;
+
+/// The byte source of network pictures: the image cache box first; on a miss a download and
+/// decipher job on the worker pool, whose picture is stored in the box.
+class ImageRequestAsync {
+public:
+    /// What a request gives: the deciphered bytes, or the error of the failed job.
+    struct Result {
+        QByteArray bytes;
+        /// The decoded picture when it was asked for and the bytes are one.
+        QImage image;
+        QString error;
+        bool ok() const { return error.isEmpty(); }
+    };
+    using Done = std::function<void(const Result& result)>;
+
+    /// Limits of one download.
+    struct Limits {
+        /// Longest time for the whole download, from the connection to the last byte.
+        int timeoutMs = 60000;
+        /// Longest silence of a connected transfer.
+        int idleTimeoutMs = 20000;
+        /// Largest body accepted; a larger one fails the job.
+        qint64 maxBodyBytes = 20 << 20;
+    };
+
+    /// Counters of the run.
+    struct Counters {
+        int downloads = 0;
+        int decodes = 0;
+        int boxHits = 0;
+        int boxWrites = 0;
+    };
+
+    /// The deciphered bytes of `url`: from the box when it holds them, else downloaded and
+    /// deciphered on a worker and written to the box before `done` runs. Bytes that are not a
+    /// picture are handed over but not stored. `done` runs on the interface thread, never after
+    /// `context` is destroyed.
+    static void getImageRequest(const QString& url, QObject* context, Done done);
+    /// As `getImageRequest`, with the picture also decoded on a worker (in `Result::image`).
+    static void getImage(const QString& url, QObject* context, Done done);
+    /// The job of a worker: downloads `url` and deciphers the body. Blocks; never called on the
+    /// interface thread.
+    static Result isolatedImage(const QString& url);
+
+    /// The key of `url` in the box: the lowercase MD5 of its UTF-8 bytes as given.
+    static QString boxKey(const QString& url);
+
+    /// The download limits in force; changes apply to jobs started afterwards.
+    static Limits limits();
+    static void setLimits(const Limits& limits);
+    /// The pool the jobs run on; null means the program's worker pool.
+    static void setPool(QThreadPool* pool);
+    static QThreadPool* pool();
+
+    static Counters counters();
+    static void resetCounters();
+};

@@ -1,0 +1,365 @@
+// The encrypted picture pipeline against the stand-in over real TLS: one download per URL, the
+// box as the second level, the failures, and views that go away before their picture comes.
+#include "image_test_support.h"
+#include "net_test_support.h"
+
+#include "base/worker_pool.h"
+#include "util/image_box.h"
+#include "util/image_cache.h"
+#include "util/image_request_async.h"
+#include "util/net_image_painter.h"
+#include "util/netimage_tool.h"
+
+#include <QListView>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QVBoxLayout>
+
+using namespace NetTest;
+using namespace ImageTest;
+
+namespace {
+
+struct Outcome {
+    bool done = false;
+    ImageRequestAsync::Result result;
+};
+
+std::shared_ptr<Outcome> fetchBytes(const QString& url, QObject* context) {
+    auto out = std::make_shared<Outcome>();
+    ImageRequestAsync::getImageRequest(url, context, [out](const ImageRequestAsync::Result& r) {
+        out->done = true;
+        out->result = r;
+    });
+    return out;
+}
+
+} // namespace
+
+class TestNetImages : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StandinServer> m_server;
+    QTemporaryDir m_dir;
+    std::unique_ptr<KvBox> m_box;
+    int m_next = 0;
+
+    // A new path each time, so that no test sees another's downloads.
+    std::string freshPath(const char* stem) {
+        return "/img/" + std::string(stem) + "-" + std::to_string(++m_next) + ".png";
+    }
+    QString servePng(const std::string& path, const QByteArray& plain) {
+        return serve(*m_server, path, encipher(plain));
+    }
+    std::optional<QByteArray> boxed(const QString& url) {
+        ImageBox::instance().flush();
+        if (!m_box->contains(ImageRequestAsync::boxKey(url)))
+            return std::nullopt;
+        return m_box->getBytes(ImageRequestAsync::boxKey(url));
+    }
+
+private slots:
+    void initTestCase() {
+        m_server = startServer(StandinServer::Options{.lines = 1});
+        QVERIFY(m_server);
+        QVERIFY(WorkerPool::start(WorkerPool::workerCount(QThread::idealThreadCount())));
+        m_box = KvBox::open(m_dir.path(), QStringLiteral("vexabox_ImageCache"),
+                            KvBox::OnCorrupt::RebuildEmpty);
+        QVERIFY(m_box);
+        AppGlobal::imageCacheBox = m_box.get();
+    }
+
+    void init() {
+        AppGlobal::imageCacheBox = m_box.get();
+        ImageRequestAsync::setLimits({});
+        ImageCache::instance().clear();
+        ImageRequestAsync::resetCounters();
+    }
+
+    void cleanupTestCase() {
+        ImageBox::instance().flush();
+        AppGlobal::imageCacheBox = nullptr;
+        m_server.reset();
+    }
+
+    // Ten views of one URL share one download and one decoding; after a restart (a new memory
+    // cache, the same box) the picture comes from the box without the network; once the box is
+    // emptied it is downloaded and stored again.
+    void oneDownloadPerUrlThenTheBox() {
+        const std::string path = freshPath("cover");
+        const QByteArray plain = png({40, 30}, Qt::red);
+        const QString url = servePng(path, plain);
+
+        auto host = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(host.get());
+        QList<NetImageTool*> views;
+        for (int i = 0; i < 10; ++i) {
+            views << new NetImageTool(url, 40, 30);
+            layout->addWidget(views.last());
+        }
+        host->show();
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(views.begin(), views.end(),
+                                             [](NetImageTool* v) { return !v->isLoading(); }),
+                                 10000);
+        QCOMPARE(requestsFor(*m_server, path), 1);
+        QCOMPARE(ImageRequestAsync::counters().downloads, 1);
+        QCOMPARE(ImageRequestAsync::counters().decodes, 1);
+        QCOMPARE(views[0]->image().pixelColor(5, 5), QColor(Qt::red));
+        // The box holds the deciphered file itself under the MD5 of the URL as given.
+        QCOMPARE(ImageRequestAsync::boxKey(url), EncDecrypt::md5(url));
+        QVERIFY(ImageRequestAsync::boxKey(url) == ImageRequestAsync::boxKey(url).toLower());
+        QCOMPARE(boxed(url).value_or(QByteArray()), plain);
+
+        // A view made later in the same run is served from memory at once.
+        NetImageTool later(url, 40, 30);
+        later.show();
+        QVERIFY(!later.isLoading());
+
+        host.reset();
+        ImageCache::instance().clear();
+        NetImageTool afterRestart(url, 40, 30);
+        afterRestart.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!afterRestart.isLoading(), 10000);
+        QCOMPARE(requestsFor(*m_server, path), 1);
+        QCOMPARE(ImageRequestAsync::counters().boxHits, 1);
+
+        QVERIFY(m_box->clear());
+        ImageCache::instance().clear();
+        NetImageTool afterClear(url, 40, 30);
+        afterClear.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!afterClear.isLoading(), 10000);
+        QCOMPARE(requestsFor(*m_server, path), 2);
+        QCOMPARE(boxed(url).value_or(QByteArray()), plain);
+    }
+
+    void failures_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("reachesServer");
+        QTest::newRow("404") << "404"
+                             << "HTTP request failed, statusCode: 404, %1" << true;
+        QTest::newRow("empty body") << "empty"
+                                    << "HTTP request is an empty file" << true;
+        QTest::newRow("not enciphered") << "plain"
+                                        << "EncDecrypt failed" << true;
+        QTest::newRow("over the size cap") << "large"
+                                           << "HTTP response too large, %1" << true;
+        QTest::newRow("file address") << "file"
+                                      << "Unsupported image address: %1" << false;
+        QTest::newRow("relative address") << "relative"
+                                          << "Unsupported image address: %1" << false;
+        QTest::newRow("ftp address") << "ftp"
+                                     << "Unsupported image address: %1" << false;
+    }
+
+    // A failed job fails the request with its text, stores nothing, and leaves the view on its
+    // placeholder; addresses that are not http or https never reach any host.
+    void failures() {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        QFETCH(bool, reachesServer);
+        const std::string path = freshPath("bad");
+        QString url = q(m_server->filesUrl() + path);
+        if (kind == "empty") {
+            serve(*m_server, path, QByteArray());
+        } else if (kind == "plain") {
+            serve(*m_server, path, png({4, 4}, Qt::blue));
+        } else if (kind == "large") {
+            ImageRequestAsync::setLimits({.maxBodyBytes = 4096});
+            servePng(path, QByteArray(64 * 1024, 'x'));
+        } else if (kind == "file") {
+            url = QStringLiteral("file://") + QString::fromStdString(path);
+        } else if (kind == "relative") {
+            url = QString::fromStdString(path).mid(1);
+        } else if (kind == "ftp") {
+            url = QStringLiteral("ftp://127.0.0.1") + QString::fromStdString(path);
+        }
+        const int before = int(m_server->log().entries().size());
+
+        QObject context;
+        auto out = fetchBytes(url, &context);
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 10000);
+        QVERIFY(!out->result.ok());
+        QCOMPARE(out->result.error, error.contains("%1") ? error.arg(url) : error);
+        QVERIFY(!boxed(url));
+
+        NetImageTool view(url, 20, 20);
+        view.show();
+        QTest::qWait(200);
+        QVERIFY(view.isLoading());
+        QVERIFY(!boxed(url));
+        const int requests = int(m_server->log().entries().size()) - before;
+        if (reachesServer)
+            QVERIFY(requests >= 1);
+        else
+            QCOMPARE(requests, 0);
+    }
+
+    // Bytes that decipher but are no picture are handed to a byte caller but never stored, and
+    // a view of them keeps its placeholder.
+    void nonPictureBytesAreNotStored() {
+        const std::string path = freshPath("text");
+        const QString url = servePng(path, QByteArrayLiteral("not a picture at all"));
+        QObject context;
+        auto out = fetchBytes(url, &context);
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 10000);
+        QVERIFY(out->result.ok());
+        QCOMPARE(out->result.bytes, QByteArrayLiteral("not a picture at all"));
+        QVERIFY(!boxed(url));
+
+        NetImageTool view(url, 20, 20);
+        view.show();
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(*m_server, path), 2, 10000);
+        QTest::qWait(100);
+        QVERIFY(view.isLoading());
+        QVERIFY(!boxed(url));
+    }
+
+    // A host that accepts the connection and never answers is given up after the time-out.
+    void stalledHostTimesOut() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* s = silent.nextPendingConnection())
+                held << s;
+        });
+        ImageRequestAsync::setLimits({.timeoutMs = 300, .idleTimeoutMs = 300});
+        const QString url =
+            QStringLiteral("https://127.0.0.1:%1/slow.png").arg(silent.serverPort());
+        QObject context;
+        QElapsedTimer clock;
+        clock.start();
+        auto out = fetchBytes(url, &context);
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 10000);
+        QVERIFY(!out->result.ok());
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!boxed(url));
+        qDeleteAll(held);
+    }
+
+    // A value of another kind under the key fails the request without the network.
+    void cachedValueOfAnotherKind() {
+        const std::string path = freshPath("kind");
+        const QString url = servePng(path, png({4, 4}, Qt::green));
+        QVERIFY(m_box->putText(ImageRequestAsync::boxKey(url), QStringLiteral("text")));
+        QObject context;
+        auto out = fetchBytes(url, &context);
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 10000);
+        QVERIFY(!out->result.ok());
+        QVERIFY(out->result.error.startsWith(QStringLiteral("type error")));
+        QCOMPARE(requestsFor(*m_server, path), 0);
+    }
+
+    // Without an open box every request downloads, and nothing is stored anywhere.
+    void withoutTheBoxEveryRequestDownloads() {
+        const std::string path = freshPath("nobox");
+        const QString url = servePng(path, png({4, 4}, Qt::green));
+        AppGlobal::imageCacheBox = nullptr;
+        QObject context;
+        auto first = fetchBytes(url, &context);
+        auto second = fetchBytes(url, &context);
+        QTRY_VERIFY_WITH_TIMEOUT(first->done && second->done, 10000);
+        QVERIFY(first->result.ok() && second->result.ok());
+        QCOMPARE(requestsFor(*m_server, path), 2);
+        AppGlobal::imageCacheBox = m_box.get();
+        QVERIFY(!boxed(url));
+    }
+
+    // Views and callers that are gone when the picture comes get nothing, and nothing breaks;
+    // the picture is still stored for the next view.
+    void goneBeforeThePictureComes() {
+        const std::string path = freshPath("gone");
+        const QByteArray plain = png({8, 8}, Qt::yellow);
+        const QString url = servePng(path, plain);
+        m_server->setFileDelay(path, 300);
+
+        m_server->resetFilesInFlightPeak();
+        auto* view = new NetImageTool(url, 8, 8);
+        QSignalSpy shown(view, &NetImageTool::imageShown);
+        view->show();
+        auto* context = new QObject;
+        bool called = false;
+        ImageRequestAsync::getImage(url, context,
+                                    [&called](const ImageRequestAsync::Result&) { called = true; });
+        // Both are gone while the stand-in still holds the one download.
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->filesInFlightPeak() >= 1, 5000);
+        QCOMPARE(requestsFor(*m_server, path), 0);
+        delete view;
+        delete context;
+        QTRY_VERIFY_WITH_TIMEOUT(boxed(url).has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ImageCache::instance().find(url).isNull(), 10000);
+        QTest::qWait(100);
+        QVERIFY(!called);
+        QCOMPARE(shown.count(), 0);
+        m_server->setFileDelay(path, 0);
+    }
+
+    // A view whose address changes keeps its picture until the new one is decoded.
+    void newAddressKeepsTheOldPictureMeanwhile() {
+        const std::string first = freshPath("one");
+        const std::string second = freshPath("two");
+        const QString a = servePng(first, png({6, 6}, Qt::red));
+        const QString b = servePng(second, png({6, 6}, Qt::blue));
+        m_server->setFileDelay(second, 300);
+        NetImageTool view(a, 6, 6);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 10000);
+        QSignalSpy shown(&view, &NetImageTool::imageShown);
+        view.setUrl(b);
+        QVERIFY(!view.isLoading());
+        QCOMPARE(view.image().pixelColor(1, 1), QColor(Qt::red));
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 10000);
+        QCOMPARE(view.image().pixelColor(1, 1), QColor(Qt::blue));
+        m_server->setFileDelay(second, 0);
+    }
+
+    // An empty address is a plain grey box and asks nothing of anyone.
+    void emptyAddressIsAGreyBox() {
+        const int before = int(m_server->log().entries().size());
+        NetImageTool view(QString(), 10, 10, BoxFit::Cover, 0);
+        view.show();
+        QTest::qWait(50);
+        QCOMPARE(view.grab().toImage().pixelColor(5, 5), QColor::fromRgba(0xFFCCCCCC));
+        QCOMPARE(int(m_server->log().entries().size()), before);
+        QCOMPARE(ImageRequestAsync::counters().downloads, 0);
+    }
+
+    // For the fit contain a narrow picture keeps its pixel width; a wide one is scaled down to
+    // the space, keeping its proportions.
+    void containKeepsPixelWidthAtMost() {
+        const QString url = servePng(freshPath("contain"), png({40, 20}, Qt::red));
+        NetImageTool view(url, 0, 0, BoxFit::Contain);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 10000);
+        QVERIFY(view.hasHeightForWidth());
+        QCOMPARE(view.heightForWidth(100), 20);
+        QCOMPARE(view.heightForWidth(20), 10);
+        QCOMPARE(view.sizeHint(), QSize(40, 20));
+    }
+
+    // A painted list row gets its picture without a widget: null at first, the row repainted
+    // when it arrives, then the picture itself.
+    void paintedRowsRepaintWhenThePictureComes() {
+        const std::string path = freshPath("row");
+        const QString url = servePng(path, png({10, 10}, Qt::magenta));
+        QListView list;
+        QStandardItemModel model(3, 1);
+        list.setModel(&model);
+        list.resize(200, 200);
+        list.show();
+        auto* painter = new NetImagePainter(&list);
+        const QModelIndex row = model.index(1, 0);
+        QVERIFY(painter->image(url, row).isNull());
+        QVERIFY(painter->image(url, model.index(2, 0)).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!painter->image(url, row).isNull(), 10000);
+        QCOMPARE(painter->image(url, row).pixelColor(2, 2), QColor(Qt::magenta));
+        QCOMPARE(requestsFor(*m_server, path), 1);
+        QVERIFY(painter->image(QString(), row).isNull());
+    }
+};
+
+QTEST_MAIN(TestNetImages)
+#include "test_net_images.moc"
