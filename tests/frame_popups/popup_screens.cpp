@@ -3,6 +3,7 @@
 //   popup_screens update|advert|announce out.png
 #include "api/home_api.h"
 #include "base/update_sysalert.h"
+#include "base/worker_pool.h"
 #include "net_test_support.h"
 #include "text/text_table.h"
 #include "util/overlay_layer.h"
@@ -81,6 +82,12 @@ int main(int argc, char** argv) {
     if (!server || !box)
         return 3;
     AppGlobal::currentLine = q(server->lineUrl(0));
+    // The advert picture comes through the picture pipeline and its cache box.
+    if (!WorkerPool::start(WorkerPool::workerCount(QThread::idealThreadCount())))
+        return 3;
+    auto images = KvBox::open(dir.path(), QStringLiteral("vexabox_ImageCache"),
+                              KvBox::OnCorrupt::RebuildEmpty);
+    AppGlobal::imageCacheBox = images.get();
 
     QWidget* window = shellLook();
     OverlayLayer::instance().install(window);
@@ -98,7 +105,7 @@ int main(int argc, char** argv) {
             UpdateSysAlert::showAvtivetysAlert(config.pop_ads.at(0), {});
         else
             UpdateSysAlert::showAnnounceAlert({}, {}, config.versionMsg->message);
-        QTimer::singleShot(1500, &app, [&] {
+        QTimer::singleShot(2500, &app, [&] {
             const int rc = QProcess::execute(QStringLiteral("import"), {"-window", "root", out});
             app.exit(rc == 0 ? 0 : 5);
         });

@@ -8,6 +8,7 @@
 #include "text/text_table.h"
 #include "util/desktop_extension.h"
 #include "util/go_split_routers.h"
+#include "util/netimage_tool.h"
 #include "util/overlay_layer.h"
 #include "util/split_view.h"
 #include "util/utils_hooks.h"
@@ -253,11 +254,11 @@ void TestPopupChain::closingWalksTheWholeChain() {
 
     click("later");
     QCOMPARE(topName(), QStringLiteral("advertAlert"));
-    QCOMPARE(top()->findChild<QWidget*>(QStringLiteral("picture"))->property("imageUrl").toString(),
+    QCOMPARE(top()->findChild<NetImageTool*>(QStringLiteral("advertImage"))->url(),
              m_config.pop_ads.at(0).img_url);
     click("close");
     QCOMPARE(topName(), QStringLiteral("advertAlert"));
-    QCOMPARE(top()->findChild<QWidget*>(QStringLiteral("picture"))->property("imageUrl").toString(),
+    QCOMPARE(top()->findChild<NetImageTool*>(QStringLiteral("advertImage"))->url(),
              m_config.pop_ads.at(1).img_url);
     click("close");
     QCOMPARE(topName(), QStringLiteral("announceAlert"));

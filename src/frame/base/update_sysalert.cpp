@@ -2,6 +2,7 @@
 
 #include "text/text_table.h"
 #include "util/desktop_extension.h"
+#include "util/netimage_tool.h"
 #include "util/overlay_layer.h"
 #include "util/style_theme.h"
 #include "views/alert_overlay.h"
@@ -198,25 +199,17 @@ AlertOverlay* UpdateSysAlert::showAvtivetysAlert(const AlertAdsModel& ad, Action
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(wi(20));
-    // A neutral box stands for the picture until the image pipeline draws it.
     auto* picture = new TapBox(closeThen(overlay, onTap));
     picture->setObjectName(QStringLiteral("picture"));
-    picture->setProperty("imageUrl", ad.img_url);
     picture->setCursor(Qt::PointingHandCursor);
     picture->setFixedSize(wi(double(ad.width)), wi(double(ad.height)));
-    picture->setAttribute(Qt::WA_StyledBackground);
-    picture->setStyleSheet(
-        QStringLiteral("#picture { border-radius: %1px; background: qlineargradient(x1:0, y1:0, "
-                       "x2:1, y2:1, stop:0 #FFE6E6, stop:1 #F2F2F2); }")
-            .arg(wi(8)));
-    auto* caption = new QLabel(ad.title, picture);
-    caption->setTextFormat(Qt::PlainText);
-    caption->setAlignment(Qt::AlignCenter);
-    caption->setWordWrap(true);
-    caption->setStyleSheet(QStringLiteral("background: transparent;"));
-    StyleTheme::font_black_31_16_semi->applyTo(caption);
+    auto* image = new NetImageTool(ad.img_url, picture->width(), picture->height(), BoxFit::Cover);
+    image->setObjectName(QStringLiteral("advertImage"));
+    // Taps belong to the box around the picture.
+    image->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* pictureLayout = new QVBoxLayout(picture);
-    pictureLayout->addWidget(caption);
+    pictureLayout->setContentsMargins(0, 0, 0, 0);
+    pictureLayout->addWidget(image);
     column->addWidget(picture, 0, Qt::AlignHCenter);
 
     auto* closeMark = new TapBox(closeThen(overlay, cancel));
