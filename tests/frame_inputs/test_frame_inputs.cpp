@@ -10,11 +10,11 @@
 #include "net_test_support.h"
 #include "store/base_store.h"
 #include "util/file_picker.h"
+#include "util/netimage_tool.h"
 #include "util/overlay_layer.h"
 #include "util/toasts.h"
 #include "util/utils_hooks.h"
 #include "views/input_text_field.h"
-#include "views/net_image_box.h"
 #include "views/toast_box.h"
 
 #include <QApplication>

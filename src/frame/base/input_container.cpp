@@ -2,13 +2,13 @@
 
 #include "store/base_store.h"
 #include "util/desktop_extension.h"
+#include "util/netimage_tool.h"
 #include "util/style_theme.h"
 #include "util/utils_platform.h"
 #include "views/divider_line.h"
 #include "views/focus_node.h"
 #include "views/input_text_field.h"
 #include "views/local_png.h"
-#include "views/net_image_box.h"
 #include "views/rounded_box.h"
 #include "views/tap_box.h"
 
@@ -68,7 +68,7 @@ InputContainer::InputContainer(QWidget* content, const QString& hint, SendAction
         });
         row->addWidget(m_picker, 0, Qt::AlignVCenter);
     } else {
-        m_avatar = new NetImageBox(QString(), w(30), w(30), BoxFit::Cover, w(15));
+        m_avatar = new NetImageTool(QString(), w(30), w(30), BoxFit::Cover, w(15));
         row->addWidget(m_avatar, 0, Qt::AlignVCenter);
         connect(&BaseStore::instance(), &BaseStore::changed, this, &InputContainer::updateAvatar);
         updateAvatar();

@@ -8,7 +8,7 @@
 
 class FocusNode;
 class InputTextField;
-class NetImageBox;
+class NetImageTool;
 class QVBoxLayout;
 class TapBox;
 
@@ -72,7 +72,7 @@ public:
     /// The picture picker, or null when the bar shows the avatar.
     TapBox* picker() const { return m_picker; }
     /// The avatar, or null when the bar shows the picker.
-    NetImageBox* avatar() const { return m_avatar; }
+    NetImageTool* avatar() const { return m_avatar; }
 
     /// The delay before the field takes or loses the focus after a toggle.
     static constexpr int kFocusDelayMs = 100;
@@ -94,7 +94,7 @@ private:
     InputTextField* m_field;
     TapBox* m_send;
     TapBox* m_picker = nullptr;
-    NetImageBox* m_avatar = nullptr;
+    NetImageTool* m_avatar = nullptr;
     bool m_open = false;
     bool m_contentPressed = false;
 };

@@ -5,6 +5,7 @@
 #include "text/text_table.h"
 #include "util/desktop_extension.h"
 #include "util/file_picker.h"
+#include "util/netimage_tool.h"
 #include "util/overlay_layer.h"
 #include "util/style_theme.h"
 #include "util/toasts.h"
@@ -13,7 +14,6 @@
 #include "views/focus_node.h"
 #include "views/input_text_field.h"
 #include "views/local_png.h"
-#include "views/net_image_box.h"
 #include "views/rounded_box.h"
 #include "views/tap_box.h"
 
@@ -436,8 +436,8 @@ void InputPhotoContainer::rebuildMedia() {
                 new LocalPNG(QStringLiteral("ov_play_n"), w(30), w(30), BoxFit::Contain, tile);
             play->move((square - play->width()) / 2, side - square + (square - play->height()) / 2);
         } else {
-            auto* cover = new NetImageBox(QString::fromStdString(media.value("cover", "")), square,
-                                          square, BoxFit::Cover, 0, tile);
+            auto* cover = new NetImageTool(QString::fromStdString(media.value("cover", "")), square,
+                                           square, BoxFit::Cover, 0, tile);
             cover->move(0, side - square);
         }
         auto* remove = iconButton(

@@ -1,11 +1,11 @@
 #include "views/player_veil.h"
 
-#include "views/net_image_box.h"
+#include "util/netimage_tool.h"
 
 #include <QPainter>
 
 PlayerVeil::PlayerVeil(const QString& cover, QWidget* centre, QWidget* parent)
-    : QWidget(parent), m_cover(new NetImageBox(cover, 0, 0, BoxFit::Contain, 0, this)),
+    : QWidget(parent), m_cover(new NetImageTool(cover, 0, 0, BoxFit::Contain, 0, this)),
       m_veil(new QWidget(this)), m_centre(centre) {
     setAttribute(Qt::WA_TranslucentBackground);
     m_veil->setAttribute(Qt::WA_TransparentForMouseEvents);

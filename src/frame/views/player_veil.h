@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-class NetImageBox;
+class NetImageTool;
 
 /// A player's still state: the cover fitted into the whole area, a veil of black at 45 % over
 /// it, and a view in the middle (a spinner, the replay button, the error sign).
@@ -15,14 +15,14 @@ public:
     PlayerVeil(const QString& cover, QWidget* centre, QWidget* parent = nullptr);
 
     QWidget* centre() const { return m_centre; }
-    NetImageBox* cover() const { return m_cover; }
+    NetImageTool* cover() const { return m_cover; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    NetImageBox* m_cover;
+    NetImageTool* m_cover;
     QWidget* m_veil;
     QPointer<QWidget> m_centre;
 };
