@@ -1,6 +1,7 @@
 #include "page_registry.h"
 
 #include "base/index_page.h"
+#include "base/normal_web.h"
 #include "community/community_class_select_page.h"
 #include "community/community_page.h"
 #include "community/community_post_page.h"
@@ -59,6 +60,7 @@ void registerPages() {
     IndexPage::registerTabPage(3, [] { return new PastPage(false); });
     IndexPage::registerTabPage(4, [] { return new MinePage(false); });
 
+    add("web", [](const QStringList& args) -> QWidget* { return new NormalWeb(args.at(0)); });
     add("mineupdatepage", [](const QStringList& args) -> QWidget* {
         return new MineUpdatePage(args.at(0), args.at(1));
     });

@@ -2,6 +2,7 @@
 
 #include "api/home_api.h"
 #include "api/user_api.h"
+#include "base/popup_chain.h"
 #include "base/right_module_ui.h"
 #include "global/app_global.h"
 #include "store/kv_box.h"
@@ -213,9 +214,7 @@ void IndexPage::redeemClipboard() {
 }
 
 void IndexPage::runStartupPopups(const ConfigModel& config) {
-    // The update notice, the advert pop-ups and the announcement start here; until they exist
-    // the shell goes on as if they showed nothing.
-    Q_UNUSED(config);
+    PopupChain::run(this, config);
 }
 
 void IndexPage::setState() {
