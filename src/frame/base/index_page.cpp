@@ -25,7 +25,7 @@
 
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcShell, "orvane.frame.shell")
+Q_LOGGING_CATEGORY(lcShell, "vexa.frame.shell")
 
 using DesktopExtension::w;
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcNormalWeb, "orvane.frame.web")
+Q_LOGGING_CATEGORY(lcNormalWeb, "vexa.frame.web")
 
 // The page may post to these channels; their messages are taken and dropped, so that pages
 // written for the app do not fail on a missing object.

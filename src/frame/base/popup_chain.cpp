@@ -17,7 +17,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPopupChain, "orvane.frame.popups")
+Q_LOGGING_CATEGORY(lcPopupChain, "vexa.frame.popups")
 
 std::optional<std::vector<qulonglong>> versionNumbers(const QString& version) {
     if (version.isEmpty())

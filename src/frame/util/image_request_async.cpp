@@ -21,7 +21,7 @@
 #include <atomic>
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcImages, "orvane.frame.images")
+Q_LOGGING_CATEGORY(lcImages, "vexa.frame.images")
 
 namespace {
 
