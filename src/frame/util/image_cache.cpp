@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QThreadPool>
 
 namespace {
 
@@ -112,7 +111,7 @@ QImage ImageCache::fitted(const QString& url, const QImage& source, QSize pixels
     if (!startNow)
         return {};
     QPointer<ImageCache> self(this);
-    ImageRequestAsync::pool()->start([self, key, source, pixels, fit, radius] {
+    ImageRequestAsync::runOnWorker([self, key, source, pixels, fit, radius] {
         QImage made = makeFitted(source, pixels, fit, radius);
         QCoreApplication* app = QCoreApplication::instance();
         if (!app)

@@ -15,11 +15,17 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
 #include <memory>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcImages, "orvane.frame.images")
 
@@ -67,10 +73,23 @@ QThreadPool* jobPool() {
     return QThreadPool::globalInstance();
 }
 
+// The interface thread comes first: a worker busy decoding never takes the processor from it.
+void lowerWorkerPriority() {
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+#ifdef Q_OS_LINUX
+    // Threads of the normal policy have no priorities on Linux; their niceness is per thread.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
+#endif
+}
+
 // Runs `job` on a worker and hands its result to `then` on the interface thread.
 void onWorker(std::function<ImageRequestAsync::Result()> job,
               std::function<void(const ImageRequestAsync::Result&)> then) {
-    jobPool()->start([job = std::move(job), then = std::move(then)]() mutable {
+    ImageRequestAsync::runOnWorker([job = std::move(job), then = std::move(then)]() mutable {
         ImageRequestAsync::Result result = job();
         QCoreApplication* app = QCoreApplication::instance();
         if (!app)
@@ -290,6 +309,13 @@ void ImageRequestAsync::setLimits(const Limits& limits) {
     g_timeoutMs = limits.timeoutMs;
     g_idleTimeoutMs = limits.idleTimeoutMs;
     g_maxBodyBytes = limits.maxBodyBytes;
+}
+
+void ImageRequestAsync::runOnWorker(std::function<void()> job) {
+    jobPool()->start([job = std::move(job)] {
+        lowerWorkerPriority();
+        job();
+    });
 }
 
 void ImageRequestAsync::setPool(QThreadPool* pool) {
