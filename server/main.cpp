@@ -1,5 +1,4 @@
 // standin_server: plays the site's server on 127.0.0.1 for tests and the demo.
-#include "core/catch_all_routes.h"
 #include "core/standin_server.h"
 
 #include <cerrno>
@@ -27,6 +26,13 @@ const char* kUsage =
     "  --fixtures DIR       demo content folder\n"
     "  --probe I=SPEC       probe behaviour of line I: 200, 204, 404, none, slow[:MS]\n"
     "  --fault PATH=SPEC    fault of a route, e.g. /api/home/config=refusal:维护中 or *=delay:500\n"
+    "                       (also /upload/image, /upload/video and /r2/ for the pre-signed PUT)\n"
+    "  --demo on|off        all operations over the demo content, its pictures and videos\n"
+    "                       (default on; off serves only the probe, the configuration and the "
+    "user)\n"
+    "  --media DIR          folder of the demo videos (demo.mp4, hls/)\n"
+    "Demo accounts: lin_xiaoyu, chen_mo (creator), zhao_ran, su_wan, zhou_ye, ... with the\n"
+    "password orvane123; registration makes more.\n"
     "Prints one JSON line with its addresses, then serves until SIGINT or SIGTERM.\n";
 
 int usageError(const std::string& message) {
@@ -81,6 +87,12 @@ int main(int argc, char** argv) {
             options.certsDir = value;
         } else if (flag == "--log") {
             options.logFile = value;
+        } else if (flag == "--demo") {
+            if (value != "on" && value != "off")
+                return usageError("--demo needs on or off");
+            options.demo = value == "on";
+        } else if (flag == "--media") {
+            options.mediaDir = value;
         } else if (flag == "--fixtures") {
             options.fixturesDir = value;
         } else if (flag == "--probe") {
@@ -128,7 +140,6 @@ int main(int argc, char** argv) {
         std::cerr << "standin_server: " << error << "\n";
         return 1;
     }
-    CatchAllRoutes::install(server);
     std::cout << server.addressesJson() << std::endl;
 
     int received = 0;

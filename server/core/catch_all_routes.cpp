@@ -112,8 +112,9 @@ void addPlaceholder(RouteTable& routes, const std::set<std::string>& taken, cons
 
 void CatchAllRoutes::install(StandinServer& server) {
     RouteTable& routes = server.routes();
-    const std::vector<std::string> existing = routes.paths();
-    const std::set<std::string> taken(existing.begin(), existing.end());
+    // The demo's own answers refuse made-up ids and guests; only these three stay.
+    const std::set<std::string> taken = {StandinServer::kCheckLinePath, "/api/home/config",
+                                         "/api/user/userInfo"};
     for (const Operation& op : kOperations)
         addPlaceholder(routes, taken, op.path, op.list);
 

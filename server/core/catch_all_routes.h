@@ -2,12 +2,13 @@
 
 class StandinServer;
 
-/// Placeholder answers for the client's operations that have no demo route yet: each answers
-/// status 1 with an empty map, or an empty list where the client reads a list. Operations that
-/// already have a route keep it.
+/// Placeholder answers for tests of the client's call functions, which send made-up ids as a
+/// guest: each operation answers status 1 with an empty map, or an empty list where the client
+/// reads a list, in place of the demo's answers. The stand-in itself never installs them; an
+/// unknown path is always refused with an enciphered 404 envelope.
 class CatchAllRoutes {
 public:
-    /// Adds a placeholder for every operation path, and every ranking path of the configuration,
-    /// that the route table lacks.
+    /// Puts a placeholder on every operation path, and every ranking path of the configuration,
+    /// but the line probe, the configuration and the user.
     static void install(StandinServer& server);
 };

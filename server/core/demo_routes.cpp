@@ -1,13 +1,42 @@
 #include "core/demo_routes.h"
 
+#include "core/account_routes.h"
+#include "core/community_routes.h"
+#include "core/content_routes.h"
+#include "core/demo_call.h"
+#include "core/demo_content.h"
+#include "core/home_routes.h"
+#include "core/payment_routes.h"
 #include "core/standin_server.h"
+#include "core/user_routes.h"
+#include "core/welfare_routes.h"
 
 #include <chrono>
 
-void DemoRoutes::installAll(StandinServer& server) {
+void DemoRoutes::installAll(StandinServer& server, bool demo) {
     installLine(server);
-    installHome(server);
+    installConfig(server);
     installUser(server);
+    if (!demo)
+        return;
+    AccountRoutes::install(server);
+    ContentRoutes::install(server);
+    CommunityRoutes::install(server);
+    HomeRoutes::install(server);
+    UserRoutes::install(server);
+    PaymentRoutes::install(server);
+    WelfareRoutes::install(server);
+}
+
+void DemoRoutes::add(StandinServer& server, const std::string& path, Handler handler) {
+    server.routes().add(path, [&server, handler](const RouteTable::Request& r) {
+        DemoContent* content = server.content();
+        if (!content)
+            return RouteTable::refuse("演示内容未加载");
+        std::lock_guard lock(content->mutex);
+        const DemoCall call(r, server.users().uidOf(r.token).value_or(0));
+        return handler(*content, call);
+    });
 }
 
 void DemoRoutes::installLine(StandinServer& server) {
@@ -18,7 +47,7 @@ void DemoRoutes::installLine(StandinServer& server) {
     });
 }
 
-void DemoRoutes::installHome(StandinServer& server) {
+void DemoRoutes::installConfig(StandinServer& server) {
     server.routes().add("/api/home/config", [&server](const RouteTable::Request&) {
         Json config = server.fixtures().get("config");
         if (!config.is_object())
@@ -39,6 +68,11 @@ void DemoRoutes::installHome(StandinServer& server) {
 
 void DemoRoutes::installUser(StandinServer& server) {
     server.routes().add("/api/user/userInfo", [&server](const RouteTable::Request& r) {
+        // The demo content's lock orders every change of a user against this read.
+        DemoContent* content = server.content();
+        if (!content)
+            return RouteTable::ok(server.users().byToken(r.token));
+        std::lock_guard lock(content->mutex);
         return RouteTable::ok(server.users().byToken(r.token));
     });
 }

@@ -1,6 +1,7 @@
 #include "core/envelope_codec.h"
 
 #include "build_settings.h"
+#include "model/json_text.h"
 #include "net/enc_decrypt.h"
 
 #include <openssl/crypto.h>
@@ -12,10 +13,7 @@ QByteArray bytes(const std::string& s) {
 }
 
 std::optional<Json> parseJson(const QByteArray& text) {
-    Json v = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (v.is_discarded())
-        return std::nullopt;
-    return v;
+    return JsonText::parse(text);
 }
 
 } // namespace

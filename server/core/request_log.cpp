@@ -31,6 +31,8 @@ bool RequestLog::openFile(const std::string& path) {
 Json RequestLog::masked(const Json& entry) {
     static constexpr std::array<const char*, 2> secrets{"token", "password"};
     Json out = entry;
+    // The enciphered parameters carry the token too.
+    out.erase("form");
     if (!out.contains("params") || !out["params"].is_object())
         return out;
     for (const char* key : secrets) {

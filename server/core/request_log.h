@@ -9,9 +9,10 @@
 
 /// Every request the stand-in received, as JSON objects: "line" (listener index, -1 for the
 /// file server), "method", "path", "content_type", "params" (the deciphered parameters, or
-/// null), "status" (the HTTP status answered), and "error" or "fault" when they apply.
+/// null), "form" (the raw "timestamp", "data" and "sign" of a readable API body), "status" (the
+/// HTTP status answered), and "error" or "fault" when they apply.
 /// Kept in memory for tests; optionally appended to a file as JSON lines, where the values of
-/// secret keys ("token", "password") are masked.
+/// secret keys ("token", "password") are masked and "form" is left out.
 class RequestLog {
 public:
     RequestLog() = default;

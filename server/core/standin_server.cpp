@@ -1,14 +1,18 @@
 #include "core/standin_server.h"
 
+#include "core/demo_content.h"
+#include "core/demo_media.h"
 #include "core/demo_routes.h"
 #include "core/envelope_codec.h"
 #include "core/form_body.h"
+#include "core/payment_routes.h"
 
 #include <httplib.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include <unistd.h>
@@ -27,6 +31,7 @@ namespace {
 constexpr const char* kHost = "127.0.0.1";
 constexpr size_t kWorkersPerListener = 16;
 constexpr size_t kMaxApiBody = 8u << 20;
+constexpr size_t kMaxUpload = 64u << 20;
 constexpr const char* kJson = "application/json";
 
 const char* kBadGatewayPage =
@@ -69,7 +74,7 @@ StandinServer::StandinServer() : StandinServer(Options()) {}
 
 StandinServer::StandinServer(Options options) : m_options(std::move(options)) {
     m_probes = m_options.probes;
-    DemoRoutes::installAll(*this);
+    DemoRoutes::installAll(*this, m_options.demo);
 }
 
 StandinServer::~StandinServer() {
@@ -213,6 +218,14 @@ bool StandinServer::start(std::string* error) {
         return false;
     if (!m_users.load(m_fixtures.get("users"), error))
         return false;
+    if (m_options.demo) {
+        m_content = std::make_unique<DemoContent>(filesUrl(), m_users);
+        std::set<std::string> pictures;
+        DemoMedia::collect(m_fixtures.get("config"), filesUrl(), pictures);
+        DemoMedia::collect(m_content->everything(), filesUrl(), pictures);
+        if (!DemoMedia::install(*this, pictures, m_options.mediaDir, error))
+            return false;
+    }
 
     std::lock_guard lock(m_mutex);
     for (auto& l : m_lines)
@@ -235,6 +248,8 @@ void StandinServer::stop() {
             all.push_back(l.get());
         if (m_files)
             all.push_back(m_files.get());
+        for (auto& l : m_extraFiles)
+            all.push_back(l.get());
     }
     for (Listener* l : all) {
         if (l->http)
@@ -267,6 +282,25 @@ int StandinServer::addLine(ProbeBehaviour probe, std::optional<CertFactory::Cred
     m_probes.back() = probe;
     run(*m_lines.back());
     return m_lines.back()->index;
+}
+
+std::string StandinServer::addFileServer(const CertFactory::Credential& cert) {
+    {
+        std::lock_guard lock(m_stopMutex);
+        if (m_stopping)
+            return {};
+    }
+    std::lock_guard lock(m_mutex);
+    if (!m_files || !cert.valid())
+        return {};
+    auto l = makeListener(-1, cert);
+    if (!l || !bindListener(*l, 0, nullptr))
+        return {};
+    installFiles(*l);
+    run(*l);
+    const int port = l->port;
+    m_extraFiles.push_back(std::move(l));
+    return "https://" + std::string(kHost) + ":" + std::to_string(port);
 }
 
 int StandinServer::lineCount() const {
@@ -415,6 +449,9 @@ void StandinServer::handleApi(int line, const httplib::Request& req, httplib::Re
         return finish(400);
     }
     entry["params"] = *params;
+    // Kept in memory only (the file and the admin view drop it): tests look for these texts.
+    entry["form"] = {
+        {"timestamp", form->timestamp.value_or("")}, {"data", *form->data}, {"sign", *form->sign}};
 
     RouteTable::Request request;
     request.path = path;
@@ -500,7 +537,10 @@ void StandinServer::handleApi(int line, const httplib::Request& req, httplib::Re
 }
 
 void StandinServer::installFiles(Listener& l) {
-    l.http->set_payload_max_length(kMaxApiBody);
+    l.http->set_payload_max_length(kMaxUpload);
+    l.http->Post(R"(/pay/.+)", [this](const httplib::Request& req, httplib::Response& res) {
+        handleCashier(req, res);
+    });
     const auto admin = [this](const httplib::Request& req, httplib::Response& res) {
         handleAdmin(req, res);
     };
@@ -513,6 +553,8 @@ void StandinServer::installFiles(Listener& l) {
 }
 
 void StandinServer::handleFile(const httplib::Request& req, httplib::Response& res) {
+    if (req.path.rfind("/pay/", 0) == 0)
+        return handleCashier(req, res);
     const int inFlight = ++m_filesInFlight;
     for (int peak = m_filesInFlightPeak.load();
          inFlight > peak && !m_filesInFlightPeak.compare_exchange_weak(peak, inFlight);) {
@@ -552,6 +594,48 @@ void StandinServer::handleFile(const httplib::Request& req, httplib::Response& r
             res.set_content("not found", "text/plain");
         }
     }
+    entry["status"] = res.status;
+    m_log.append(entry);
+}
+
+void StandinServer::handleCashier(const httplib::Request& req, httplib::Response& res) {
+    // The payment page that an online order opens in the browser; its button pays the order.
+    const std::string no = req.path.substr(5);
+    bool known = true;
+    bool paid = false;
+    std::string what;
+    if (m_content) {
+        std::lock_guard lock(m_content->mutex);
+        known = m_content->pendingPayments.count(no) > 0;
+        if (known && req.method == "POST")
+            paid = PaymentRoutes::completePayment(*m_content, no, &what);
+    } else {
+        known = false;
+    }
+    std::string safeNo;
+    for (char c : no)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            safeNo += c;
+    std::string body =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Orvane 收银台</title>"
+        "</head><body style=\"font-family:sans-serif;text-align:center\">";
+    if (paid)
+        body += "<h2>支付成功</h2><p>" + what + " 已到账，请回到应用查看。</p>";
+    else if (!known)
+        body += "<h2>订单不存在或已支付</h2>";
+    else
+        body +=
+            "<h2>Orvane 收银台</h2><p>订单号 " + safeNo +
+            "</p><form method=\"post\"><button type=\"submit\">确认支付（演示）</button></form>";
+    body += "</body></html>";
+    res.status = known || paid ? 200 : 404;
+    res.set_content(body, "text/html; charset=utf-8");
+    Json entry = Json::object();
+    entry["line"] = -1;
+    entry["method"] = req.method;
+    entry["path"] = req.path;
+    entry["content_type"] = req.get_header_value("Content-Type");
+    entry["params"] = nullptr;
     entry["status"] = res.status;
     m_log.append(entry);
 }

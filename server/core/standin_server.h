@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+class DemoContent;
+
 namespace httplib {
 struct Request;
 struct Response;
@@ -47,6 +49,11 @@ public:
         std::vector<ProbeBehaviour> probes;
         /// Longest time a "no answer" request is held.
         int holdMs = 120000;
+        /// Serves every operation of the site over the demo content, its pictures and videos.
+        /// Off: only the line probe, the configuration and the user.
+        bool demo = true;
+        /// The demo videos (demo.mp4 and hls/).
+        std::string mediaDir = STANDIN_MEDIA_DIR;
     };
 
     StandinServer();
@@ -81,6 +88,10 @@ public:
     /// Adds an API line while running, served with `cert` (default: the server certificate),
     /// e.g. an expired or foreign certificate for refusal tests. Returns its index or -1.
     int addLine(ProbeBehaviour probe = {}, std::optional<CertFactory::Credential> cert = {});
+    /// Adds a file server (uploads, the pre-signed PUT and files) while running, served with
+    /// `cert`, e.g. a wrong certificate for refusal tests. Returns its "https://127.0.0.1:PORT"
+    /// or "" on failure.
+    std::string addFileServer(const CertFactory::Credential& cert);
     void setProbe(int line, ProbeBehaviour probe);
     ProbeBehaviour probe(int line) const;
 
@@ -100,6 +111,8 @@ public:
     UserTable& users() { return m_users; }
     UploadRoutes& uploads() { return m_uploads; }
     const Fixtures& fixtures() const { return m_fixtures; }
+    /// The demo content once started with `Options::demo`; null otherwise.
+    DemoContent* content() { return m_content.get(); }
 
     /// The prefix under which the lines serve the API.
     static constexpr const char* kApiPrefix = "/api.php";
@@ -121,6 +134,7 @@ private:
     void handleApi(int line, const httplib::Request& req, httplib::Response& res);
     void handleFile(const httplib::Request& req, httplib::Response& res);
     void handleAdmin(const httplib::Request& req, httplib::Response& res);
+    void handleCashier(const httplib::Request& req, httplib::Response& res);
     /// Waits up to `ms`; false when the server is stopping.
     bool pause(int ms);
 
@@ -136,10 +150,12 @@ private:
     UserTable m_users;
     UploadRoutes m_uploads;
     Fixtures m_fixtures;
+    std::unique_ptr<DemoContent> m_content;
 
     mutable std::mutex m_mutex;
     std::deque<std::unique_ptr<Listener>> m_lines;
     std::unique_ptr<Listener> m_files;
+    std::deque<std::unique_ptr<Listener>> m_extraFiles;
     std::vector<ProbeBehaviour> m_probes;
     std::string m_backupText;
     bool m_backupTextSet = false;

@@ -1,29 +1,44 @@
 #include "core/upload_routes.h"
 
 #include "build_settings.h"
+#include "core/demo_media.h"
 #include "core/envelope_codec.h"
 #include "core/standin_server.h"
 #include "net/enc_decrypt.h"
 
 #include <httplib.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace {
 
+constexpr size_t kMaxPicture = 2u << 20;
+constexpr size_t kMaxVideo = 64u << 20;
+
 struct Part {
     httplib::MultipartFormData head;
     size_t size = 0;
+    std::string bytes;
 };
 
 std::string md5(const std::string& text) {
-    return EncDecrypt::md5(QString::fromStdString(text)).toStdString();
+    return EncDecrypt::md5(QByteArray::fromStdString(text)).toStdString();
 }
 
 std::string sha256(const std::string& text) {
     return EncDecrypt::toSha256(QString::fromStdString(text)).toStdString();
+}
+
+bool same(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 // The key as the configuration hands it to the client, and the key both sides sign with.
@@ -32,16 +47,14 @@ std::string signingKey(const StandinServer& server, const char* name) {
     std::string key;
     if (config.is_object() && config.contains("config") && config["config"].is_object())
         key = config["config"].value(name, std::string());
-    if (const size_t at = key.find("head"); at != std::string::npos)
-        key.erase(at, 4);
-    return key;
+    return UploadRoutes::usedKey(key);
 }
 
-std::vector<Part> readParts(const httplib::ContentReader& reader) {
+std::vector<Part> readParts(const httplib::ContentReader& reader, size_t limit) {
     std::vector<Part> parts;
     reader(
         [&](const httplib::MultipartFormData& head) {
-            parts.push_back({head, 0});
+            parts.push_back({head, 0, {}});
             return true;
         },
         [&](const char* data, size_t length) {
@@ -50,6 +63,8 @@ std::vector<Part> readParts(const httplib::ContentReader& reader) {
                 part.size += length;
                 if (part.head.filename.empty())
                     part.head.content.append(data, length);
+                else if (part.size <= limit)
+                    part.bytes.append(data, length);
             }
             return true;
         });
@@ -88,6 +103,11 @@ std::vector<std::string> names(const std::vector<Part>& parts) {
     return out;
 }
 
+bool digitsOnly(const std::string& s) {
+    return !s.empty() && s.size() <= 16 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 void wait(int ms) {
     if (ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -98,7 +118,89 @@ void answer(httplib::Response& res, int status, const Json& body, const char* co
     res.set_content(EnvelopeCodec::dump(body), contentType);
 }
 
+// Plays the fault switch of `path`; true when it answered in place of the upload.
+bool playFault(StandinServer& server, const std::string& path, httplib::Response& res,
+               Json& entry) {
+    const std::optional<Fault> fault = server.faults().take(path);
+    if (!fault)
+        return false;
+    entry["fault"] = fault->name();
+    wait(fault->delayMs);
+    switch (fault->kind) {
+    case Fault::Kind::None:
+        return false;
+    case Fault::Kind::Refusal:
+        answer(res, 200, Json{{"code", 0}, {"msg", fault->msg}}, "text/plain; charset=utf-8");
+        return true;
+    case Fault::Kind::NotFound:
+        res.status = 404;
+        res.set_content("not found", "text/plain");
+        return true;
+    case Fault::Kind::Html:
+        res.status = 200;
+        res.set_content("<html><body>upload maintenance</body></html>", "text/html");
+        return true;
+    default:
+        res.status = 502;
+        res.set_content("<html><body>502 Bad Gateway</body></html>", "text/html");
+        return true;
+    }
+}
+
+const std::string& secret() {
+    static const std::string s = [] {
+        unsigned char raw[32];
+        RAND_bytes(raw, sizeof raw);
+        return std::string(reinterpret_cast<const char*>(raw), sizeof raw);
+    }();
+    return s;
+}
+
+long long nowSeconds() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::seconds>(now).count();
+}
+
+// The picture's extension in lower case when it is a picture format, else "img".
+std::string storedExtension(const std::string& ext) {
+    std::string lower;
+    for (char c : ext)
+        lower += char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* e : {"jpg", "jpeg", "png", "gif", "webp", "bmp"})
+        if (lower == e)
+            return lower;
+    return "img";
+}
+
 } // namespace
+
+std::string UploadRoutes::usedKey(const std::string& key) {
+    std::string out = key;
+    if (const size_t at = out.find("head"); at != std::string::npos)
+        out.erase(at, 4);
+    return out;
+}
+
+std::string UploadRoutes::presignature(const std::string& name, long long expires) {
+    const std::string text = name + "\n" + std::to_string(expires);
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned n = 0;
+    HMAC(EVP_sha256(), secret().data(), int(secret().size()),
+         reinterpret_cast<const unsigned char*>(text.data()), text.size(), mac, &n);
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned i = 0; i < n; ++i) {
+        out += digits[mac[i] >> 4];
+        out += digits[mac[i] & 15];
+    }
+    return out;
+}
+
+std::string UploadRoutes::presignedUrl(const std::string& filesUrl, const std::string& name,
+                                       long long expires) {
+    return filesUrl + kPutPrefix + name + "?expires=" + std::to_string(expires) +
+           "&sig=" + presignature(name, expires);
+}
 
 void UploadRoutes::setMode(const std::string& path, Mode mode) {
     std::lock_guard lock(m_mutex);
@@ -126,44 +228,68 @@ void UploadRoutes::install(httplib::Server& http, StandinServer& server) {
             entry["path"] = path;
             entry["content_type"] = req.get_header_value("Content-Type");
             entry["params"] = nullptr;
-            const std::vector<Part> parts =
-                req.is_multipart_form_data() ? readParts(reader) : std::vector<Part>{};
+            const std::vector<Part> parts = req.is_multipart_form_data()
+                                                ? readParts(reader, video ? kMaxVideo : kMaxPicture)
+                                                : std::vector<Part>{};
             entry["fields"] = describe(parts);
 
             bool ok = false;
-            std::string stored;
+            std::string stored, refusal = "签名错误", served;
+            const Part& file = parts.size() == 4 ? parts[3] : Part{};
             if (!video) {
                 const std::string key = signingKey(server, "upload_img_key");
                 const std::string id = value(parts, "id");
                 ok = names(parts) == std::vector<std::string>{"id", "position", "sign", "cover"} &&
-                     value(parts, "position") == "upload" && !id.empty() &&
-                     value(parts, "sign") == md5(sha256("id=" + id + "&position=upload" + key));
-                stored = "/upload/img/" + md5(id) + ".jpg";
+                     value(parts, "position") == "upload" && digitsOnly(id) &&
+                     same(value(parts, "sign"), md5(sha256("id=" + id + "&position=upload" + key)));
+                // The type is "image/" and the name's part after its last dot, as it was named.
+                const std::string& name = file.head.filename;
+                const size_t dot = name.rfind('.');
+                const std::string ext = dot == std::string::npos ? name : name.substr(dot + 1);
+                if (ok && (name.empty() || file.head.content_type != "image/" + ext)) {
+                    ok = false;
+                    refusal = "图片格式错误";
+                } else if (ok && (file.size == 0 || file.size > kMaxPicture)) {
+                    ok = false;
+                    refusal = "图片不能超过 2M";
+                }
+                stored = kImageStore + md5(file.bytes) + "." + storedExtension(ext);
+                served = DemoMedia::encipher(file.bytes);
             } else {
                 const std::string key = signingKey(server, "upload_mp4_key");
                 const std::string ts = value(parts, "timestamp");
-                const Part& file = parts.size() == 4 ? parts[3] : Part{};
                 ok = names(parts) ==
                          std::vector<std::string>{"timestamp", "uuid", "sign", "video"} &&
-                     !ts.empty() && value(parts, "uuid") == BuildSettings::videoUploadId &&
-                     value(parts, "sign") == md5(ts + key) &&
+                     digitsOnly(ts) && value(parts, "uuid") == BuildSettings::videoUploadId &&
+                     same(value(parts, "sign"), md5(ts + key)) &&
                      file.head.filename == md5(ts) + ".mp4" &&
                      file.head.content_type == "video/mp4";
-                stored = "/upload/mp4/" + md5(ts) + ".mp4";
+                if (ok && (file.size == 0 || file.size > kMaxVideo)) {
+                    ok = false;
+                    refusal = "视频为空或过大";
+                }
+                stored = kVideoStore + md5(ts) + ".mp4";
+                served = file.bytes;
             }
             entry["sign_ok"] = ok;
 
+            if (playFault(server, path, res, entry)) {
+                entry["status"] = res.status;
+                server.log().append(std::move(entry));
+                return;
+            }
             const Mode m = mode(path);
             wait(m.delayMs);
             if (m.status != 0) {
                 answer(res, m.status, Json{{"code", 0}, {"msg", "upload refused"}},
                        "application/json");
             } else if (ok) {
+                server.putFile(stored, std::move(served),
+                               video ? "video/mp4" : "application/octet-stream");
                 // Labelled as text on purpose: clients must read the bytes whatever the label.
                 answer(res, 200, Json{{"code", 1}, {"msg", stored}}, "text/plain; charset=utf-8");
             } else {
-                answer(res, 200, Json{{"code", 0}, {"msg", "签名错误"}},
-                       "text/plain; charset=utf-8");
+                answer(res, 200, Json{{"code", 0}, {"msg", refusal}}, "text/plain; charset=utf-8");
             }
             entry["status"] = res.status;
             server.log().append(std::move(entry));
@@ -186,17 +312,50 @@ void UploadRoutes::install(httplib::Server& http, StandinServer& server) {
             query += (query.empty() ? "" : "&") + k + "=" + v;
         entry["query"] = query;
         size_t size = 0;
-        reader([&](const char*, size_t length) {
+        std::string body;
+        reader([&](const char* data, size_t length) {
             size += length;
+            if (size <= kMaxVideo)
+                body.append(data, length);
             return true;
         });
         entry["size"] = size;
+        const auto finish = [&] {
+            entry["status"] = res.status;
+            server.log().append(std::move(entry));
+        };
+        if (playFault(server, kPutPrefix, res, entry))
+            return finish();
         const Mode m = mode(kPutPrefix);
         wait(m.delayMs);
-        res.status = m.status != 0 ? m.status : 200;
-        if (res.status != 200)
-            res.set_content("<Error><Code>AccessDenied</Code></Error>", "application/xml");
-        entry["status"] = res.status;
-        server.log().append(std::move(entry));
+        if (m.status != 0) {
+            res.status = m.status;
+            if (res.status != 200)
+                res.set_content("<Error><Code>AccessDenied</Code></Error>", "application/xml");
+            return finish();
+        }
+        // Without a mode the store takes only what its own pre-signed addresses allow.
+        const std::string name = req.matches[1].str();
+        const std::string expires = req.get_param_value("expires");
+        const auto deny = [&](const char* why, const char* code) {
+            entry["error"] = why;
+            res.status = 403;
+            res.set_content(std::string("<Error><Code>") + code + "</Code></Error>",
+                            "application/xml");
+            finish();
+        };
+        if (!digitsOnly(expires) || name.find('/') != std::string::npos)
+            return deny("not a pre-signed address", "AccessDenied");
+        if (!same(req.get_param_value("sig"), presignature(name, std::stoll(expires))))
+            return deny("bad signature", "SignatureDoesNotMatch");
+        if (std::stoll(expires) < nowSeconds())
+            return deny("expired", "AccessDenied");
+        if (req.get_header_value("Content-Type") != "video/mp4")
+            return deny("content type is not video/mp4", "AccessDenied");
+        if (entry["content_length"] != std::to_string(size) || size == 0 || size > kMaxVideo)
+            return deny("content length does not match the body", "IncompleteBody");
+        server.putFile(kPublicVideoPrefix + name, std::move(body), "video/mp4");
+        res.status = 200;
+        finish();
     });
 }

@@ -16,7 +16,10 @@ class StandinServer;
 /// field order, signs and file parts are checked) and the pre-signed PUT ("/r2/NAME"), on the file
 /// server. Each request is logged with what arrived: "fields" (name, and "value" of a text part or
 /// "filename", "content_type" and "size" of a file part), "sign_ok", and for the PUT
-/// "content_length", "size" and "query".
+/// "content_length", "size" and "query". An accepted picture is then served enciphered at the
+/// path the reply names, an accepted video as it came; a video put to an address that
+/// `presignedUrl` made is served at `kPublicVideoPrefix` + NAME. Besides the modes, each path
+/// plays its fault switch ("delay:MS", "refusal[:msg]", "http404", "http502", "html").
 class UploadRoutes {
 public:
     /// A way an upload endpoint misbehaves.
@@ -30,6 +33,18 @@ public:
     static constexpr const char* kImagePath = "/upload/image";
     static constexpr const char* kVideoPath = "/upload/video";
     static constexpr const char* kPutPrefix = "/r2/";
+    static constexpr const char* kPublicVideoPrefix = "/video/r2/";
+    static constexpr const char* kImageStore = "/upload/img/";
+    static constexpr const char* kVideoStore = "/upload/mp4/";
+
+    /// A pre-signed address for the object `name`, valid until `expires` (Unix seconds):
+    /// "<files>/r2/NAME?expires=..&sig=..". Without a mode, a PUT must carry such a signature.
+    static std::string presignedUrl(const std::string& filesUrl, const std::string& name,
+                                    long long expires);
+    /// The signature of a pre-signed address: HMAC-SHA256 with this process's own secret.
+    static std::string presignature(const std::string& name, long long expires);
+    /// `key` without its first "head", as both sides sign with it.
+    static std::string usedKey(const std::string& key);
 
     /// Adds the routes to the file server of `server`.
     void install(httplib::Server& http, StandinServer& server);

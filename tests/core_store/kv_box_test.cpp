@@ -82,6 +82,32 @@ const Kind kAllKinds[] = {Kind::Text, Kind::Integer, Kind::TextList, Kind::Map, 
 
 int crashWriter(const QString& dir, const QString& round);
 
+// Whether `box` holds every write the crash writer of `round` reported, and its progress mark.
+bool holdsReported(const KvBox& box, int round, const QStringList& reported) {
+    for (const QString& i : reported) {
+        const QString key = QStringLiteral("%1-%2").arg(round).arg(i);
+        const int n = i.toInt();
+        bool ok = false;
+        switch (n % 3) {
+        case 0:
+            ok = box.getText(key) == key;
+            break;
+        case 1:
+            ok = box.getInt(key, -1) == n;
+            break;
+        default:
+            ok = box.getBytes(key).value_or(QByteArray()) == QByteArray(3000 + n % 4096, 'b');
+            break;
+        }
+        if (!ok) {
+            qWarning() << "lost or changed:" << key;
+            return false;
+        }
+    }
+    const qint64 last = reported.isEmpty() ? -1 : reported.last().toLongLong();
+    return box.getInt(QStringLiteral("progress-%1").arg(round), -1).value_or(-1) >= last;
+}
+
 } // namespace
 
 class KvBoxTest : public QObject {
@@ -367,6 +393,7 @@ void KvBoxTest::killedWriterLosesNothingReported() {
     QRandomGenerator random(seed);
     constexpr int kRounds = 40;
     int totalReported = 0;
+    QList<QStringList> allReported;
     for (int round = 0; round < kRounds; ++round) {
         QProcess writer;
         writer.setProcessChannelMode(QProcess::SeparateChannels);
@@ -394,25 +421,16 @@ void KvBoxTest::killedWriterLosesNothingReported() {
         auto box = openBox(dir.path());
         QVERIFY(box);
         QCOMPARE(box->recovery(), Recovery::None);
-        for (const QString& i : reported) {
-            const QString key = QStringLiteral("%1-%2").arg(round).arg(i);
-            const int n = i.toInt();
-            switch (n % 3) {
-            case 0:
-                QCOMPARE(box->getText(key), key);
-                break;
-            case 1:
-                QCOMPARE(box->getInt(key, -1), n);
-                break;
-            default:
-                QCOMPARE(box->getBytes(key).value_or(QByteArray()),
-                         QByteArray(3000 + n % 4096, 'b'));
-                break;
-            }
-        }
-        const qint64 last = reported.isEmpty() ? -1 : reported.last().toLongLong();
-        QVERIFY(box->getInt(QStringLiteral("progress-%1").arg(round), -1).value() >= last);
+        QVERIFY(holdsReported(*box, round, reported));
+        allReported.append(reported);
     }
+    // A later kill must not have damaged what an earlier round reported either.
+    auto box = openBox(dir.path());
+    QVERIFY(box);
+    QCOMPARE(box->recovery(), Recovery::None);
+    for (int round = 0; round < kRounds; ++round)
+        QVERIFY2(holdsReported(*box, round, allReported[round]),
+                 qPrintable(QString::number(round)));
     qInfo("%d reported writes checked over %d kills", totalReported, kRounds);
     QVERIFY(totalReported > 0);
 }

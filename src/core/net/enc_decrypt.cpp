@@ -1,6 +1,7 @@
 #include "net/enc_decrypt.h"
 
 #include "build_settings.h"
+#include "model/json_text.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -189,11 +190,7 @@ std::optional<Json> EncDecrypt::decryptReply(const Json& reply) {
     const auto text = decryptResData(reply);
     if (!text)
         return std::nullopt;
-    Json envelope = Json::parse(text->constData(), text->constData() + text->size(), nullptr,
-                                /*allow_exceptions=*/false);
-    if (envelope.is_discarded())
-        return std::nullopt;
-    return envelope;
+    return JsonText::parse(*text);
 }
 
 QString EncDecrypt::toSha256(const QString& text) {

@@ -22,7 +22,7 @@ public:
     static std::optional<QByteArray> decryptResData(const Json& reply);
     /// The reply as the program reads it: the deciphered envelope when "data" is present and not
     /// null, else the reply unchanged; nullopt when it is not an object or does not decipher to
-    /// JSON.
+    /// JSON no deeper than `JsonText::kMaxDepth`.
     static std::optional<Json> decryptReply(const Json& reply);
     /// Lowercase hexadecimal SHA-256 of the text's UTF-8 bytes.
     static QString toSha256(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "global/app_global.h"
+#include "model/json_text.h"
 #include "model/response_model.h"
 #include "model/user_model.h"
 #include "net/cancel_token.h"
@@ -77,11 +78,7 @@ QFile* openForReading(const QString& path) {
 }
 
 std::optional<Json> parseJson(const QByteArray& bytes) {
-    Json value = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
-                             /*allow_exceptions=*/false);
-    if (value.is_discarded())
-        return std::nullopt;
-    return value;
+    return JsonText::parse(bytes);
 }
 
 void checkTokenInvalid(const Json& envelope) {

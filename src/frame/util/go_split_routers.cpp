@@ -7,7 +7,7 @@
 
 #include <array>
 
-Q_LOGGING_CATEGORY(lcRoutes, "orvane.frame.routes")
+Q_LOGGING_CATEGORY(lcRoutes, "vexa.frame.routes")
 
 namespace {
 

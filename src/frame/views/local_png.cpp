@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcAssets, "orvane.frame.assets")
+Q_LOGGING_CATEGORY(lcAssets, "vexa.frame.assets")
 
 LocalPNG::LocalPNG(const QString& name, double width, double height, BoxFit fit, QWidget* parent)
     : QWidget(parent), m_name(name), m_fit(fit) {

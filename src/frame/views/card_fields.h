@@ -1,0 +1,17 @@
+#pragma once
+
+#include "model/json.h"
+
+#include <QString>
+
+// Tolerant reads of the server's item maps: a missing key or a value of another kind gives the
+// neutral value, because the cards draw whatever arrives.
+namespace CardFields {
+
+const Json& at(const Json& map, const char* key);
+QString text(const Json& map, const char* key);
+qint64 integer(const Json& map, const char* key);
+/// A value as text whatever its kind ("1" and 1 both give "1"); empty when absent or null.
+QString asText(const Json& value);
+
+} // namespace CardFields

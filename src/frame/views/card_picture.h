@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QModelIndex>
+#include <QRectF>
+#include <QString>
+
+class NetImagePainter;
+class QPainter;
+class QWidget;
+
+/// Where a card shows a network picture. In a list the row's picture painter draws it (loading
+/// it when needed); in a widget the picture cache does; the placeholder box stands in until the
+/// picture is there.
+class CardPicture {
+public:
+    /// While it lives, pictures drawn are those of `index` through `pictures`.
+    class Rows {
+    public:
+        Rows(NetImagePainter* pictures, const QModelIndex& index);
+        ~Rows();
+        Rows(const Rows&) = delete;
+        Rows& operator=(const Rows&) = delete;
+
+    private:
+        NetImagePainter* m_previous;
+        QModelIndex m_previousIndex;
+    };
+
+    /// While it lives, pictures drawn outside a list load for `widget`, repainted on arrival.
+    class ForWidget {
+    public:
+        explicit ForWidget(QWidget* widget);
+        ~ForWidget();
+        ForWidget(const ForWidget&) = delete;
+        ForWidget& operator=(const ForWidget&) = delete;
+
+    private:
+        QWidget* m_previous;
+    };
+
+    static void paint(QPainter& painter, const QRectF& box, const QString& url, double radius);
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+/// A box filled with one colour, with its own radius at each corner and an optional border;
+/// children lie on it.
+class RoundedBox : public QWidget {
+    Q_OBJECT
+public:
+    /// Radii in device-independent pixels.
+    struct Corners {
+        double topLeft = 0;
+        double topRight = 0;
+        double bottomRight = 0;
+        double bottomLeft = 0;
+        static Corners all(double r) { return {r, r, r, r}; }
+        static Corners top(double r) { return {r, r, 0, 0}; }
+        static Corners bottom(double r) { return {0, 0, r, r}; }
+    };
+
+    RoundedBox(const QColor& fill, Corners corners, QWidget* parent = nullptr);
+
+    void setCorners(Corners corners);
+    Corners corners() const { return m_corners; }
+    void setBorder(const QColor& color, double width);
+    QColor fill() const { return m_fill; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_fill;
+    Corners m_corners;
+    QColor m_border = Qt::transparent;
+    double m_borderWidth = 0;
+};

@@ -1,0 +1,316 @@
+// The video player against the stand-in's demo videos over real TLS: first frame, the controls'
+// hide cycle, seeking, speeds, keys, the end and replay, and the error view for streams that
+// must not play.
+#include "base/command_controller.h"
+#include "base/mpv_player.h"
+#include "base/player_controls.h"
+#include "base/short_vlc_player.h"
+#include "base/video_surface.h"
+#include "net_test_support.h"
+#include "views/seek_bar.h"
+#include "views/speed_list.h"
+#include "views/tap_box.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QTest>
+
+using namespace NetTest;
+using View = CommandController::View;
+
+namespace {
+
+constexpr int kFrameWaitMs = 30000;
+constexpr int kHideMs = 600;
+
+// Delivers a click where a person would: to the widget under the point.
+void tapAt(QWidget* top, QPoint pos) {
+    QWidget* target = top->childAt(pos);
+    if (!target)
+        target = top;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(top, pos));
+}
+
+void tapOn(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+bool glAvailable() {
+    QOpenGLContext context;
+    if (!context.create())
+        return false;
+    QOffscreenSurface surface;
+    surface.create();
+    return context.makeCurrent(&surface);
+}
+
+} // namespace
+
+class TestFramePlayer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<StandinServer> m_foreign;
+    std::unique_ptr<QWidget> m_window;
+    QPointer<ShortVLCPlayer> m_player;
+    bool m_gl = false;
+
+    QString video(const char* path) const { return q(m_server->filesUrl()) + path; }
+
+    ShortVLCPlayer* openPlayer(const QString& url) {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(800, 450);
+        m_player = new ShortVLCPlayer(url, QString(), m_window.get());
+        m_player->setGeometry(m_window->rect());
+        m_player->controller()->setHideDelay(kHideMs);
+        m_window->show();
+        return m_player;
+    }
+    CommandController* controller() const { return m_player->controller(); }
+    PlayerControls* controls() const { return controller()->controls(); }
+    bool waitForView(View view, int ms = kFrameWaitMs) {
+        return QTest::qWaitFor([&] { return m_player && controller()->view() == view; }, ms);
+    }
+
+private slots:
+    void initTestCase() {
+        StandinServer::Options options;
+        options.lines = 1;
+        m_server = startServer(options);
+        QVERIFY(m_server);
+        // A second server with a CA of its own, which the client has not been told to trust.
+        StandinServer::Options foreign;
+        foreign.lines = 1;
+        m_foreign = std::make_unique<StandinServer>(foreign);
+        QVERIFY(m_foreign->start());
+        m_gl = glAvailable();
+        if (!m_gl && qEnvironmentVariableIsSet("VEXA_REQUIRE_GL"))
+            QFAIL("no OpenGL context on this display");
+    }
+
+    void cleanup() {
+        delete m_player;
+        m_window.reset();
+    }
+
+    void cleanupTestCase() {
+        m_foreign.reset();
+        m_server.reset();
+    }
+
+    void timeText_data() {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "00:00";
+        QTest::newRow("65 s") << qint64(65000) << "01:05";
+        QTest::newRow("seconds cut, not rounded") << qint64(59999) << "00:59";
+        QTest::newRow("hours not shown") << qint64(3723000) << "02:03";
+        QTest::newRow("negative") << qint64(-5000) << "00:00";
+    }
+
+    void timeText() {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QCOMPARE(CommandController::timeText(ms), text);
+    }
+
+    void startsOnTheLoadingView() {
+        openPlayer(video("/video/demo.mp4"));
+        QCOMPARE(controller()->view(), View::Loading);
+        QVERIFY(controller()->controlsVisible());
+        QVERIFY(controller()->firstFramePending());
+        QCOMPARE(controls()->speedLabel()->text(), QStringLiteral("1.0 X"));
+    }
+
+    void playsOverHttps_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("mp4") << "/video/demo.mp4";
+        QTest::newRow("hls") << "/video/hls/index.m3u8";
+    }
+
+    void playsOverHttps() {
+        if (!m_gl)
+            QSKIP("needs an OpenGL context");
+        QFETCH(QString, path);
+        openPlayer(video(path.toUtf8().constData()));
+        QVERIFY(waitForView(View::Controls));
+        QVERIFY(controller()->surface()->hasFrame());
+        QVERIFY(!controller()->firstFramePending());
+        QVERIFY(controller()->controlsVisible());
+        QVERIFY(controls()->isShown());
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->duration() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->playing(), 10000);
+        QCOMPARE(controls()->centreIcon(), QStringLiteral("ov_player_pause"));
+
+        // The controls go a hide delay after the first frame, fading out.
+        QTRY_VERIFY_WITH_TIMEOUT(!controller()->controlsVisible(), kHideMs + 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(controls()->fade(), 0.0, PlayerControls::kFadeMs + 1000);
+
+        // A tap anywhere brings them back for one delay; a second tap keeps the same countdown,
+        // so they go one delay after the first tap, not after the second.
+        QElapsedTimer sinceFirstTap;
+        sinceFirstTap.start();
+        tapAt(controller(), controller()->rect().center());
+        QVERIFY(controller()->controlsVisible());
+        QVERIFY(!controller()->hideCycleFree());
+        QTest::qWait(kHideMs * 2 / 3);
+        tapAt(controller(), QPoint(controller()->width() / 2, controller()->height() - 50));
+        QVERIFY(controller()->controlsVisible());
+        QVERIFY(!controller()->hideCycleFree());
+        tapOn(controls()->speedButton());
+        QVERIFY(!controller()->speedListHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!controller()->controlsVisible(), kHideMs * 3);
+        QVERIFY2(sinceFirstTap.elapsed() < kHideMs * 5 / 3 - 50,
+                 qPrintable(QString::number(sinceFirstTap.elapsed())));
+        QVERIFY(controller()->hideCycleFree());
+        // The end of a tap cycle closes the speed list too.
+        QVERIFY(controller()->speedListHidden());
+    }
+
+    void seekAndSpeeds() {
+        if (!m_gl)
+            QSKIP("needs an OpenGL context");
+        openPlayer(video("/video/demo.mp4"));
+        QVERIFY(waitForView(View::Controls));
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->duration() > 1000, 10000);
+        const qint64 duration = controller()->duration();
+
+        // Pause through the tap area, then let go of the seek bar at three quarters.
+        tapOn(controls()->tapArea());
+        QTRY_VERIFY_WITH_TIMEOUT(!controller()->playing(), 5000);
+        QCOMPARE(controls()->centreIcon(), QStringLiteral("ov_player_play"));
+        SeekBar* bar = controls()->seekBar();
+        const int x = int(bar->width() * 0.75);
+        const qint64 target = bar->valueAt(x);
+        QVERIFY(target > duration / 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(x, bar->height() / 2));
+        QVERIFY(bar->isDragging());
+        QCOMPARE(controls()->positionLabel()->text(), CommandController::timeText(target));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(x, bar->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->playing(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->position() >= target - 300, 5000);
+
+        // The speed list: open, pick 1.5, closed; the current entry is red.
+        tapOn(controls()->speedButton());
+        QVERIFY(!controller()->speedListHidden());
+        QVERIFY(controls()->speedList()->isVisible());
+        const QList<QLabel*> entries = controls()->speedList()->labels();
+        QCOMPARE(entries.size(), 5);
+        QCOMPARE(entries[2]->text(), QStringLiteral("1.5 X"));
+        tapOn(entries[2]->parentWidget());
+        QVERIFY(controller()->speedListHidden());
+        QVERIFY(!controls()->speedList()->isVisible());
+        QCOMPARE(controls()->speedLabel()->text(), QStringLiteral("1.5 X"));
+        QCOMPARE(entries[2]->palette().color(QPalette::WindowText).rgba(),
+                 SpeedList::kCurrentColor);
+        QCOMPARE(entries[4]->palette().color(QPalette::WindowText).rgba(), QRgb(0xFFFFFFFF));
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->player()->rate(), 1.5, 3000);
+        // The current speed again changes nothing and leaves the list as it is.
+        tapOn(controls()->speedButton());
+        controller()->chooseSpeed(1.5);
+        QVERIFY(!controller()->speedListHidden());
+    }
+
+    void keys() {
+        if (!m_gl)
+            QSKIP("needs an OpenGL context");
+        openPlayer(video("/video/demo.mp4"));
+        QVERIFY(waitForView(View::Controls));
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->playing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->duration() > 1000, 10000);
+        // The keys reach the player without a click first.
+        QCOMPARE(m_window->focusWidget(), controller());
+        QTest::keyClick(controller(), Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller()->playing(), 5000);
+        const qint64 before = controller()->position();
+        QTest::keyClick(controller(), Qt::Key_Right);
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->position() > before + 500 ||
+                                     controller()->position() >= controller()->duration() - 100,
+                                 5000);
+        const qint64 later = controller()->position();
+        QTest::keyClick(controller(), Qt::Key_Left);
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->position() < later, 5000);
+        QTest::keyClick(controller(), Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->playing(), 5000);
+    }
+
+    void endAndReplay() {
+        if (!m_gl)
+            QSKIP("needs an OpenGL context");
+        openPlayer(video("/video/demo.mp4"));
+        QVERIFY(waitForView(View::Controls));
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->duration() > 1000, 10000);
+        m_player->player()->seek(controller()->duration() - 300);
+        QVERIFY(waitForView(View::Completed, 15000));
+        QVERIFY(controller()->completed());
+        QVERIFY(controller()->replayButton()->isVisible());
+        tapOn(controller()->replayButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!controller()->completed(), 5000);
+        QVERIFY(waitForView(View::Controls, 5000));
+        QVERIFY(controller()->position() < controller()->duration() / 2);
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->playing(), 5000);
+    }
+
+    void streamsThatMustNotPlay_data() {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("refused by the stand-in") << "refused";
+        QTest::newRow("untrusted certificate") << "untrusted";
+        QTest::newRow("not a web address") << "file";
+        QTest::newRow("playlist of local files") << "local segments";
+    }
+
+    void streamsThatMustNotPlay() {
+        if (!m_gl)
+            QSKIP("needs an OpenGL context");
+        QFETCH(QString, which);
+        QString url;
+        if (which == "refused")
+            url = video("/video/missing.mp4");
+        else if (which == "untrusted")
+            url = q(m_foreign->filesUrl()) + "/video/demo.mp4";
+        else if (which == "file")
+            url = QStringLiteral("file://") + QString::fromUtf8(STANDIN_MEDIA_DIR) + "/demo.mp4";
+        else {
+            const std::string local = std::string("file://") + STANDIN_MEDIA_DIR + "/hls/";
+            m_server->putFile("/video/local.m3u8",
+                              "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n"
+                              "#EXTINF:2.0,\n" +
+                                  local + "seg0.ts\n#EXTINF:2.0,\n" + local +
+                                  "seg1.ts\n#EXT-X-ENDLIST\n",
+                              "application/vnd.apple.mpegurl");
+            url = video("/video/local.m3u8");
+        }
+        m_foreign->log().clear();
+        openPlayer(url);
+        QVERIFY(waitForView(View::Error, 20000));
+        QVERIFY(controller()->error());
+        QVERIFY(!controller()->surface()->hasFrame());
+        const QList<QLabel*> labels = controller()->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel* l) {
+            return l->isVisible() && l->text() == CommandController::errorText();
+        }));
+        if (which == "untrusted") {
+            // The handshake failed: the foreign server never got as far as a request.
+            QTest::qWait(200);
+            QVERIFY(m_foreign->log().entriesFor("/video/demo.mp4").empty());
+        }
+    }
+
+    void closingWhilePlaying() {
+        if (!m_gl)
+            QSKIP("needs an OpenGL context");
+        openPlayer(video("/video/hls/index.m3u8"));
+        QVERIFY(waitForView(View::Controls));
+        QPointer<VideoSurface> surface = controller()->surface();
+        QPointer<MpvPlayer> player = m_player->player();
+        delete m_player;
+        QVERIFY(surface.isNull());
+        QVERIFY(player.isNull());
+        QTest::qWait(100);
+    }
+};
+
+QTEST_MAIN(TestFramePlayer)
+#include "test_frame_player.moc"
