@@ -50,6 +50,11 @@ void RefreshListView::setFooterExtent(int extent) {
     updateGeometries();
 }
 
+bool RefreshListView::lazy() const {
+    // Rows in one column; a wrapping flow or icon mode is laid out by the base view.
+    return viewMode() == ListMode && flow() == TopToBottom && !isWrapping();
+}
+
 int RefreshListView::rows() const {
     const QAbstractItemModel* m = model();
     return m ? m->rowCount(rootIndex()) : 0;
@@ -135,12 +140,16 @@ int RefreshListView::rowAt(int y) const {
 }
 
 int RefreshListView::measuredRows() const {
+    if (!lazy())
+        return rows();
     if (uniformItemSizes())
         return m_uniformHeight >= 0 ? rows() : 0;
     return int(m_tops.size()) - 1;
 }
 
 int RefreshListView::contentHeight() const {
+    if (!lazy())
+        return contentsSize().height();
     const int count = rows();
     if (uniformItemSizes()) {
         measureUpTo(0);
@@ -167,6 +176,8 @@ void RefreshListView::invalidateFrom(int row) {
 }
 
 void RefreshListView::measureSlice() {
+    if (!lazy())
+        return;
     if (uniformItemSizes() || !model())
         return;
     QElapsedTimer clock;
@@ -184,6 +195,8 @@ void RefreshListView::measureSlice() {
 }
 
 void RefreshListView::doItemsLayout() {
+    if (!lazy())
+        return QListView::doItemsLayout();
     if (viewport()->width() != m_measuredWidth) {
         m_measuredWidth = viewport()->width();
         invalidateFrom(0);
@@ -198,6 +211,8 @@ void RefreshListView::reset() {
 }
 
 void RefreshListView::resizeEvent(QResizeEvent* event) {
+    if (!lazy())
+        return QListView::resizeEvent(event);
     QAbstractItemView::resizeEvent(event);
     if (viewport()->width() != m_measuredWidth) {
         m_measuredWidth = viewport()->width();
@@ -206,6 +221,16 @@ void RefreshListView::resizeEvent(QResizeEvent* event) {
 }
 
 void RefreshListView::updateGeometries() {
+    if (!lazy()) {
+        QListView::updateGeometries();
+        if (m_footerExtent > 0) {
+            QScrollBar* bar = verticalScrollBar();
+            bar->setRange(
+                0, std::max(0, contentsSize().height() + m_footerExtent - viewport()->height()));
+        }
+        emit contentMoved();
+        return;
+    }
     QAbstractItemView::updateGeometries();
     QScrollBar* bar = verticalScrollBar();
     const int max = std::max(0, contentHeight() + m_footerExtent - viewport()->height());
@@ -216,20 +241,28 @@ void RefreshListView::updateGeometries() {
 }
 
 void RefreshListView::scrollContentsBy(int dx, int dy) {
-    Q_UNUSED(dx)
-    viewport()->scroll(0, dy);
+    if (lazy())
+        viewport()->scroll(0, dy);
+    else
+        QListView::scrollContentsBy(dx, dy);
     emit contentMoved();
 }
 
 int RefreshListView::horizontalOffset() const {
+    if (!lazy())
+        return QListView::horizontalOffset();
     return 0;
 }
 
 int RefreshListView::verticalOffset() const {
+    if (!lazy())
+        return QListView::verticalOffset();
     return verticalScrollBar()->value();
 }
 
 QRect RefreshListView::visualRect(const QModelIndex& index) const {
+    if (!lazy())
+        return QListView::visualRect(index);
     if (!index.isValid() || index.parent() != rootIndex() || index.row() >= rows())
         return {};
     return QRect(0, topOf(index.row()) - verticalOffset(), viewport()->width(),
@@ -237,6 +270,8 @@ QRect RefreshListView::visualRect(const QModelIndex& index) const {
 }
 
 QModelIndex RefreshListView::indexAt(const QPoint& point) const {
+    if (!lazy())
+        return QListView::indexAt(point);
     if (!model() || point.x() < 0 || point.x() >= viewport()->width())
         return {};
     const int row = rowAt(point.y() + verticalOffset());
@@ -249,6 +284,8 @@ QModelIndex RefreshListView::indexAt(const QPoint& point) const {
 }
 
 void RefreshListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!lazy())
+        return QListView::scrollTo(index, hint);
     if (!index.isValid() || index.row() >= rows())
         return;
     const int top = topOf(index.row());
@@ -277,22 +314,33 @@ void RefreshListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     verticalScrollBar()->setValue(target);
 }
 
-QModelIndex RefreshListView::moveCursor(CursorAction, Qt::KeyboardModifiers) {
+QModelIndex RefreshListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (!lazy())
+        return QListView::moveCursor(action, modifiers);
     return currentIndex();
 }
 
-void RefreshListView::setSelection(const QRect&, QItemSelectionModel::SelectionFlags) {}
+void RefreshListView::setSelection(const QRect& area, QItemSelectionModel::SelectionFlags command) {
+    if (!lazy())
+        QListView::setSelection(area, command);
+}
 
-QRegion RefreshListView::visualRegionForSelection(const QItemSelection&) const {
+QRegion RefreshListView::visualRegionForSelection(const QItemSelection& selection) const {
+    if (!lazy())
+        return QListView::visualRegionForSelection(selection);
     return {};
 }
 
-bool RefreshListView::isIndexHidden(const QModelIndex&) const {
+bool RefreshListView::isIndexHidden(const QModelIndex& index) const {
+    if (!lazy())
+        return QListView::isIndexHidden(index);
     return false;
 }
 
 void RefreshListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                   const QList<int>& roles) {
+    if (!lazy())
+        return QListView::dataChanged(topLeft, bottomRight, roles);
     // A changed row may change height: it and the rows under it are placed anew.
     if (topLeft.isValid() && topLeft.parent() == rootIndex())
         invalidateFrom(topLeft.row());
@@ -300,16 +348,22 @@ void RefreshListView::dataChanged(const QModelIndex& topLeft, const QModelIndex&
 }
 
 void RefreshListView::rowsInserted(const QModelIndex& parent, int start, int end) {
+    if (!lazy())
+        return QListView::rowsInserted(parent, start, end);
     if (parent == rootIndex())
         invalidateFrom(start);
     QAbstractItemView::rowsInserted(parent, start, end);
 }
 
 void RefreshListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    if (!lazy())
+        return QListView::rowsAboutToBeRemoved(parent, start, end);
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void RefreshListView::paintEvent(QPaintEvent* event) {
+    if (!lazy())
+        return QListView::paintEvent(event);
     QAbstractItemModel* m = model();
     if (!m)
         return;

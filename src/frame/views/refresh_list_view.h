@@ -6,12 +6,12 @@
 
 #include <vector>
 
-/// The list view of long painted lists. It lays its rows out lazily: a row is measured (through
-/// its delegate's size hint) only when it is drawn, looked up or reached by the measuring that
-/// goes on in short slices while the program is idle; rows not yet measured have an estimated
-/// place. So showing a list of ten thousand rows costs about what showing a hundred does. It
-/// scrolls by pixel, selects nothing, and can keep a strip under its last row for a load-more
-/// footer.
+/// The list view of long painted lists. Rows in one column are laid out lazily: a row is
+/// measured (through its delegate's size hint) only when it is drawn, looked up or reached by
+/// the measuring that goes on in short slices while the program is idle; rows not yet measured
+/// have an estimated place. So showing a list of ten thousand rows costs about what showing a
+/// hundred does. A wrapping flow (cards side by side) is laid out by the base view. It scrolls
+/// by pixel, selects nothing, and can keep a strip under its last row for a load-more footer.
 class RefreshListView : public QListView {
     Q_OBJECT
 public:
@@ -55,6 +55,7 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
+    bool lazy() const;
     int rows() const;
     QModelIndex rowIndex(int row) const;
     int measureRow(int row) const;
