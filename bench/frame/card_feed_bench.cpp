@@ -1,15 +1,12 @@
-// A feed of painted cards in the program's list view: the first paint of 10,000 cards against
-// that of 100, the repaint while scrolling, and the memory the 10,000 cards take (pictures
-// aside: covers are placeholders here).
+// A feed of the program's painted post cards in its list view: the first paint of 10,000 cards
+// against that of 100, the repaint while scrolling, and the memory the 10,000 cards take
+// (pictures aside: with no addresses every picture is its placeholder).
 #include "bench_support.h"
 
-#include "util/card_delegate.h"
 #include "util/json_list_model.h"
-#include "util/net_image_painter.h"
+#include "util/utils_cards.h"
 #include "views/refresh_list_view.h"
 
-#include <QFontMetrics>
-#include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -28,14 +25,22 @@ const char* kTitles[] = {
     "一张图看懂本周热点",
 };
 
+// Pictures are left out of these figures: with no address every picture is its placeholder.
+bool g_noPictures = false;
+
+std::string picture(const std::string& url) {
+    return g_noPictures ? std::string() : url;
+}
+
 // A post as the community feed sends it, every field of its kind.
 Json post(int i) {
-    Json user = {{"aff", 100000 + i},
-                 {"nickname", "用户" + std::to_string(i)},
-                 {"thumb", "https://img.orvane.test/avatar/" + std::to_string(i % 500) + ".jpg"},
-                 {"vip_bg", ""},
-                 {"auth_status", i % 7 == 0 ? 1 : 0},
-                 {"post_club_id", 0}};
+    Json user = {
+        {"aff", 100000 + i},
+        {"nickname", "用户" + std::to_string(i)},
+        {"thumb", picture("https://img.orvane.test/avatar/" + std::to_string(i % 500) + ".jpg")},
+        {"vip_bg", ""},
+        {"auth_status", i % 7 == 0 ? 1 : 0},
+        {"post_club_id", 0}};
     Json medias = Json::array();
     for (int m = 0; m < i % 4; ++m)
         medias.push_back({{"type", 1},
@@ -57,69 +62,23 @@ Json post(int i) {
         {"medias", medias}};
 }
 
-// The post card: title of one or two lines, excerpt, author and counts, cover on the right.
-class PostCard : public CardDelegate {
+// Counts the frames the list draws.
+class PaintCounter : public QObject {
 public:
-    PostCard(QAbstractItemView* view) : CardDelegate(view), m_pictures(new NetImagePainter(view)) {
-        m_title.setPixelSize(16);
-        m_title.setWeight(QFont::Medium);
-        m_small.setPixelSize(12);
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
     }
-    mutable int paints = 0;
-
-    int cardHeight(const Json& item, int width) const override {
-        const QString title = QString::fromStdString(item.value("title", ""));
-        const int textWidth = width - kCover - 3 * kPad;
-        const int lines = QFontMetrics(m_title).horizontalAdvance(title) > textWidth ? 2 : 1;
-        return kPad + lines * 22 + 6 + 18 + 6 + 16 + kPad;
-    }
-
-    void paintCard(QPainter* p, const QRect& rect, const Json& item,
-                   const QModelIndex& index) const override {
-        ++paints;
-        p->fillRect(rect, Qt::white);
-        const QRect cover(rect.right() - kPad - kCover, rect.top() + kPad, kCover, kCover * 3 / 4);
-        // No address: the placeholder box, as a cover still on its way.
-        m_pictures->paint(p, cover, QString(), index, BoxFit::Cover, 4);
-        const int textWidth = rect.width() - kCover - 3 * kPad;
-        const QString title = QString::fromStdString(item.value("title", ""));
-        p->setFont(m_title);
-        p->setPen(QColor(0x1F, 0x1F, 0x1F));
-        const int lines = cardHeight(item, rect.width()) > kPad * 2 + 22 + 46 ? 2 : 1;
-        QRect titleBox(rect.left() + kPad, rect.top() + kPad, textWidth, lines * 22);
-        p->drawText(titleBox, Qt::TextWordWrap,
-                    QFontMetrics(m_title).elidedText(title, Qt::ElideRight, textWidth * lines));
-        p->setFont(m_small);
-        p->setPen(QColor(0x99, 0x99, 0x99));
-        const QRect excerpt(titleBox.left(), titleBox.bottom() + 6, textWidth, 18);
-        p->drawText(
-            excerpt, Qt::TextSingleLine,
-            QFontMetrics(m_small).elidedText(QString::fromStdString(item.value("content_word", "")),
-                                             Qt::ElideRight, textWidth));
-        const Json& user = item["user"];
-        const QString meta = QString::fromStdString(user.value("nickname", "")) +
-                             QStringLiteral("  评论 %1  浏览 %2  点赞 %3")
-                                 .arg(item.value("comment_num", 0))
-                                 .arg(item.value("view_num", 0))
-                                 .arg(item.value("like_num", 0));
-        p->drawText(QRect(excerpt.left(), excerpt.bottom() + 6, textWidth, 16), Qt::TextSingleLine,
-                    meta);
-        p->fillRect(QRect(rect.left() + kPad, rect.bottom(), rect.width() - 2 * kPad, 1),
-                    QColor(0xF5, 0xF5, 0xF5));
-    }
-
-private:
-    static constexpr int kPad = 12;
-    static constexpr int kCover = 112;
-    QFont m_title;
-    QFont m_small;
-    NetImagePainter* m_pictures;
 };
 
 struct Feed {
     std::unique_ptr<QWidget> window;
     RefreshListView* view = nullptr;
-    PostCard* card = nullptr;
+    PaintCounter* frames = nullptr;
+    // Rows drawn so far.
+    std::function<int()> paints;
 };
 
 Feed makeFeed() {
@@ -129,8 +88,16 @@ Feed makeFeed() {
     auto* layout = new QVBoxLayout(f.window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     f.view = new RefreshListView;
-    f.card = new PostCard(f.view);
-    f.view->setItemDelegate(f.card);
+    Utils::postModuleUI(f.view);
+    f.frames = new PaintCounter;
+    f.frames->setParent(f.view);
+    f.view->viewport()->installEventFilter(f.frames);
+    // A frame that shows rows: a paint after the rows are there.
+    PaintCounter* frames = f.frames;
+    RefreshListView* view = f.view;
+    f.paints = [frames, view] {
+        return view->model() && view->model()->rowCount() > 0 ? frames->paints : 0;
+    };
     layout->addWidget(f.view);
     return f;
 }
@@ -173,7 +140,8 @@ double firstPaintMs(JsonListModel* model) {
     QElapsedTimer t;
     t.start();
     f.view->setModel(model);
-    spin([&] { return f.card->paints > 0; });
+    const int before = f.paints();
+    spin([&] { return f.paints() > before; });
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -186,11 +154,18 @@ double medianFirstPaint(int cards, bool measured) {
     return Bench::percentile(runs, 50);
 }
 
-} // namespace
+struct Figures {
+    double small = 0, large = 0, smallCold = 0, largeCold = 0;
+    double layoutMs = 0, memory = 0;
+    std::vector<double> repaint, jumps;
+    bool ok() const {
+        return large <= 1.5 * small && largeCold <= 1.5 * smallCold &&
+               Bench::percentile(repaint, 50) < 4.0 && memory < 40.0;
+    }
+};
 
-int main(int argc, char** argv) {
-    Bench::TimedApplication app(argc, argv);
-
+Figures measureFeed() {
+    Figures out;
     // Warm fonts and code paths once.
     {
         std::unique_ptr<JsonListModel> warm = feedModel(100, true);
@@ -198,7 +173,7 @@ int main(int argc, char** argv) {
     }
 
     // Memory first, before other feeds have come and gone: 10,000 cards in the model and the
-    // list, laid out, drawn and scrolled through.
+    // list, drawn, measured and scrolled through.
     const double before = Bench::residentMiB();
     auto model = std::make_unique<JsonListModel>();
     model->replace(posts(10000));
@@ -207,59 +182,68 @@ int main(int argc, char** argv) {
     f.window->show();
     QElapsedTimer layoutClock;
     layoutClock.start();
-    spin([&] { return f.card->paints > 0; });
+    spin([&] { return f.paints() > 0; });
     // The rows not drawn are measured in idle slices of at most 2 ms.
     spin([&] { return f.view->measuredRows() == model->size(); });
-    const double layoutMs = layoutClock.nsecsElapsed() / 1e6;
+    out.layoutMs = layoutClock.nsecsElapsed() / 1e6;
     QScrollBar* bar = f.view->verticalScrollBar();
-    std::vector<double> repaint;
     for (int step = 0; step < 600; ++step) {
         QElapsedTimer t;
         t.start();
         bar->setValue(bar->value() + 37);
         f.view->viewport()->repaint();
-        repaint.push_back(t.nsecsElapsed() / 1e6);
+        out.repaint.push_back(t.nsecsElapsed() / 1e6);
     }
     // Jumps far down the list and back, as a scroll-bar drag makes.
-    std::vector<double> jumps;
     for (int step = 0; step < 50; ++step) {
         QElapsedTimer t;
         t.start();
         bar->setValue(bar->maximum() * ((step * 7) % 50) / 50);
         f.view->viewport()->repaint();
-        jumps.push_back(t.nsecsElapsed() / 1e6);
+        out.jumps.push_back(t.nsecsElapsed() / 1e6);
     }
     QCoreApplication::processEvents();
-    const double after = Bench::residentMiB();
+    out.memory = Bench::residentMiB() - before;
     f.window.reset();
     model.reset();
 
-    const double small = medianFirstPaint(100, true);
-    const double large = medianFirstPaint(10000, true);
-    const double smallCold = medianFirstPaint(100, false);
-    const double largeCold = medianFirstPaint(10000, false);
+    out.small = medianFirstPaint(100, true);
+    out.large = medianFirstPaint(10000, true);
+    out.smallCold = medianFirstPaint(100, false);
+    out.largeCold = medianFirstPaint(10000, false);
+    return out;
+}
 
-    std::printf("Feed of painted post cards (variable heights), offscreen, window 1138x761; "
-                "medians of 7 runs:\n");
+void print(const char* title, const Figures& f) {
+    std::printf("%s; offscreen, window 1138x761; medians of 7 runs:\n", title);
     std::printf("  first paint, rows measured as they came:   100 cards %6.2f ms, 10,000 cards "
                 "%6.2f ms (%.2fx)\n",
-                small, large, large / small);
+                f.small, f.large, f.large / f.small);
     std::printf("  first paint, no row measured before:       100 cards %6.2f ms, 10,000 cards "
                 "%6.2f ms (%.2fx)\n",
-                smallCold, largeCold, largeCold / smallCold);
-    std::printf("  10,000 new rows all measured (idle slices): %.1f ms after showing\n", layoutMs);
+                f.smallCold, f.largeCold, f.largeCold / f.smallCold);
+    std::printf("  10,000 new rows all measured (idle slices): %.1f ms after showing\n",
+                f.layoutMs);
     std::printf("  repaint while scrolling (37 px steps):     median %.2f ms, p95 %.2f ms, max "
                 "%.2f ms (%zu frames)\n",
-                Bench::percentile(repaint, 50), Bench::percentile(repaint, 95),
-                Bench::maxOf(repaint), repaint.size());
+                Bench::percentile(f.repaint, 50), Bench::percentile(f.repaint, 95),
+                Bench::maxOf(f.repaint), f.repaint.size());
     std::printf("  repaint after a jump (scroll-bar drag):    median %.2f ms, max %.2f ms\n",
-                Bench::percentile(jumps, 50), Bench::maxOf(jumps));
+                Bench::percentile(f.jumps, 50), Bench::maxOf(f.jumps));
     std::printf("  memory for 10,000 cards:                   %.1f MiB (%.2f KiB a card)\n",
-                after - before, (after - before) * 1024 / 10000);
-    const bool ok = large <= 1.5 * small && largeCold <= 1.5 * smallCold &&
-                    Bench::percentile(repaint, 50) < 4.0 && after - before < 40.0;
-    std::printf("Targets: first paint at most 1.5x, median repaint under 4 ms, memory under 40 "
-                "MiB: %s\n",
-                ok ? "met" : "MISSED");
-    return ok ? 0 : 2;
+                f.memory, f.memory * 1024 / 10000);
+    std::printf("  targets (first paint at most 1.5x, median repaint under 4 ms, memory under "
+                "40 MiB): %s\n\n",
+                f.ok() ? "met" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Bench::TimedApplication app(argc, argv);
+    g_noPictures = true;
+
+    const Figures feed = measureFeed();
+    print("Feed of the program's post cards (Utils::postModuleUI, variable heights)", feed);
+    return feed.ok() ? 0 : 2;
 }
