@@ -112,10 +112,8 @@ void request(const QString& url, bool wantImage, QObject* context, ImageRequestA
     QPointer<QObject> guard(context);
     const bool hadContext = context != nullptr;
     const QString key = ImageRequestAsync::boxKey(url);
-    // The box is taken as it is now; a box closed or replaced later does not get this picture.
-    const QString boxPath = AppGlobal::imageCacheBox ? AppGlobal::imageCacheBox->path() : QString();
 
-    auto fetch = [url, wantImage, guard, hadContext, key, boxPath, done] {
+    auto fetch = [url, wantImage, guard, hadContext, key, done] {
         onWorker(
             [url] {
                 ImageRequestAsync::Result result = ImageRequestAsync::isolatedImage(url);
@@ -123,10 +121,11 @@ void request(const QString& url, bool wantImage, QObject* context, ImageRequestA
                     result.image = decode(result.bytes);
                 return result;
             },
-            [wantImage, guard, hadContext, key, boxPath,
-             done](const ImageRequestAsync::Result& fetched) {
+            [wantImage, guard, hadContext, key, done](const ImageRequestAsync::Result& fetched) {
                 ImageRequestAsync::Result result = fetched;
-                const bool store = result.ok() && !result.image.isNull() && !boxPath.isEmpty();
+                // The box open now gets the picture (none when it has been closed meanwhile).
+                const KvBox* box = AppGlobal::imageCacheBox;
+                const bool store = result.ok() && !result.image.isNull() && box;
                 if (!wantImage)
                     result.image = QImage();
                 if (!store) {
@@ -135,7 +134,7 @@ void request(const QString& url, bool wantImage, QObject* context, ImageRequestA
                 }
                 // The picture is handed over only once its write is in the box, so that a
                 // reader after this one finds it there.
-                ImageBox::instance().put(boxPath, key, result.bytes, nullptr,
+                ImageBox::instance().put(*box, key, result.bytes, nullptr,
                                          [guard, hadContext, done, result](bool written) {
                                              if (written)
                                                  ++g_boxWrites;
@@ -144,12 +143,12 @@ void request(const QString& url, bool wantImage, QObject* context, ImageRequestA
             });
     };
 
-    if (boxPath.isEmpty()) {
+    if (!AppGlobal::imageCacheBox) {
         fetch();
         return;
     }
     ImageBox::instance().get(
-        boxPath, key, nullptr,
+        *AppGlobal::imageCacheBox, key, nullptr,
         [wantImage, guard, hadContext, done, fetch](const ImageBox::Lookup& lookup) {
             switch (lookup.status) {
             case ImageBox::Lookup::Status::Absent:
