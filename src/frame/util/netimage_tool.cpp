@@ -2,7 +2,6 @@
 
 #include "util/desktop_extension.h"
 #include "util/image_cache.h"
-#include "util/net_image_painter.h"
 #include "util/style_theme.h"
 
 #include <QElapsedTimer>
@@ -290,12 +289,11 @@ void NetImageTool::paintEvent(QPaintEvent*) {
         const QRectF box = pictureBox();
         const double ratio = devicePixelRatioF();
         const QSize pixels = (box.size() * ratio).toSize();
-        QImage copy =
+        const QImage copy =
             ImageCache::instance().fitted(m_imageUrl, m_image, pixels, m_fit, m_radius * ratio,
-                                          this, [this](const QImage&) { update(); });
+                                          ratio, this, [this](const QImage&) { update(); });
         if (!copy.isNull()) {
             m_shown = copy;
-            copy.setDevicePixelRatio(ratio);
             p.drawImage(box.topLeft(), copy);
             return;
         }
