@@ -116,6 +116,7 @@ struct GridResult {
     double lateP99 = 0;
     double lateMedian = 0;
     double longestEventMs = 0;
+    double longestEventCpuMs = 0;
     int longestEventType = 0;
     int requests = 0;
     int peakInFlight = 0;
@@ -158,6 +159,7 @@ GridResult loadGrid(StandinServer& server, const Covers& covers) {
     settle(250);
     beat.stop();
     r.longestEventMs = timed->longestMs();
+    r.longestEventCpuMs = timed->longestCpuMs();
     r.longestEventType = int(timed->longestType());
     r.lateMax = Bench::maxOf(beat.lateness());
     r.lateP99 = Bench::percentile(beat.lateness(), 99);
@@ -224,22 +226,24 @@ std::string loadAverage() {
 }
 
 void printPhase(const char* name, const std::vector<GridResult>& runs) {
-    std::vector<double> load, assign, late, longest;
+    std::vector<double> load, assign, late, longest, cpu;
     int requests = 0, decodes = 0, hits = 0, peak = 0;
     for (const GridResult& r : runs) {
         load.push_back(r.loadMs);
         assign.push_back(r.assignMs);
         late.push_back(r.lateMax);
         longest.push_back(r.longestEventMs);
+        cpu.push_back(r.longestEventCpuMs);
         requests = std::max(requests, r.requests);
         decodes = std::max(decodes, r.counters.decodes);
         hits = std::max(hits, r.counters.boxHits);
         peak = std::max(peak, r.peakInFlight);
     }
-    std::printf("%-8s %9.1f %10.2f %8.2f / %7.2f %8.2f / %7.2f %10d %8d %9d %15d\n", name,
-                Bench::percentile(load, 50), Bench::percentile(assign, 50),
+    std::printf("%-8s %9.1f %10.2f %8.2f / %7.2f %8.2f / %7.2f %8.2f / %7.2f %10d %8d %9d %15d\n",
+                name, Bench::percentile(load, 50), Bench::percentile(assign, 50),
                 Bench::percentile(late, 50), Bench::maxOf(late), Bench::percentile(longest, 50),
-                Bench::maxOf(longest), requests, decodes, hits, peak);
+                Bench::maxOf(longest), Bench::percentile(cpu, 50), Bench::maxOf(cpu), requests,
+                decodes, hits, peak);
 }
 
 } // namespace
@@ -302,9 +306,9 @@ int main(int argc, char** argv) {
                 "the longest single event on the interface thread, as the median of the rounds' "
                 "worst / the worst of all rounds:\n",
                 kCovers, kRounds, Bench::Heartbeat::kPeriodMs);
-    std::printf("%-8s %9s %10s %18s %18s %10s %8s %9s %15s\n", "phase", "load ms", "assign ms",
-                "late max ms", "longest event ms", "downloads", "decodes", "box hits",
-                "peak in flight");
+    std::printf("%-8s %9s %10s %18s %18s %18s %10s %8s %9s %15s\n", "phase", "load ms", "assign ms",
+                "late max ms", "longest event ms", "most CPU in one", "downloads", "decodes",
+                "box hits", "peak in flight");
     printPhase("cold", cold);
     printPhase("box", fromBox);
     printPhase("memory", fromMemory);
@@ -363,12 +367,16 @@ int main(int argc, char** argv) {
                   fromMemory[i].counters.decodes == 0;
     }
     const double typicalWorst = Bench::percentile(roundWorst, 50);
+    double mostCpu = 0;
+    for (const auto* phase : {&cold, &fromBox, &fromMemory})
+        for (const GridResult& r : *phase)
+            mostCpu = std::max(mostCpu, r.longestEventCpuMs);
     const bool lateOk = typicalWorst <= 4.0;
     std::printf("\nTargets: interface thread held at most 4 ms (median over the rounds of the "
-                "worst frame): %s (%.2f ms; worst of all %.2f ms); one download and one decode "
-                "per URL, none after a restart: %s; downloads in flight never above the "
-                "workers: %s\n",
-                lateOk ? "met" : "MISSED", typicalWorst, Bench::maxOf(roundWorst),
+                "worst frame): %s (%.2f ms; worst of all %.2f ms; the most processor time of one "
+                "event %.2f ms); one download and one decode per URL, none after a restart: %s; "
+                "downloads in flight never above the workers: %s\n",
+                lateOk ? "met" : "MISSED", typicalWorst, Bench::maxOf(roundWorst), mostCpu,
                 oneLoad ? "met" : "MISSED", inFlightWithinWorkers ? "met" : "MISSED");
     std::printf("Load average when done: %s\n", loadAverage().c_str());
 

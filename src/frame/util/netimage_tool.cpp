@@ -22,7 +22,9 @@ constexpr int kShimmerPeriodMs = 1500;
 constexpr int kSpinnerPeriodMs = 1000;
 constexpr QRgb kShimmerHighlight = 0x7FCCCCCC;
 
-// One timer drives every placeholder animation, so that all of them are drawn in one pass.
+// One timer drives every placeholder animation. Each tick redraws every other placeholder, so a
+// screenful of them costs half a frame's drawing at a time and each still moves 30 times a
+// second.
 class PlaceholderTicker : public QObject {
 public:
     static PlaceholderTicker& instance() {
@@ -46,8 +48,10 @@ private:
         m_clock.start();
         m_timer.setInterval(kFrameMs);
         connect(&m_timer, &QTimer::timeout, this, [this] {
+            ++m_tick;
+            int i = 0;
             for (QWidget* view : std::as_const(m_views)) {
-                if (view->isVisible())
+                if ((i++ + m_tick) % 2 == 0 && view->isVisible())
                     view->update();
             }
         });
@@ -55,6 +59,7 @@ private:
     QSet<QWidget*> m_views;
     QTimer m_timer;
     QElapsedTimer m_clock;
+    int m_tick = 0;
 };
 
 int px(double n) {
