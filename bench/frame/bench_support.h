@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 #include <vector>
 
@@ -62,25 +63,39 @@ public:
         }
         QElapsedTimer t;
         t.start();
+        const double cpuBefore = threadCpuMs();
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
         const double ms = t.nsecsElapsed() / 1e6;
+        const double cpu = threadCpuMs() - cpuBefore;
         if (ms > m_longest) {
             m_longest = ms;
             m_longestType = event->type();
         }
+        m_longestCpu = std::max(m_longestCpu, cpu);
         return handled;
     }
     void resetLongest() {
         m_longest = 0;
+        m_longestCpu = 0;
         m_longestType = QEvent::None;
     }
     double longestMs() const { return m_longest; }
     QEvent::Type longestType() const { return m_longestType; }
+    /// The most processor time the interface thread spent in one event: what the work itself
+    /// took, without the time the system gave the processor to other threads and programs.
+    double longestCpuMs() const { return m_longestCpu; }
+
+    static double threadCpuMs() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    }
 
 private:
     int m_depth = 0;
     double m_longest = 0;
+    double m_longestCpu = 0;
     QEvent::Type m_longestType = QEvent::None;
 };
 

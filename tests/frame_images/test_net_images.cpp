@@ -113,9 +113,12 @@ private slots:
         QCOMPARE(boxed(url).value_or(QByteArray()), plain);
 
         // A view made later in the same run is served from memory at once.
-        NetImageTool later(url, 40, 30);
+        NetImageTool later(url, 40, 30, BoxFit::Cover, 6);
         later.show();
         QVERIFY(!later.isLoading());
+        // Drawn from a copy fitted on a worker: the picture inside, the rounded corner outside.
+        QTRY_COMPARE_WITH_TIMEOUT(later.grab().toImage().pixelColor(20, 15), QColor(Qt::red), 5000);
+        QVERIFY(later.grab().toImage().pixelColor(0, 0) != QColor(Qt::red));
 
         host.reset();
         ImageCache::instance().clear();

@@ -326,6 +326,47 @@ private slots:
         QCOMPARE(other.container()->header()->height(), 80);
     }
 
+    // A long list measures only the rows it reaches: the first screenful at once, the rest in
+    // idle slices; places, hits and the scroll range agree with the rows' own heights. Rows side
+    // by side (a wrapping flow) are laid out by the base view.
+    void longListsAreMeasuredAsReached() {
+        QStandardItemModel rows(10000, 1);
+        for (int r = 0; r < rows.rowCount(); ++r)
+            rows.setData(rows.index(r, 0), QSize(100, 40 + r % 3 * 10), Qt::SizeHintRole);
+        RefreshListView view;
+        view.setModel(&rows);
+        view.resize(300, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.measuredRows() < 200);
+        auto topOf = [](int row) {
+            return (row / 3) * 150 + (row % 3 == 1 ? 40 : row % 3 == 2 ? 90 : 0);
+        };
+        QCOMPARE(view.visualRect(rows.index(500, 0)).top(), topOf(500));
+        QCOMPARE(view.visualRect(rows.index(500, 0)).height(), 40 + 500 % 3 * 10);
+        view.scrollTo(rows.index(7000, 0), QAbstractItemView::PositionAtTop);
+        QCOMPARE(view.indexAt(QPoint(10, 5)).row(), 7000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.measuredRows(), 10000, 5000);
+        QCOMPARE(view.contentHeight(), topOf(9999) + 40 + 9999 % 3 * 10);
+        QCOMPARE(view.verticalScrollBar()->maximum(),
+                 view.contentHeight() - view.viewport()->height());
+
+        RefreshListView side;
+        QStandardItemModel cells(6, 1);
+        for (int r = 0; r < 6; ++r)
+            cells.setData(cells.index(r, 0), QSize(100, 50), Qt::SizeHintRole);
+        side.setModel(&cells);
+        side.setFlow(QListView::LeftToRight);
+        side.setWrapping(true);
+        side.resize(260, 300);
+        side.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&side));
+        QCOMPARE(side.visualRect(cells.index(1, 0)).top(),
+                 side.visualRect(cells.index(0, 0)).top());
+        QVERIFY(side.visualRect(cells.index(2, 0)).top() >
+                side.visualRect(cells.index(0, 0)).top());
+    }
+
     // The keep-alive wrappers show their child filling them and ask to be kept.
     void keepAliveWrappers() {
         auto* a = new QWidget;

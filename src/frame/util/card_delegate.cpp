@@ -38,10 +38,17 @@ QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& ind
 
 int CardDelegate::cardWidth() const {
     // Measured as if the scroll bar were always there, so that its coming and going does not
-    // make every row be measured again.
-    int width = m_view->viewport()->width();
+    // make every row be measured again. Asked once per row in a layout: kept per viewport width.
+    const int viewportWidth = m_view->viewport()->width();
     const QScrollBar* bar = m_view->verticalScrollBar();
-    if (m_view->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !bar->isVisibleTo(m_view))
+    const bool barShown = bar->isVisibleTo(m_view);
+    if (viewportWidth == m_viewportWidth && barShown == m_barShown)
+        return m_cardWidth;
+    int width = viewportWidth;
+    if (m_view->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !barShown)
         width -= m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
-    return std::max(0, width);
+    m_viewportWidth = viewportWidth;
+    m_barShown = barShown;
+    m_cardWidth = std::max(0, width);
+    return m_cardWidth;
 }

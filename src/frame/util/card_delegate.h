@@ -34,4 +34,7 @@ public:
 
 private:
     QAbstractItemView* m_view;
+    mutable int m_viewportWidth = -1;
+    mutable bool m_barShown = false;
+    mutable int m_cardWidth = 0;
 };

@@ -78,11 +78,12 @@ void ImageBox::flush() {
     m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
 }
 
-KvBox* ImageBox::boxAt(const QString& path) {
-    if (m_box && m_boxPath == path)
+KvBox* ImageBox::boxAt(const QString& path, quintptr owner) {
+    if (m_box && m_boxPath == path && m_boxOwner == owner)
         return m_box.get();
     m_box.reset();
     m_boxPath = path;
+    m_boxOwner = owner;
     const QFileInfo file(path);
     QString error;
     m_box = KvBox::open(file.absolutePath(), file.completeBaseName(),
@@ -92,13 +93,15 @@ KvBox* ImageBox::boxAt(const QString& path) {
     return m_box.get();
 }
 
-void ImageBox::get(const QString& path, const QString& key, QObject* context,
+void ImageBox::get(const KvBox& box, const QString& key, QObject* context,
                    std::function<void(const Lookup&)> done) {
     QPointer<QObject> guard(context);
     const bool hadContext = context != nullptr;
-    post([this, path, key, guard, hadContext, done = std::move(done)] {
+    const QString path = box.path();
+    const quintptr owner = quintptr(&box);
+    post([this, path, owner, key, guard, hadContext, done = std::move(done)] {
         Lookup lookup;
-        if (KvBox* box = boxAt(path)) {
+        if (KvBox* box = boxAt(path, owner)) {
             if (const std::optional<KvValue> value = box->get(key)) {
                 if (const std::optional<QByteArray> bytes = value->bytes()) {
                     lookup.status = Lookup::Status::Bytes;
@@ -112,12 +115,14 @@ void ImageBox::get(const QString& path, const QString& key, QObject* context,
     });
 }
 
-void ImageBox::put(const QString& path, const QString& key, const QByteArray& bytes,
-                   QObject* context, std::function<void(bool written)> done) {
+void ImageBox::put(const KvBox& box, const QString& key, const QByteArray& bytes, QObject* context,
+                   std::function<void(bool written)> done) {
     QPointer<QObject> guard(context);
     const bool hadContext = context != nullptr;
-    post([this, path, key, bytes, guard, hadContext, done = std::move(done)] {
-        KvBox* box = boxAt(path);
+    const QString path = box.path();
+    const quintptr owner = quintptr(&box);
+    post([this, path, owner, key, bytes, guard, hadContext, done = std::move(done)] {
+        KvBox* box = boxAt(path, owner);
         const bool written = box && box->putBytes(key, bytes);
         if (done)
             deliver(guard, hadContext, [done, written] { done(written); });

@@ -34,13 +34,14 @@ public:
     ImageBox(const ImageBox&) = delete;
     ImageBox& operator=(const ImageBox&) = delete;
 
-    /// Reads `key` of the box whose file is `path`; `done` runs on the interface thread, never
+    /// Reads `key` of `box` (the program's open box, asked on the interface thread) through
+    /// this thread's own connection to its file; `done` runs on the interface thread, never
     /// after `context` is destroyed.
-    void get(const QString& path, const QString& key, QObject* context,
+    void get(const KvBox& box, const QString& key, QObject* context,
              std::function<void(const Lookup&)> done);
-    /// Writes `bytes` under `key`; `done` (true when written) runs on the interface thread once
-    /// the write is in the file.
-    void put(const QString& path, const QString& key, const QByteArray& bytes, QObject* context,
+    /// Writes `bytes` under `key` of `box`; `done` (true when written) runs on the interface
+    /// thread once the write is in the file.
+    void put(const KvBox& box, const QString& key, const QByteArray& bytes, QObject* context,
              std::function<void(bool written)> done);
     /// Blocks until every request made so far has run (for shutdown and tests).
     void flush();
@@ -49,7 +50,8 @@ private:
     ImageBox();
     void post(std::function<void()> job);
     void run();
-    KvBox* boxAt(const QString& path);
+    // A box object replaced by another (even of the same file) gets a new connection.
+    KvBox* boxAt(const QString& path, quintptr owner);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -61,4 +63,5 @@ private:
     // Touched only on the box thread.
     std::unique_ptr<KvBox> m_box;
     QString m_boxPath;
+    quintptr m_boxOwner = 0;
 };

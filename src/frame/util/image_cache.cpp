@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QThreadPool>
 
 namespace {
 
@@ -96,15 +95,16 @@ void ImageCache::cancel(quint64 ticket) {
 }
 
 QImage ImageCache::fitted(const QString& url, const QImage& source, QSize pixels, BoxFit fit,
-                          double radius, QObject* context, OnImage onReady) {
+                          double radius, double ratio, QObject* context, OnImage onReady) {
     if (source.isNull() || pixels.isEmpty())
         return {};
-    const QString key = QStringLiteral("%1|%2x%3|%4|%5")
+    const QString key = QStringLiteral("%1|%2x%3|%4|%5|%6")
                             .arg(url)
                             .arg(pixels.width())
                             .arg(pixels.height())
                             .arg(int(fit))
-                            .arg(radius);
+                            .arg(radius)
+                            .arg(ratio);
     if (const QImage* held = m_fitted.object(key))
         return *held;
     const bool startNow = !m_fitting.contains(key);
@@ -112,8 +112,8 @@ QImage ImageCache::fitted(const QString& url, const QImage& source, QSize pixels
     if (!startNow)
         return {};
     QPointer<ImageCache> self(this);
-    ImageRequestAsync::pool()->start([self, key, source, pixels, fit, radius] {
-        QImage made = makeFitted(source, pixels, fit, radius);
+    ImageRequestAsync::runOnWorker([self, key, source, pixels, fit, radius, ratio] {
+        QImage made = makeFitted(source, pixels, fit, radius, ratio);
         QCoreApplication* app = QCoreApplication::instance();
         if (!app)
             return;
@@ -136,7 +136,8 @@ QImage ImageCache::fitted(const QString& url, const QImage& source, QSize pixels
     return {};
 }
 
-QImage ImageCache::makeFitted(const QImage& source, QSize pixels, BoxFit fit, double radius) {
+QImage ImageCache::makeFitted(const QImage& source, QSize pixels, BoxFit fit, double radius,
+                              double ratio) {
     if (source.isNull() || pixels.isEmpty())
         return {};
     QRectF part(QPointF(0, 0), QSizeF(source.size()));
@@ -149,8 +150,10 @@ QImage ImageCache::makeFitted(const QImage& source, QSize pixels, BoxFit fit, do
     }
     QImage scaled = source.copy(part.toAlignedRect())
                         .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (radius <= 0)
+    if (radius <= 0) {
+        scaled.setDevicePixelRatio(ratio);
         return scaled;
+    }
     QImage rounded(pixels, QImage::Format_ARGB32_Premultiplied);
     rounded.fill(Qt::transparent);
     QPainter p(&rounded);
@@ -159,6 +162,7 @@ QImage ImageCache::makeFitted(const QImage& source, QSize pixels, BoxFit fit, do
     p.setBrush(scaled);
     p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), radius, radius);
     p.end();
+    rounded.setDevicePixelRatio(ratio);
     return rounded;
 }
 

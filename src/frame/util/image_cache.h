@@ -38,14 +38,15 @@ public:
     void cancel(quint64 ticket);
 
     /// The picture of `url` made ready for one box: `pixels` device pixels under `fit`, with
-    /// corners of `radius` device pixels cut round, so that drawing it is a plain copy. Returns
-    /// it when it is held; otherwise makes it from `source` on a worker and returns a null
-    /// image, and `onReady` runs (on the interface thread, never after `context` is destroyed)
-    /// once it is held.
+    /// corners of `radius` device pixels cut round and the device-pixel `ratio` of the screen,
+    /// so that drawing it is a plain copy. Returns it when it is held; otherwise makes it from
+    /// `source` on a worker and returns a null image, and `onReady` runs (on the interface
+    /// thread, never after `context` is destroyed) once it is held.
     QImage fitted(const QString& url, const QImage& source, QSize pixels, BoxFit fit, double radius,
-                  QObject* context, OnImage onReady);
+                  double ratio, QObject* context, OnImage onReady);
     /// What `fitted` makes, done where it is called.
-    static QImage makeFitted(const QImage& source, QSize pixels, BoxFit fit, double radius);
+    static QImage makeFitted(const QImage& source, QSize pixels, BoxFit fit, double radius,
+                             double ratio = 1.0);
 
     /// Drops every decoded picture, every fitted copy and every remembered failure; loads under
     /// way go on.

@@ -15,11 +15,17 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
 #include <memory>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcImages, "vexa.frame.images")
 
@@ -67,10 +73,23 @@ QThreadPool* jobPool() {
     return QThreadPool::globalInstance();
 }
 
+// The interface thread comes first: a worker busy decoding never takes the processor from it.
+void lowerWorkerPriority() {
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+#ifdef Q_OS_LINUX
+    // Threads of the normal policy have no priorities on Linux; their niceness is per thread.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
+#endif
+}
+
 // Runs `job` on a worker and hands its result to `then` on the interface thread.
 void onWorker(std::function<ImageRequestAsync::Result()> job,
               std::function<void(const ImageRequestAsync::Result&)> then) {
-    jobPool()->start([job = std::move(job), then = std::move(then)]() mutable {
+    ImageRequestAsync::runOnWorker([job = std::move(job), then = std::move(then)]() mutable {
         ImageRequestAsync::Result result = job();
         QCoreApplication* app = QCoreApplication::instance();
         if (!app)
@@ -93,10 +112,8 @@ void request(const QString& url, bool wantImage, QObject* context, ImageRequestA
     QPointer<QObject> guard(context);
     const bool hadContext = context != nullptr;
     const QString key = ImageRequestAsync::boxKey(url);
-    // The box is taken as it is now; a box closed or replaced later does not get this picture.
-    const QString boxPath = AppGlobal::imageCacheBox ? AppGlobal::imageCacheBox->path() : QString();
 
-    auto fetch = [url, wantImage, guard, hadContext, key, boxPath, done] {
+    auto fetch = [url, wantImage, guard, hadContext, key, done] {
         onWorker(
             [url] {
                 ImageRequestAsync::Result result = ImageRequestAsync::isolatedImage(url);
@@ -104,10 +121,11 @@ void request(const QString& url, bool wantImage, QObject* context, ImageRequestA
                     result.image = decode(result.bytes);
                 return result;
             },
-            [wantImage, guard, hadContext, key, boxPath,
-             done](const ImageRequestAsync::Result& fetched) {
+            [wantImage, guard, hadContext, key, done](const ImageRequestAsync::Result& fetched) {
                 ImageRequestAsync::Result result = fetched;
-                const bool store = result.ok() && !result.image.isNull() && !boxPath.isEmpty();
+                // The box open now gets the picture (none when it has been closed meanwhile).
+                const KvBox* box = AppGlobal::imageCacheBox;
+                const bool store = result.ok() && !result.image.isNull() && box;
                 if (!wantImage)
                     result.image = QImage();
                 if (!store) {
@@ -116,7 +134,7 @@ void request(const QString& url, bool wantImage, QObject* context, ImageRequestA
                 }
                 // The picture is handed over only once its write is in the box, so that a
                 // reader after this one finds it there.
-                ImageBox::instance().put(boxPath, key, result.bytes, nullptr,
+                ImageBox::instance().put(*box, key, result.bytes, nullptr,
                                          [guard, hadContext, done, result](bool written) {
                                              if (written)
                                                  ++g_boxWrites;
@@ -125,12 +143,12 @@ void request(const QString& url, bool wantImage, QObject* context, ImageRequestA
             });
     };
 
-    if (boxPath.isEmpty()) {
+    if (!AppGlobal::imageCacheBox) {
         fetch();
         return;
     }
     ImageBox::instance().get(
-        boxPath, key, nullptr,
+        *AppGlobal::imageCacheBox, key, nullptr,
         [wantImage, guard, hadContext, done, fetch](const ImageBox::Lookup& lookup) {
             switch (lookup.status) {
             case ImageBox::Lookup::Status::Absent:
@@ -290,6 +308,13 @@ void ImageRequestAsync::setLimits(const Limits& limits) {
     g_timeoutMs = limits.timeoutMs;
     g_idleTimeoutMs = limits.idleTimeoutMs;
     g_maxBodyBytes = limits.maxBodyBytes;
+}
+
+void ImageRequestAsync::runOnWorker(std::function<void()> job) {
+    jobPool()->start([job = std::move(job)] {
+        lowerWorkerPriority();
+        job();
+    });
 }
 
 void ImageRequestAsync::setPool(QThreadPool* pool) {

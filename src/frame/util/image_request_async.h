@@ -58,6 +58,8 @@ public:
     /// The download limits in force; changes apply to jobs started afterwards.
     static Limits limits();
     static void setLimits(const Limits& limits);
+    /// Runs `job` on a worker of the pool, below the interface thread's priority.
+    static void runOnWorker(std::function<void()> job);
     /// The pool the jobs run on; null means the program's worker pool.
     static void setPool(QThreadPool* pool);
     static QThreadPool* pool();

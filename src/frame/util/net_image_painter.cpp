@@ -71,16 +71,15 @@ void NetImagePainter::paint(QPainter* painter, const QRectF& rect, const QString
         fit == BoxFit::Cover ? rect : LocalPNG::fitRect(picture.size(), rect, fit);
     const QSize pixels = (target.size() * ratio).toSize();
     const QPersistentModelIndex row(index);
-    QImage copy = ImageCache::instance().fitted(url, picture, pixels, fit, radius * ratio, this,
-                                                [this, row](const QImage&) {
-                                                    if (row.isValid())
-                                                        m_view->update(row);
-                                                });
+    const QImage copy = ImageCache::instance().fitted(url, picture, pixels, fit, radius * ratio,
+                                                      ratio, this, [this, row](const QImage&) {
+                                                          if (row.isValid())
+                                                              m_view->update(row);
+                                                      });
     if (copy.isNull()) {
         drawPicture(painter, rect, picture, fit, radius);
         return;
     }
-    copy.setDevicePixelRatio(ratio);
     painter->drawImage(target.topLeft(), copy);
 }
 

@@ -2,7 +2,6 @@
 
 #include "util/desktop_extension.h"
 #include "util/image_cache.h"
-#include "util/net_image_painter.h"
 #include "util/style_theme.h"
 
 #include <QElapsedTimer>
@@ -23,7 +22,9 @@ constexpr int kShimmerPeriodMs = 1500;
 constexpr int kSpinnerPeriodMs = 1000;
 constexpr QRgb kShimmerHighlight = 0x7FCCCCCC;
 
-// One timer drives every placeholder animation, so that all of them are drawn in one pass.
+// One timer drives every placeholder animation. Each tick redraws every other placeholder, so a
+// screenful of them costs half a frame's drawing at a time and each still moves 30 times a
+// second.
 class PlaceholderTicker : public QObject {
 public:
     static PlaceholderTicker& instance() {
@@ -47,8 +48,10 @@ private:
         m_clock.start();
         m_timer.setInterval(kFrameMs);
         connect(&m_timer, &QTimer::timeout, this, [this] {
+            ++m_tick;
+            int i = 0;
             for (QWidget* view : std::as_const(m_views)) {
-                if (view->isVisible())
+                if ((i++ + m_tick) % 2 == 0 && view->isVisible())
                     view->update();
             }
         });
@@ -56,6 +59,7 @@ private:
     QSet<QWidget*> m_views;
     QTimer m_timer;
     QElapsedTimer m_clock;
+    int m_tick = 0;
 };
 
 int px(double n) {
@@ -290,12 +294,11 @@ void NetImageTool::paintEvent(QPaintEvent*) {
         const QRectF box = pictureBox();
         const double ratio = devicePixelRatioF();
         const QSize pixels = (box.size() * ratio).toSize();
-        QImage copy =
+        const QImage copy =
             ImageCache::instance().fitted(m_imageUrl, m_image, pixels, m_fit, m_radius * ratio,
-                                          this, [this](const QImage&) { update(); });
+                                          ratio, this, [this](const QImage&) { update(); });
         if (!copy.isNull()) {
             m_shown = copy;
-            copy.setDevicePixelRatio(ratio);
             p.drawImage(box.topLeft(), copy);
             return;
         }

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QListView>
+#include <QTimer>
 
-/// The list view of long painted lists: scrolls by pixel, selects nothing, lays its rows out in
-/// batches (so a long list shows its first rows at once), and can keep a strip under its last
-/// row for a load-more footer.
+#include <vector>
+
+/// The list view of long painted lists. Rows in one column are laid out lazily: a row is
+/// measured (through its delegate's size hint) only when it is drawn, looked up or reached by
+/// the measuring that goes on in short slices while the program is idle; rows not yet measured
+/// have an estimated place. So showing a list of ten thousand rows costs about what showing a
+/// hundred does. A wrapping flow (cards side by side) is laid out by the base view. It scrolls
+/// by pixel, selects nothing, and can keep a strip under its last row for a load-more footer.
 class RefreshListView : public QListView {
     Q_OBJECT
 public:
@@ -13,17 +20,58 @@ public:
     /// Height of the strip kept under the last row (0: none).
     void setFooterExtent(int extent);
     int footerExtent() const { return m_footerExtent; }
-    /// Where the rows end, in viewport coordinates.
+    /// Where the rows end, in viewport coordinates (estimated while rows are not yet measured).
     int contentBottom() const;
+    /// The height of all rows, measured and estimated.
+    int contentHeight() const;
+    /// How many rows, from the first, have been measured.
+    int measuredRows() const;
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void doItemsLayout() override;
+    void reset() override;
+    void setModel(QAbstractItemModel* model) override;
 
 signals:
     /// The rows were laid out again or scrolled; a footer under them follows.
     void contentMoved();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
+    bool lazy() const;
+    int rows() const;
+    QModelIndex rowIndex(int row) const;
+    int measureRow(int row) const;
+    void measureUpTo(int row) const;
+    void measureDownTo(int y) const;
+    int topOf(int row) const;
+    int heightOf(int row) const;
+    int rowAt(int y) const;
+    int estimatedRowHeight() const;
+    void invalidateFrom(int row);
+    void measureSlice();
+
     int m_footerExtent = 0;
+    // Tops of the measured rows, and one more entry for the bottom of the last of them.
+    mutable std::vector<int> m_tops{0};
+    mutable int m_uniformHeight = -1;
+    int m_measuredWidth = -1;
+    QTimer m_measureTimer;
 };

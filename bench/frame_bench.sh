@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Frame benchmarks: the picture pipeline against the stand-in (interface-thread lateness while a
+# grid of covers loads, downloads in flight, throughput by worker count) and a feed of painted
+# cards (first paint, repaint while scrolling, memory). Offscreen; prints the figures and exits
+# non-zero when a target is missed.
+#   VEXA_BUILD_DIR (default: build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VEXA_BUILD_DIR:-$root/build}
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target bench_image_pipeline bench_card_feed >/dev/null
+
+export QT_QPA_PLATFORM=offscreen
+export QT_LOGGING_RULES="qt.qpa.*=false"
+status=0
+"$build/bench/frame/bench_image_pipeline" 2>/dev/null || status=$?
+echo
+"$build/bench/frame/bench_card_feed" 2>/dev/null || status=$?
+exit "$status"
