@@ -39,7 +39,7 @@ capture() {
     local name=$1 converter=$2 path=$3 fault=${4:-}
     if [ -n "$fault" ]; then
         curl -sS --cacert "$tmp/ca.pem" -o /dev/null \
-            --data-binary "{\"path\":\"$path\",\"spec\":\"$fault,times:1\"}" "$admin/fault"
+            --data-binary "{\"path\":\"$path\",\"setting\":\"$fault,times:1\"}" "$admin/fault"
     fi
     "$seeds" body "$params" >"$tmp/body"
     curl -sS --cacert "$tmp/ca.pem" -o "$tmp/reply" \

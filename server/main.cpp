@@ -24,8 +24,9 @@ const char* kUsage =
     "  --certs DIR          take ca.pem, server.pem, server.key from DIR (made there if missing)\n"
     "  --log FILE           append the request log to FILE as JSON lines\n"
     "  --fixtures DIR       demo content folder\n"
-    "  --probe I=SPEC       probe behaviour of line I: 200, 204, 404, none, slow[:MS]\n"
-    "  --fault PATH=SPEC    fault of a route, e.g. /api/home/config=refusal:维护中 or *=delay:500\n"
+    "  --probe I=SETTING       probe behaviour of line I: 200, 204, 404, none, slow[:MS]\n"
+    "  --fault PATH=SETTING    fault of a route, e.g. /api/home/config=refusal:维护中 or "
+    "*=delay:500\n"
     "                       (also /upload/image, /upload/video and /r2/ for the pre-signed PUT)\n"
     "  --demo on|off        all operations over the demo content, its pictures and videos\n"
     "                       (default on; off serves only the probe, the configuration and the "
@@ -96,18 +97,18 @@ int main(int argc, char** argv) {
         } else if (flag == "--fixtures") {
             options.fixturesDir = value;
         } else if (flag == "--probe") {
-            std::string line, spec;
+            std::string line, setting;
             int index = 0;
-            const auto p = splitAssign(value, line, spec) ? ProbeBehaviour::parse(spec)
-                                                          : std::optional<ProbeBehaviour>();
+            const auto p = splitAssign(value, line, setting) ? ProbeBehaviour::parse(setting)
+                                                             : std::optional<ProbeBehaviour>();
             if (!p || !toInt(line, index))
                 return usageError("bad --probe " + value);
             probes.emplace_back(index, *p);
         } else if (flag == "--fault") {
-            std::string path, spec, why;
-            if (!splitAssign(value, path, spec))
+            std::string path, setting, why;
+            if (!splitAssign(value, path, setting))
                 return usageError("bad --fault " + value);
-            const auto f = Fault::parse(spec, &why);
+            const auto f = Fault::parse(setting, &why);
             if (!f)
                 return usageError("bad --fault " + value + ": " + why);
             faults.emplace_back(path, *f);

@@ -33,15 +33,15 @@ std::optional<Fault> fail(std::string* error, std::string why) {
 
 } // namespace
 
-std::optional<Fault> Fault::parse(std::string_view spec, std::string* error) {
+std::optional<Fault> Fault::parse(std::string_view setting, std::string* error) {
     Fault f;
     bool kindSet = false;
     bool delaySet = false;
     size_t start = 0;
-    while (start <= spec.size()) {
-        const size_t comma = spec.find(',', start);
-        const size_t end = comma == std::string_view::npos ? spec.size() : comma;
-        const std::string_view part = spec.substr(start, end - start);
+    while (start <= setting.size()) {
+        const size_t comma = setting.find(',', start);
+        const size_t end = comma == std::string_view::npos ? setting.size() : comma;
+        const std::string_view part = setting.substr(start, end - start);
         const size_t colon = part.find(':');
         const std::string_view name = part.substr(0, colon);
         const bool hasArg = colon != std::string_view::npos;

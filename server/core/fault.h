@@ -27,7 +27,7 @@ struct Fault {
 
     /// A comma-separated list of parts: "refusal[:msg]", "http404[:msg]", "http502", "html",
     /// "array", "data-number", "envelope-data-number", "token-invalid", "delay:MS", "times:N".
-    static std::optional<Fault> parse(std::string_view spec, std::string* error = nullptr);
+    static std::optional<Fault> parse(std::string_view setting, std::string* error = nullptr);
     /// The name of the kind as `parse` reads it ("delay" for Kind::None).
     std::string name() const;
 

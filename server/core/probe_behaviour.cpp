@@ -14,18 +14,18 @@ std::optional<int> number(std::string_view text) {
 
 } // namespace
 
-std::optional<ProbeBehaviour> ProbeBehaviour::parse(std::string_view spec) {
-    if (spec == "none")
+std::optional<ProbeBehaviour> ProbeBehaviour::parse(std::string_view setting) {
+    if (setting == "none")
         return noAnswer();
-    if (spec == "slow")
+    if (setting == "slow")
         return slow();
-    if (spec.substr(0, 5) == "slow:") {
-        const auto ms = number(spec.substr(5));
+    if (setting.substr(0, 5) == "slow:") {
+        const auto ms = number(setting.substr(5));
         if (!ms || *ms < 0)
             return std::nullopt;
         return slow(*ms);
     }
-    const auto status = number(spec);
+    const auto status = number(setting);
     if (!status || *status < 100 || *status > 599)
         return std::nullopt;
     return withStatus(*status);

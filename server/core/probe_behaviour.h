@@ -19,6 +19,6 @@ struct ProbeBehaviour {
     static ProbeBehaviour slow(int ms = 3000) { return {200, true, ms}; }
 
     /// "200", "204", "404" (any status from 100 to 599), "none", or "slow[:MS]".
-    static std::optional<ProbeBehaviour> parse(std::string_view spec);
+    static std::optional<ProbeBehaviour> parse(std::string_view setting);
     std::string name() const;
 };

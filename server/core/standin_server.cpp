@@ -666,15 +666,15 @@ void StandinServer::handleAdmin(const httplib::Request& req, httplib::Response& 
         return answer(400, "a JSON object is expected");
     if (req.path == "/admin/fault") {
         const std::string path = body.value("path", std::string());
-        const std::string spec = body.value("spec", std::string());
+        const std::string setting = body.value("setting", std::string());
         if (path.empty())
             return answer(400, "\"path\" is missing");
-        if (spec.empty() || spec == "none") {
+        if (setting.empty() || setting == "none") {
             m_faults.clear(path);
             return answer(200, "");
         }
         std::string why;
-        const auto fault = Fault::parse(spec, &why);
+        const auto fault = Fault::parse(setting, &why);
         if (!fault)
             return answer(400, why);
         m_faults.set(path, *fault);
@@ -682,7 +682,7 @@ void StandinServer::handleAdmin(const httplib::Request& req, httplib::Response& 
     }
     if (req.path == "/admin/probe") {
         const Json line = body.value("line", Json());
-        const auto p = ProbeBehaviour::parse(body.value("spec", std::string()));
+        const auto p = ProbeBehaviour::parse(body.value("setting", std::string()));
         if (!line.is_number_integer() || line.get<int>() < 0 || line.get<int>() >= lineCount())
             return answer(400, "\"line\" must be a line index");
         if (!p)

@@ -24,16 +24,16 @@ using namespace StandinClient;
 
 namespace {
 
-// Empty when every "key:kind" of `spec` is in `value` with that kind.
-QString kindsOf(const Json& value, const std::string& spec) {
+// Empty when every "key:kind" of `setting` is in `value` with that kind.
+QString kindsOf(const Json& value, const std::string& setting) {
     if (!value.is_object())
         return "not an object";
     size_t start = 0;
-    while (start < spec.size()) {
-        const size_t comma = spec.find(',', start);
+    while (start < setting.size()) {
+        const size_t comma = setting.find(',', start);
         const std::string part =
-            spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        start = comma == std::string::npos ? spec.size() : comma + 1;
+            setting.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        start = comma == std::string::npos ? setting.size() : comma + 1;
         const std::string key = part.substr(0, part.find(':'));
         const char kind = part.back();
         if (!value.contains(key))

@@ -321,7 +321,7 @@ void StandinServerTest::userInfoByToken() {
 }
 
 void StandinServerTest::probeBehaviours_data() {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("setting");
     QTest::addColumn<int>("status"); // 0: no answer within the client's time-out
     QTest::addColumn<int>("minMs");
 
@@ -333,11 +333,11 @@ void StandinServerTest::probeBehaviours_data() {
 }
 
 void StandinServerTest::probeBehaviours() {
-    QFETCH(QString, spec);
+    QFETCH(QString, setting);
     QFETCH(int, status);
     QFETCH(int, minMs);
     // Line 1 misbehaves; lines 0 and 2 keep answering 200 meanwhile.
-    m_server->setProbe(1, *ProbeBehaviour::parse(spec.toStdString()));
+    m_server->setProbe(1, *ProbeBehaviour::parse(setting.toStdString()));
     QElapsedTimer timer;
     timer.start();
     const Answer a = post(1, StandinServer::kCheckLinePath, signedBody(identity()), 1);
@@ -358,7 +358,7 @@ void StandinServerTest::probeBehaviours() {
 }
 
 void StandinServerTest::faults_data() {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("setting");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("contentType");
     QTest::addColumn<QString>("expect"); // what the client must find in the reply
@@ -384,11 +384,11 @@ void StandinServerTest::faults_data() {
 }
 
 void StandinServerTest::faults() {
-    QFETCH(QString, spec);
+    QFETCH(QString, setting);
     QFETCH(int, status);
     QFETCH(QString, contentType);
     QFETCH(QString, expect);
-    m_server->faults().set("/api/user/userInfo", *Fault::parse(spec.toStdString()));
+    m_server->faults().set("/api/user/userInfo", *Fault::parse(setting.toStdString()));
     QElapsedTimer timer;
     timer.start();
     const Answer a = call("/api/user/userInfo", identity());
@@ -450,16 +450,16 @@ void StandinServerTest::fileServerAndAdmin() {
         "127.0.0.1", std::stoi(m_server->filesUrl().substr(m_server->filesUrl().rfind(':') + 1)));
     admin.set_ca_cert_path(m_server->caFile().c_str());
     admin.enable_server_certificate_verification(true);
-    auto r = admin.Post("/admin/fault", R"({"path":"/api/home/config","spec":"refusal:停机"})",
+    auto r = admin.Post("/admin/fault", R"({"path":"/api/home/config","setting":"refusal:停机"})",
                         "application/json");
     QVERIFY(r && r->status == 200);
     QCOMPARE(envelopeOf(call("/api/home/config", identity()))["msg"], Json("停机"));
-    r = admin.Post("/admin/probe", R"({"line":2,"spec":"204"})", "application/json");
+    r = admin.Post("/admin/probe", R"({"line":2,"setting":"204"})", "application/json");
     QVERIFY(r && r->status == 200);
     QCOMPARE(post(2, StandinServer::kCheckLinePath, signedBody(identity())).status, 204);
-    r = admin.Post("/admin/probe", R"({"line":9,"spec":"204"})", "application/json");
+    r = admin.Post("/admin/probe", R"({"line":9,"setting":"204"})", "application/json");
     QVERIFY(r && r->status == 400);
-    r = admin.Post("/admin/fault", R"({"path":"/api/home/config","spec":"explode"})",
+    r = admin.Post("/admin/fault", R"({"path":"/api/home/config","setting":"explode"})",
                    "application/json");
     QVERIFY(r && r->status == 400);
     r = admin.Post("/admin/faults/clear", "", "application/json");

@@ -85,7 +85,7 @@ void StandinUnitsTest::formBody() {
 }
 
 void StandinUnitsTest::faultSpec_data() {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("setting");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("msg");
@@ -113,9 +113,9 @@ void StandinUnitsTest::faultSpec_data() {
 }
 
 void StandinUnitsTest::faultSpec() {
-    QFETCH(QString, spec);
+    QFETCH(QString, setting);
     QFETCH(bool, ok);
-    const std::string text = spec.toStdString();
+    const std::string text = setting.toStdString();
     std::string error;
     const auto f = Fault::parse(text, &error);
     QCOMPARE(f.has_value(), ok);
@@ -145,7 +145,7 @@ void StandinUnitsTest::faultTableCountsUses() {
 }
 
 void StandinUnitsTest::probeSpec_data() {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("setting");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("answer");
@@ -164,9 +164,9 @@ void StandinUnitsTest::probeSpec_data() {
 }
 
 void StandinUnitsTest::probeSpec() {
-    QFETCH(QString, spec);
+    QFETCH(QString, setting);
     QFETCH(bool, ok);
-    const auto p = ProbeBehaviour::parse(spec.toStdString());
+    const auto p = ProbeBehaviour::parse(setting.toStdString());
     QCOMPARE(p.has_value(), ok);
     if (!ok)
         return;
