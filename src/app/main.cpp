@@ -1,4 +1,5 @@
 #include "base/app_startup.h"
+#include "core_calls.h"
 #include "debug_hooks.h"
 #include "page_registry.h"
 
@@ -7,6 +8,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     registerPages();
+    connectCoreCalls();
     installDebugHooks(app);
     return AppStartup::run(app);
 }

@@ -1,10 +1,14 @@
 #include "page_registry.h"
 
+#include "base/index_page.h"
+#include "base/normal_web.h"
 #include "community/community_class_select_page.h"
+#include "community/community_page.h"
 #include "community/community_post_page.h"
 #include "community/community_rule_page.h"
 #include "community/community_topic_detail_page.h"
 #include "home/home_editor_page.h"
+#include "home/home_page.h"
 #include "mine/mine_agen_to_cash_page.h"
 #include "mine/mine_bankcard_list_page.h"
 #include "mine/mine_blogger_page.h"
@@ -21,6 +25,7 @@
 #include "mine/mine_login_page.h"
 #include "mine/mine_norquestion_page.h"
 #include "mine/mine_other_user_center.h"
+#include "mine/mine_page.h"
 #include "mine/mine_replied_comments_page.h"
 #include "mine/mine_service_page.h"
 #include "mine/mine_set_page.h"
@@ -30,7 +35,9 @@
 #include "mine/mine_update_page.h"
 #include "mine/mine_vip_center_page.h"
 #include "mine/mine_vrecord_page.h"
+#include "past/past_page.h"
 #include "util/go_split_routers.h"
+#include "welfare/welfare_page.h"
 
 #include <QLoggingCategory>
 
@@ -46,6 +53,14 @@ void add(const char* name, GoSplitRouters::PageFactory factory) {
 
 // Route names whose screens have not been built yet stay unregistered and open the empty page.
 void registerPages() {
+    // The desktop builds each tab page as the tab that is not the current one of a phone.
+    IndexPage::registerTabPage(0, [] { return new HomePage(); });
+    IndexPage::registerTabPage(1, [] { return new CommunityPage(); });
+    IndexPage::registerTabPage(2, [] { return new WelfarePage(false); });
+    IndexPage::registerTabPage(3, [] { return new PastPage(false); });
+    IndexPage::registerTabPage(4, [] { return new MinePage(false); });
+
+    add("web", [](const QStringList& args) -> QWidget* { return new NormalWeb(args.at(0)); });
     add("mineupdatepage", [](const QStringList& args) -> QWidget* {
         return new MineUpdatePage(args.at(0), args.at(1));
     });

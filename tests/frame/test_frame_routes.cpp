@@ -294,17 +294,13 @@ void TestFrameRoutes::programPages_data() {
     QTest::addColumn<QString>("className");
     // Screens of other areas that have not been built yet open the empty page.
     const QHash<QString, QString> notYet = {
-        {"web", "EmptyPage"},
-        {"homecontentdetailpage", "EmptyPage"},
-        {"homeseriespage", "EmptyPage"},
-        {"homeplotpage", "EmptyPage"},
-        {"homeplayerpage", "EmptyPage"},
-        {"homepreviewviewpage", "EmptyPage"},
-        {"homelabelpage", "EmptyPage"},
-        {"homesearchpage", "EmptyPage"},
-        {"hometopicdetailpage", "EmptyPage"},
+        {"homecontentdetailpage", "EmptyPage"}, {"homeseriespage", "EmptyPage"},
+        {"homeplotpage", "EmptyPage"},          {"homeplayerpage", "EmptyPage"},
+        {"homepreviewviewpage", "EmptyPage"},   {"homelabelpage", "EmptyPage"},
+        {"homesearchpage", "EmptyPage"},        {"hometopicdetailpage", "EmptyPage"},
     };
     const QHash<QString, QString> pages = {
+        {"web", "NormalWeb"},
         {"mineupdatepage", "MineUpdatePage"},
         {"minenorquestionpage", "MineNorquestionPage"},
         {"mineloginpage", "MineLoginPage"},
@@ -355,7 +351,9 @@ void TestFrameRoutes::programPages() {
     QCOMPARE(QString::fromLatin1(top->metaObject()->className()), className);
     // Until their screens are built, the pages show the empty page with its bar.
     auto* page = qobject_cast<BaseWidget*>(top);
-    QVERIFY(page && qobject_cast<EmptyPageState*>(page->state()));
+    QVERIFY(page && page->state());
+    if (name != u"web")
+        QVERIFY(qobject_cast<EmptyPageState*>(page->state()));
 }
 
 void TestFrameRoutes::programPageArguments() {

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcPlayer, "orvane.frame.player")
+Q_LOGGING_CATEGORY(lcPlayer, "vexa.frame.player")
 
 namespace {
 

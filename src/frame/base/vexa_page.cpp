@@ -1,11 +1,11 @@
 #include "base/vexa_page.h"
 
 #include "base/empty_page.h"
+#include "base/startup_page.h"
 #include "global/app_global.h"
 #include "util/go_routers.h"
 #include "util/overlay_layer.h"
 #include "util/screen_scaler.h"
-#include "util/split_view.h"
 #include "util/style_theme.h"
 #include "util/utils_platform.h"
 
@@ -26,9 +26,7 @@ VEXAPage::VEXAPage(QWidget* parent) : QWidget(parent) {
 }
 
 QWidget* VEXAPage::firstScreen() {
-    auto* split = new SplitView;
-    split->push(new EmptyPage);
-    return split;
+    return new StartupPage;
 }
 
 void VEXAPage::build() {

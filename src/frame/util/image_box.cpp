@@ -7,7 +7,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-Q_LOGGING_CATEGORY(lcImageBox, "orvane.frame.imagebox")
+Q_LOGGING_CATEGORY(lcImageBox, "vexa.frame.imagebox")
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <unistd.h>
 #endif
 
-Q_LOGGING_CATEGORY(lcImages, "orvane.frame.images")
+Q_LOGGING_CATEGORY(lcImages, "vexa.frame.images")
 
 namespace {
 
