@@ -31,6 +31,7 @@ Q_LOGGING_CATEGORY(lcImages, "vexa.frame.images")
 
 namespace {
 
+constexpr int kExitWatchMs = 50;
 std::atomic<int> g_timeoutMs{ImageRequestAsync::Limits().timeoutMs};
 std::atomic<int> g_idleTimeoutMs{ImageRequestAsync::Limits().idleTimeoutMs};
 std::atomic<qint64> g_maxBodyBytes{ImageRequestAsync::Limits().maxBodyBytes};
@@ -65,12 +66,31 @@ QImage decode(const QByteArray& bytes) {
                                                          : QImage::Format_RGB32);
 }
 
+// Set as the application object goes away: downloads under way end at once, so that nothing
+// waits for a slow host at exit.
+std::atomic<bool> g_closing{false};
+
+void watchForExit() {
+    static const bool registered = [] {
+        qAddPostRoutine([] { g_closing = true; });
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
 QThreadPool* jobPool() {
     if (g_pool)
         return g_pool;
     if (QThreadPool* pool = WorkerPool::instance())
         return pool;
-    return QThreadPool::globalInstance();
+    // Before the program's pool has started (tests of single views): a pool of the same size,
+    // kept for the run like that one, and not the global pool the application waits for.
+    static QThreadPool* fallback = [] {
+        auto* pool = new QThreadPool;
+        pool->setMaxThreadCount(WorkerPool::workerCount(QThread::idealThreadCount()));
+        return pool;
+    }();
+    return fallback;
 }
 
 // The interface thread comes first: a worker busy decoding never takes the processor from it.
@@ -109,6 +129,7 @@ void finish(const QPointer<QObject>& context, bool hadContext, const ImageReques
 }
 
 void request(const QString& url, bool wantImage, QObject* context, ImageRequestAsync::Done done) {
+    watchForExit();
     QPointer<QObject> guard(context);
     const bool hadContext = context != nullptr;
     const QString key = ImageRequestAsync::boxKey(url);
@@ -203,6 +224,11 @@ ImageRequestAsync::Result ImageRequestAsync::isolatedImage(const QString& url) {
         return result;
     }
 
+    if (g_closing) {
+        result.error = QStringLiteral("HTTP request cancelled, ") + url;
+        return result;
+    }
+
     QNetworkRequest req(address);
     TlsSettings::apply(req);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -225,6 +251,12 @@ ImageRequestAsync::Result ImageRequestAsync::isolatedImage(const QString& url) {
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
+    QTimer exitWatch;
+    exitWatch.setInterval(kExitWatchMs);
+    QObject::connect(&exitWatch, &QTimer::timeout, reply, [&] {
+        if (g_closing)
+            reply->abort();
+    });
     QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
         timedOut = true;
         reply->abort();
@@ -258,6 +290,7 @@ ImageRequestAsync::Result ImageRequestAsync::isolatedImage(const QString& url) {
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     deadline.start(g_timeoutMs.load());
+    exitWatch.start();
     if (!reply->isFinished())
         loop.exec();
     deadline.stop();
