@@ -14,7 +14,7 @@ function(vexa_add_test)
         set(T_TIMEOUT 300)
     endif()
     set_tests_properties(${T_NAME} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VEXA_STRICT_HOOKS=1;${T_ENV}"
         TIMEOUT ${T_TIMEOUT}
         LABELS "${T_LABELS}")
 endfunction()

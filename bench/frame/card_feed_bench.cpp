@@ -3,9 +3,9 @@
 // (pictures aside: with no addresses every picture is its placeholder).
 #include "bench_support.h"
 
-#include "util/json_list_model.h"
-#include "util/utils_cards.h"
-#include "views/refresh_list_view.h"
+#include "cards/utils_cards.h"
+#include "lists/json_list_model.h"
+#include "lists/refresh_list_view.h"
 
 #include <QScrollBar>
 #include <QVBoxLayout>

@@ -4,16 +4,16 @@
 // and 7 workers.
 #include "bench_support.h"
 
-#include "base/worker_pool.h"
 #include "build_settings.h"
 #include "core/standin_server.h"
 #include "global/app_global.h"
+#include "images/image_box.h"
+#include "images/image_cache.h"
+#include "images/image_request_async.h"
+#include "images/netimage_tool.h"
 #include "net/enc_decrypt.h"
+#include "page/worker_pool.h"
 #include "store/kv_box.h"
-#include "util/image_box.h"
-#include "util/image_cache.h"
-#include "util/image_request_async.h"
-#include "util/netimage_tool.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,8 +1,8 @@
 #include "debug_hooks.h"
 
+#include "overlays/dialogs.h"
+#include "overlays/toasts.h"
 #include "text/text_table.h"
-#include "util/dialogs.h"
-#include "util/toasts.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,14 +1,12 @@
-#include "base/app_startup.h"
-#include "core_calls.h"
 #include "debug_hooks.h"
-#include "page_registry.h"
+#include "page/app_startup.h"
+#include "program_wiring.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    registerPages();
-    connectCoreCalls();
+    wireProgram();
     installDebugHooks(app);
     return AppStartup::run(app);
 }

@@ -1,6 +1,6 @@
 #include "community/community_page.h"
 
-#include "base/empty_page.h"
+#include "page/empty_page.h"
 
 #include <QVBoxLayout>
 

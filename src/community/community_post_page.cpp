@@ -1,6 +1,6 @@
 #include "community/community_post_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 CommunityPostPage::CommunityPostPage(QWidget* parent) : BaseWidget(parent) {}
 

@@ -1,6 +1,6 @@
 #include "community/community_rule_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 CommunityRulePage::CommunityRulePage(QWidget* parent) : BaseWidget(parent) {}
 

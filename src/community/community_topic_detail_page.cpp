@@ -1,6 +1,6 @@
 #include "community/community_topic_detail_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 CommunityTopicDetailPage::CommunityTopicDetailPage(const QString& topicId, QWidget* parent)
     : BaseWidget(parent), m_topicId(topicId) {}

@@ -1,6 +1,6 @@
 #include "home/home_editor_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 HomeEditorPage::HomeEditorPage(QWidget* parent) : BaseWidget(parent) {}
 

@@ -1,6 +1,6 @@
 #include "mine/mine_agen_to_cash_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineAgenToCashPage::MineAgenToCashPage(const QString& mode, QWidget* parent)
     : BaseWidget(parent), m_mode(mode) {}

@@ -1,6 +1,6 @@
 #include "mine/mine_bankcard_list_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineBankcardListPage::MineBankcardListPage(QWidget* parent) : BaseWidget(parent) {}
 

@@ -1,6 +1,6 @@
 #include "mine/mine_blogger_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineBloggerPage::MineBloggerPage(QWidget* parent) : BaseWidget(parent) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/base_widget.h"
+#include "page/base_widget.h"
 
 /// The creator information. Shows the empty page until the screen is built.
 class MineBloggerPage : public BaseWidget {

@@ -1,6 +1,6 @@
 #include "mine/mine_cash_record_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineCashRecordPage::MineCashRecordPage(QWidget* parent) : BaseWidget(parent) {}
 

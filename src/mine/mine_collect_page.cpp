@@ -1,6 +1,6 @@
 #include "mine/mine_collect_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineCollectPage::MineCollectPage(QWidget* parent) : BaseWidget(parent) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/base_widget.h"
+#include "page/base_widget.h"
 
 /// The favourites. Shows the empty page until the screen is built.
 class MineCollectPage : public BaseWidget {

@@ -1,6 +1,6 @@
 #include "mine/mine_community_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineCommunityPage::MineCommunityPage(QWidget* parent) : BaseWidget(parent) {}
 

@@ -1,6 +1,6 @@
 #include "mine/mine_consumption_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineConsumptionPage::MineConsumptionPage(QWidget* parent) : BaseWidget(parent) {}
 

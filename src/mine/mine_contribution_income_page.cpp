@@ -1,6 +1,6 @@
 #include "mine/mine_contribution_income_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineContributionIncomePage::MineContributionIncomePage(QWidget* parent) : BaseWidget(parent) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/base_widget.h"
+#include "page/base_widget.h"
 
 /// The contribution income. Shows the empty page until the screen is built.
 class MineContributionIncomePage : public BaseWidget {

@@ -1,6 +1,6 @@
 #include "mine/mine_contribution_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineContributionPage::MineContributionPage(QWidget* parent) : BaseWidget(parent) {}
 

@@ -1,6 +1,6 @@
 #include "mine/mine_earn_list_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineEarnListPage::MineEarnListPage(QWidget* parent) : BaseWidget(parent) {}
 

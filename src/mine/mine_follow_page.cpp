@@ -1,6 +1,6 @@
 #include "mine/mine_follow_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineFollowPage::MineFollowPage(QWidget* parent) : BaseWidget(parent) {}
 

@@ -1,6 +1,6 @@
 #include "mine/mine_gold_center_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineGoldCenterPage::MineGoldCenterPage(QWidget* parent) : BaseWidget(parent) {}
 

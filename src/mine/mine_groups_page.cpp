@@ -1,6 +1,6 @@
 #include "mine/mine_groups_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineGroupsPage::MineGroupsPage(QWidget* parent) : BaseWidget(parent) {}
 

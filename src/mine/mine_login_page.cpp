@@ -1,6 +1,6 @@
 #include "mine/mine_login_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineLoginPage::MineLoginPage(QWidget* parent) : BaseWidget(parent) {}
 

@@ -1,6 +1,6 @@
 #include "mine/mine_norquestion_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineNorquestionPage::MineNorquestionPage(QWidget* parent) : BaseWidget(parent) {}
 

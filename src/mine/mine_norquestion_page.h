@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/base_widget.h"
+#include "page/base_widget.h"
 
 /// The frequently asked questions. Shows the empty page until the screen is built.
 class MineNorquestionPage : public BaseWidget {

@@ -1,6 +1,6 @@
 #include "mine/mine_page.h"
 
-#include "base/empty_page.h"
+#include "page/empty_page.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #include "mine/mine_replied_comments_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineRepliedCommentsPage::MineRepliedCommentsPage(QWidget* parent) : BaseWidget(parent) {}
 

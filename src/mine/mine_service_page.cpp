@@ -1,6 +1,6 @@
 #include "mine/mine_service_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineServicePage::MineServicePage(QWidget* parent) : BaseWidget(parent) {}
 

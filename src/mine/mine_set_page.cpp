@@ -1,6 +1,6 @@
 #include "mine/mine_set_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineSetPage::MineSetPage(QWidget* parent) : BaseWidget(parent) {}
 

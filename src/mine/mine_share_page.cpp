@@ -1,6 +1,6 @@
 #include "mine/mine_share_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineSharePage::MineSharePage(QWidget* parent) : BaseWidget(parent) {}
 

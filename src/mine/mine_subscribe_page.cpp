@@ -1,6 +1,6 @@
 #include "mine/mine_subscribe_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineSubscribePage::MineSubscribePage(QWidget* parent) : BaseWidget(parent) {}
 

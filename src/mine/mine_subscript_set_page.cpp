@@ -1,6 +1,6 @@
 #include "mine/mine_subscript_set_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineSubscriptSetPage::MineSubscriptSetPage(QWidget* parent) : BaseWidget(parent) {}
 

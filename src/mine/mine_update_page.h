@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/base_widget.h"
+#include "page/base_widget.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "mine/mine_vip_center_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineVIPCenterPage::MineVIPCenterPage(QWidget* parent) : BaseWidget(parent) {}
 

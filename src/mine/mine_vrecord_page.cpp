@@ -1,6 +1,6 @@
 #include "mine/mine_vrecord_page.h"
 
-#include "base/empty_page_state.h"
+#include "page/empty_page_state.h"
 
 MineVrecordPage::MineVrecordPage(const QString& type, QWidget* parent)
     : BaseWidget(parent), m_type(type) {}

@@ -1,7 +1,7 @@
 #include "past/past_page.h"
 
 #include "text/text_table.h"
-#include "util/style_theme.h"
+#include "theme/style_theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

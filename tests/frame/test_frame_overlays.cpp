@@ -1,16 +1,16 @@
-#include "base/app_startup.h"
+#include "overlays/dialog_overlay.h"
+#include "overlays/dialogs.h"
+#include "overlays/load_status.h"
+#include "overlays/loading_overlay.h"
+#include "overlays/local_png.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/toast_box.h"
+#include "overlays/toasts.h"
+#include "page/app_startup.h"
 #include "text/text_table.h"
-#include "util/dialogs.h"
-#include "util/overlay_layer.h"
-#include "util/toasts.h"
 #include "util/utils_hooks.h"
 #include "util/utils_links.h"
-#include "views/dialog_overlay.h"
-#include "views/load_status.h"
-#include "views/loading_overlay.h"
-#include "views/local_png.h"
-#include "views/pill_button.h"
-#include "views/toast_box.h"
+#include "widgets/pill_button.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -323,7 +323,6 @@ void TestFrameOverlays::closeAllOverlaysClosesEverything() {
 }
 
 void TestFrameOverlays::openUrlFailureIsAToast() {
-    AppStartup::connectHelpers();
     QList<QUrl> opened;
     Utils::hooks().openExternal = [&](const QUrl& url) {
         opened << url;

@@ -1,26 +1,26 @@
-#include "base/app_startup.h"
-#include "base/base_widget.h"
-#include "base/base_widget_state.h"
-#include "base/empty_page.h"
-#include "base/empty_page_state.h"
 #include "community/community_class_select_page.h"
 #include "community/community_topic_detail_page.h"
 #include "mine/mine_agen_to_cash_page.h"
 #include "mine/mine_other_user_center.h"
 #include "mine/mine_update_page.h"
 #include "mine/mine_vrecord_page.h"
-#include "page_registry.h"
+#include "overlays/dialogs.h"
+#include "overlays/overlay_layer.h"
+#include "page/app_startup.h"
+#include "page/base_widget.h"
+#include "page/base_widget_state.h"
+#include "page/empty_page.h"
+#include "page/empty_page_state.h"
+#include "page/page_header.h"
+#include "program_wiring.h"
+#include "routing/app_route_observer.h"
+#include "routing/go_routers.h"
+#include "routing/go_split_routers.h"
+#include "routing/split_view.h"
 #include "text/text_table.h"
-#include "util/app_route_observer.h"
-#include "util/dialogs.h"
-#include "util/go_routers.h"
-#include "util/go_split_routers.h"
-#include "util/overlay_layer.h"
-#include "util/split_view.h"
 #include "util/utils_hooks.h"
 #include "util/utils_links.h"
-#include "views/page_header.h"
-#include "views/tap_box.h"
+#include "widgets/tap_box.h"
 
 #include <QLabel>
 #include <QTest>
@@ -344,7 +344,7 @@ void TestFrameRoutes::programPages() {
     QFETCH(QString, name);
     QFETCH(QString, className);
     GoSplitRouters::clearRegistrations();
-    registerPages();
+    wireProgram();
     GoSplitRouters::prepJumpRoute(m_tab, u'/' + name);
     QWidget* top = m_view->topPage();
     QVERIFY(top && top != m_tab);
@@ -358,7 +358,7 @@ void TestFrameRoutes::programPages() {
 
 void TestFrameRoutes::programPageArguments() {
     GoSplitRouters::clearRegistrations();
-    registerPages();
+    wireProgram();
     auto open = [this](const QString& path) {
         GoSplitRouters::prepJumpRoute(m_tab, path);
         return m_view->topPage();
@@ -557,7 +557,6 @@ void TestFrameRoutes::destroyAfterUnsubscribe() {
 }
 
 void TestFrameRoutes::advertItemOpensItsRoute() {
-    AppStartup::connectHelpers();
     const Json item = {{"url_str", "homelabelpage??id=12&title=a%20b"}, {"redirect_type", 1}};
     Utils::openRoute(m_tab, item);
     Utils::resetHooks();

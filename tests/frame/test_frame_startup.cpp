@@ -1,12 +1,12 @@
-#include "base/app_startup.h"
-#include "base/vexa_page.h"
-#include "base/worker_pool.h"
 #include "net/enc_decrypt.h"
+#include "page/app_startup.h"
+#include "page/vexa_page.h"
+#include "page/worker_pool.h"
 #include "platform/platform.h"
+#include "routing/go_routers.h"
 #include "store/kv_box.h"
 #include "store/vexa_token.h"
 #include "text/text_table.h"
-#include "util/go_routers.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
-#include "base/vexa_page.h"
-#include "util/desktop_extension.h"
-#include "util/screen_scaler.h"
-#include "util/style_theme.h"
+#include "page/vexa_page.h"
+#include "theme/desktop_extension.h"
+#include "theme/screen_scaler.h"
+#include "theme/style_theme.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,14 +1,15 @@
-#include "base/app_startup.h"
 #include "net/http_client.h"
 #include "net/network_http.h"
 #include "net_test_support.h"
+#include "overlays/dialog_overlay.h"
+#include "overlays/dialogs.h"
+#include "overlays/overlay_layer.h"
+#include "page/app_startup.h"
 #include "store/util_eventbus.h"
 #include "store/vexa_token.h"
 #include "text/text_table.h"
-#include "util/overlay_layer.h"
-#include "util/style_theme.h"
-#include "views/dialog_overlay.h"
-#include "views/pill_button.h"
+#include "theme/style_theme.h"
+#include "widgets/pill_button.h"
 
 #include <QLabel>
 #include <QTest>
@@ -55,7 +56,7 @@ void TestFrameTokenDialog::cleanupTestCase() {
 }
 
 void TestFrameTokenDialog::tokenInvalidReplyShowsTheDialog() {
-    AppStartup::connectHelpers();
+    NetworkHttp::setTokenInvalidDialog(Utils::showTokenInvalidDialog);
     QVERIFY(VexaToken::write(m_box.get(), QStringLiteral("expired")));
     AppGlobal::appContext = m_host.get();
     m_server->faults().set("/api/user/userInfo", Fault::of(Fault::Kind::TokenInvalid));

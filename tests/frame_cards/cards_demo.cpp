@@ -1,18 +1,18 @@
 // A window of article and post cards over the stand-in's demo content, for looking at the cards
 // (and for screenshots under Xvfb). Not part of the program.
 // Usage: cards_demo [articles|posts|sheet] [window height]
-#include "base/worker_pool.h"
+#include "cards/utils_cards.h"
+#include "cards/utils_subscript.h"
+#include "cards/utils_views.h"
 #include "core/demo_content.h"
 #include "core/standin_server.h"
 #include "global/app_global.h"
+#include "page/worker_pool.h"
 #include "store/base_store.h"
 #include "store/kv_box.h"
 #include "text/text_table.h"
-#include "util/screen_scaler.h"
-#include "util/style_theme.h"
-#include "util/utils_cards.h"
-#include "util/utils_subscript.h"
-#include "util/utils_views.h"
+#include "theme/screen_scaler.h"
+#include "theme/style_theme.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "hook_doubles.h"
 
+#include "cards/utils_subscript.h"
+#include "cards/utils_views.h"
 #include "store/base_store.h"
 #include "text/text_table.h"
-#include "util/utils_subscript.h"
-#include "util/utils_views.h"
 
 #include <QLabel>
 #include <QTest>

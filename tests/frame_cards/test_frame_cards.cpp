@@ -1,11 +1,11 @@
 #include "hook_doubles.h"
 
+#include "cards/club_join.h"
+#include "cards/subscript_sheet.h"
+#include "cards/utils_cards.h"
 #include "store/base_store.h"
 #include "text/text_table.h"
-#include "util/style_theme.h"
-#include "util/utils_cards.h"
-#include "views/club_join.h"
-#include "views/subscript_sheet.h"
+#include "theme/style_theme.h"
 
 #include <QFontMetricsF>
 #include <QListView>

@@ -3,12 +3,12 @@
 #include "image_test_support.h"
 #include "net_test_support.h"
 
-#include "base/worker_pool.h"
-#include "util/image_box.h"
-#include "util/image_cache.h"
-#include "util/image_request_async.h"
-#include "util/net_image_painter.h"
-#include "util/netimage_tool.h"
+#include "images/image_box.h"
+#include "images/image_cache.h"
+#include "images/image_request_async.h"
+#include "images/net_image_painter.h"
+#include "images/netimage_tool.h"
+#include "page/worker_pool.h"
 
 #include <QListView>
 #include <QPointer>

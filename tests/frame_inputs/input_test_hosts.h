@@ -2,15 +2,15 @@
 
 // Two template pages that stand where the bars are used: an article with its comment bar under
 // the body and an action row in place of the closed bar, and a community post with its photo bar.
-#include "base/base_widget.h"
-#include "base/base_widget_state.h"
-#include "base/input_container.h"
-#include "base/input_photo_container.h"
+#include "inputs/focus_node.h"
+#include "inputs/input_container.h"
+#include "inputs/input_photo_container.h"
+#include "page/base_widget.h"
+#include "page/base_widget_state.h"
 #include "text/text_table.h"
-#include "util/desktop_extension.h"
-#include "views/focus_node.h"
-#include "views/rounded_box.h"
-#include "views/tap_box.h"
+#include "theme/desktop_extension.h"
+#include "widgets/rounded_box.h"
+#include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // Shows the comment bar open, with text, under an article-style page, for a screenshot:
 // frame_inputs_demo [seconds]  (closes itself after that many seconds, 30 by default)
 #include "input_test_hosts.h"
-#include "util/overlay_layer.h"
-#include "views/input_text_field.h"
+#include "inputs/input_text_field.h"
+#include "overlays/overlay_layer.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

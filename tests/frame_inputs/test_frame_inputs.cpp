@@ -2,20 +2,20 @@
 // real uploads to the stand-in over TLS: opening and closing, focus, typed text across rebuilds,
 // Enter and Ctrl+Enter, pictures and videos with their checks, progress and cancel, drop and
 // paste, and the pre-signed upload of the progress overlay.
-#include "base/app_startup.h"
-#include "base/xfile_progress_toast.h"
+#include "images/netimage_tool.h"
 #include "input_test_hosts.h"
+#include "inputs/file_picker.h"
+#include "inputs/input_text_field.h"
+#include "inputs/xfile_progress_toast.h"
 #include "net/http_client.h"
 #include "net/network_http.h"
 #include "net_test_support.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/toast_box.h"
+#include "overlays/toasts.h"
+#include "page/app_startup.h"
 #include "store/base_store.h"
-#include "util/file_picker.h"
-#include "util/netimage_tool.h"
-#include "util/overlay_layer.h"
-#include "util/toasts.h"
 #include "util/utils_hooks.h"
-#include "views/input_text_field.h"
-#include "views/toast_box.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -144,7 +144,6 @@ private slots:
         m_server = startServer(options);
         QVERIFY(m_server);
         m_box = openSettingsBox(m_dir);
-        AppStartup::connectHelpers();
         FilePicker::setPicker(
             [this](QWidget*, FilePicker::Kind kind, const FilePicker::Done& done) {
                 ++m_pickerCalls;

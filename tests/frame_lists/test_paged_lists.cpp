@@ -2,16 +2,16 @@
 // from the stand-in over real TLS through the service client.
 #include "net_test_support.h"
 
+#include "lists/card_delegate.h"
+#include "lists/easy_pull_refresh.h"
+#include "lists/json_list_model.h"
+#include "lists/page_cache_mixin.h"
+#include "lists/paged_list.h"
+#include "lists/paged_list_widget.h"
+#include "lists/pageviewmixin.h"
+#include "lists/refresh_list_view.h"
 #include "net/network_http.h"
 #include "text/text_table.h"
-#include "util/card_delegate.h"
-#include "util/easy_pull_refresh.h"
-#include "util/json_list_model.h"
-#include "util/page_cache_mixin.h"
-#include "util/paged_list.h"
-#include "util/pageviewmixin.h"
-#include "views/paged_list_widget.h"
-#include "views/refresh_list_view.h"
 
 #include <QMouseEvent>
 #include <QPainter>

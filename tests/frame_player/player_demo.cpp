@@ -1,8 +1,8 @@
 // Plays one of the stand-in's demo videos over HTTPS in the player, for a screenshot:
 // frame_player_demo [mp4|hls] [seconds] [hide-ms]
-#include "base/command_controller.h"
-#include "base/short_vlc_player.h"
 #include "core/standin_server.h"
+#include "player/command_controller.h"
+#include "player/short_vlc_player.h"
 
 #include <QApplication>
 #include <QTimer>

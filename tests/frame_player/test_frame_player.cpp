@@ -1,15 +1,15 @@
 // The video player against the stand-in's demo videos over real TLS: first frame, the controls'
 // hide cycle, seeking, speeds, keys, the end and replay, and the error view for streams that
 // must not play.
-#include "base/command_controller.h"
-#include "base/mpv_player.h"
-#include "base/player_controls.h"
-#include "base/short_vlc_player.h"
-#include "base/video_surface.h"
 #include "net_test_support.h"
-#include "views/seek_bar.h"
-#include "views/speed_list.h"
-#include "views/tap_box.h"
+#include "player/command_controller.h"
+#include "player/mpv_player.h"
+#include "player/player_controls.h"
+#include "player/seek_bar.h"
+#include "player/short_vlc_player.h"
+#include "player/speed_list.h"
+#include "player/video_surface.h"
+#include "widgets/tap_box.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

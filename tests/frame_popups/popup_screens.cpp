@@ -2,14 +2,14 @@
 // configuration, and captures the screen with ImageMagick's import. Run under xvfb-run:
 //   popup_screens update|advert|announce out.png
 #include "api/home_api.h"
-#include "base/update_sysalert.h"
-#include "base/worker_pool.h"
 #include "net_test_support.h"
+#include "overlays/alert_overlay.h"
+#include "overlays/overlay_layer.h"
+#include "page/worker_pool.h"
+#include "routing/split_view.h"
+#include "shell/update_sysalert.h"
 #include "text/text_table.h"
-#include "util/overlay_layer.h"
-#include "util/split_view.h"
-#include "util/style_theme.h"
-#include "views/alert_overlay.h"
+#include "theme/style_theme.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
-#include "base/normal_web.h"
-#include "base/normal_web_state.h"
 #include "net_test_support.h"
-#include "page_registry.h"
-#include "util/go_split_routers.h"
-#include "util/split_view.h"
+#include "program_wiring.h"
+#include "routing/go_split_routers.h"
+#include "routing/split_view.h"
+#include "web/normal_web.h"
+#include "web/normal_web_state.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -75,7 +75,7 @@ void TestNormalWeb::initTestCase() {
     m_server->putFile("/web/first.html", kFirst, html);
     m_server->putFile("/web/second.html", kSecond, html);
     m_server->putFile("/web/untitled.html", kUntitled, html);
-    registerPages();
+    wireProgram();
 }
 
 void TestNormalWeb::init() {

@@ -1,20 +1,20 @@
 #include "api/home_api.h"
-#include "base/app_startup.h"
-#include "base/popup_chain.h"
-#include "base/update_sysalert.h"
+#include "images/netimage_tool.h"
 #include "net/http_client.h"
 #include "net/network_http.h"
 #include "net_test_support.h"
+#include "overlays/alert_overlay.h"
+#include "overlays/overlay_layer.h"
+#include "page/app_startup.h"
+#include "routing/go_split_routers.h"
+#include "routing/split_view.h"
+#include "shell/popup_chain.h"
+#include "shell/update_sysalert.h"
 #include "text/text_table.h"
-#include "util/desktop_extension.h"
-#include "util/go_split_routers.h"
-#include "util/netimage_tool.h"
-#include "util/overlay_layer.h"
-#include "util/split_view.h"
+#include "theme/desktop_extension.h"
 #include "util/utils_hooks.h"
-#include "views/alert_overlay.h"
-#include "views/pill_button.h"
-#include "views/tap_box.h"
+#include "widgets/pill_button.h"
+#include "widgets/tap_box.h"
 
 #include <QLabel>
 #include <QTest>
@@ -93,7 +93,6 @@ void TestPopupChain::initTestCase() {
 void TestPopupChain::init() {
     // The real click report and the real router; only the system browser is a double.
     Utils::resetHooks();
-    AppStartup::connectHelpers();
     m_opened.clear();
     m_toasts.clear();
     Utils::hooks().openExternal = [this](const QUrl& url) {

@@ -3,18 +3,18 @@
 // Shared set-up of the shell tests: the stand-in with its demo content over real TLS, the
 // client's lines pointed at it, fresh boxes for every test, a window that holds the page under
 // test and the overlays, and the system browser replaced by a list of the addresses it was given.
-#include "base/worker_pool.h"
 #include "net/http_client.h"
 #include "net/line_selection.h"
 #include "net/network_http.h"
 #include "net_test_support.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/toast_box.h"
+#include "overlays/toasts.h"
+#include "page/worker_pool.h"
 #include "store/base_store.h"
 #include "store/kv_box.h"
 #include "text/text_table.h"
-#include "util/overlay_layer.h"
-#include "util/toasts.h"
 #include "util/utils_hooks.h"
-#include "views/toast_box.h"
 
 #include <QList>
 #include <QTest>

@@ -1,10 +1,10 @@
-#include "base/index_page.h"
-#include "base/main_page.h"
-#include "base/right_module_ui.h"
+#include "images/image_request_async.h"
+#include "overlays/local_png.h"
+#include "routing/split_view.h"
+#include "shell/index_page.h"
+#include "shell/main_page.h"
+#include "shell/right_module_ui.h"
 #include "shell_test_support.h"
-#include "util/image_request_async.h"
-#include "util/split_view.h"
-#include "views/local_png.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>

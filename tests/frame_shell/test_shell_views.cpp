@@ -1,14 +1,14 @@
-#include "base/right_module_ui.h"
+#include "overlays/dialog_overlay.h"
+#include "overlays/local_png.h"
+#include "routing/go_split_routers.h"
+#include "routing/split_view.h"
+#include "shell/gen_custom_nav.h"
+#include "shell/right_module_ui.h"
+#include "shell/swipe_pages.h"
 #include "shell_test_support.h"
 #include "store/util_eventbus.h"
-#include "util/go_split_routers.h"
-#include "util/split_view.h"
-#include "util/style_theme.h"
-#include "views/dialog_overlay.h"
-#include "views/gen_custom_nav.h"
-#include "views/local_png.h"
-#include "views/pill_button.h"
-#include "views/swipe_pages.h"
+#include "theme/style_theme.h"
+#include "widgets/pill_button.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
-#include "base/index_page.h"
-#include "base/startup_page.h"
+#include "images/netimage_tool.h"
+#include "shell/index_page.h"
+#include "shell/startup_page.h"
 #include "shell_test_support.h"
-#include "util/netimage_tool.h"
-#include "views/pill_button.h"
+#include "widgets/pill_button.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -1,5 +1,7 @@
 #include "net/line_selection.h"
+#include "store/box_keys.h"
 
+#include "api/home_api.h"
 #include "build_settings.h"
 #include "global/app_global.h"
 #include "net/enc_decrypt.h"
@@ -31,9 +33,9 @@ LineSelection::ConnectivitySource& connectivitySource() {
     return source;
 }
 
+// The report outlives the start page's choice; its answer is not used.
 void postReport(const Json& list) {
-    NetworkHttp::post(QStringLiteral("/api/home/domainCheckReport"), Json{{"list", list}}, nullptr,
-                      [](std::optional<Json>) {});
+    reqReportLine(list, nullptr, [](std::optional<ResponseModel<Json>>) {});
 }
 
 LineSelection::ReportCall& reportCall() {
@@ -64,8 +66,7 @@ void LineSelection::start(QObject* context, Action onFail, Action onSuccess) {
 QStringList LineSelection::candidates() {
     if (AppGlobal::settingsBox) {
         // A value of another kind is treated as no list rather than leaving start-up waiting.
-        const std::optional<QStringList> stored =
-            AppGlobal::settingsBox->getTextList(QStringLiteral("lines_url"));
+        const std::optional<QStringList> stored = BoxKeys::linesUrl.read(*AppGlobal::settingsBox);
         if (stored && !stored->isEmpty())
             return *stored;
     }
@@ -74,8 +75,7 @@ QStringList LineSelection::candidates() {
 
 QString LineSelection::backupListUrl() {
     if (AppGlobal::settingsBox) {
-        const std::optional<QString> stored =
-            AppGlobal::settingsBox->getText(QStringLiteral("github_url"));
+        const std::optional<QString> stored = BoxKeys::githubUrl.read(*AppGlobal::settingsBox);
         if (stored && !stored->trimmed().isEmpty())
             return stored->trimmed();
     }

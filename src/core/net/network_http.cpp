@@ -1,7 +1,9 @@
 #include "net/network_http.h"
 
+#include "api/user_api.h"
 #include "build_settings.h"
 #include "global/app_global.h"
+#include "global/unwired_hook.h"
 #include "model/json_text.h"
 #include "model/response_model.h"
 #include "model/user_model.h"
@@ -9,7 +11,6 @@
 #include "net/enc_decrypt.h"
 #include "net/http_client.h"
 #include "net/upload_form.h"
-#include "store/base_store.h"
 #include "store/util_eventbus.h"
 #include "store/vexa_token.h"
 
@@ -31,20 +32,8 @@ NetworkHttp::TokenInvalidDialog& tokenInvalidDialog() {
 }
 
 void defaultUserInfoCall(QObject* context, std::function<void()> completed) {
-    NetworkHttp::post(QStringLiteral("/api/user/userInfo"), Json(), context,
-                      [completed](std::optional<Json> body) {
-                          if (body) {
-                              const auto model = ResponseModel<UserModel>::fromJson(
-                                  *body, [](const Json& data) -> std::optional<UserModel> {
-                                      if (!data.is_object())
-                                          return std::nullopt;
-                                      return UserModel::fromJson(data);
-                                  });
-                              if (model)
-                                  BaseStore::instance().setUser(model->data);
-                          }
-                          completed();
-                      });
+    reqUserInfo(context, [completed = std::move(completed)](
+                             std::optional<ResponseModel<UserModel>>) { completed(); });
 }
 
 NetworkHttp::UserInfoCall& userInfoCall() {
@@ -87,8 +76,12 @@ void checkTokenInvalid(const Json& envelope) {
         return;
     if (QString::fromStdString(it->get_ref<const std::string&>()) != NetworkHttp::kTokenInvalidMsg)
         return;
-    if (AppGlobal::appContext.isNull() || !tokenInvalidDialog())
+    if (AppGlobal::appContext.isNull())
         return;
+    if (!tokenInvalidDialog()) {
+        failUnwiredHook("token-invalid dialog");
+        return;
+    }
     tokenInvalidDialog()(AppGlobal::appContext.data(), [] { NetworkHttp::confirmTokenInvalid(); });
 }
 

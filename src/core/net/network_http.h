@@ -63,7 +63,7 @@ public:
 
     /// Shows the token-invalid dialog over `context`; `confirm` runs the confirm steps.
     using TokenInvalidDialog = std::function<void(QObject* context, std::function<void()> confirm)>;
-    /// Sets how the token-invalid dialog is shown; until set, nothing is shown.
+    /// Sets how the token-invalid dialog is shown; the program wires it before its first request.
     static void setTokenInvalidDialog(TokenInvalidDialog dialog);
     /// The token-invalid dialog's confirm: forget the token, ask for the (guest) user, then fire
     /// "logout".

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/box_keys.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,7 +12,7 @@ class KvBox;
 namespace VexaToken {
 
 /// The key of the token in the settings box.
-inline constexpr const char* key = "vexa_token";
+inline constexpr const char* key = BoxKeys::token.name;
 
 /// The token; "" when there is none, the box is not open or the stored seal cannot be opened
 /// (the user then logs in again); nullopt when the stored value is not a text.

@@ -1,9 +1,0 @@
-#include "base/empty_page.h"
-
-#include "base/empty_page_state.h"
-
-EmptyPage::EmptyPage(QWidget* parent) : BaseWidget(parent) {}
-
-BaseWidgetState* EmptyPage::cState() {
-    return new EmptyPageState;
-}

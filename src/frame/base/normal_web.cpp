@@ -1,9 +1,0 @@
-#include "base/normal_web.h"
-
-#include "base/normal_web_state.h"
-
-NormalWeb::NormalWeb(const QString& url, QWidget* parent) : BaseWidget(parent), m_url(url) {}
-
-BaseWidgetState* NormalWeb::cState() {
-    return new NormalWebState;
-}

@@ -1,0 +1,247 @@
+#include "cards/subscript_sheet.h"
+
+#include "cards/card_fields.h"
+#include "text/text_table.h"
+#include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
+#include "util/utils_hooks.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+using DesktopExtension::w;
+using DesktopExtension::wi;
+
+namespace {
+
+QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    style.applyTo(label);
+    return label;
+}
+
+QString withBalance(const QString& key, qint64 balance) {
+    return Utils::txt(key).replace(QStringLiteral("00"), QString::number(balance));
+}
+
+// The plan's mark: a filled check circle when selected, an empty ring otherwise.
+class PlanMark : public QLabel {
+public:
+    explicit PlanMark(QWidget* parent) : QLabel(parent) { setFixedSize(wi(16), wi(16)); }
+    bool on = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        if (on) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgba(StyleTheme::red246Color));
+            p.drawEllipse(r);
+            QPen tick(Qt::white, w(1.6));
+            tick.setCapStyle(Qt::RoundCap);
+            tick.setJoinStyle(Qt::RoundJoin);
+            p.setPen(tick);
+            p.drawPolyline(
+                QPolygonF({QPointF(r.left() + r.width() * 0.27, r.center().y()),
+                           QPointF(r.left() + r.width() * 0.44, r.top() + r.height() * 0.7),
+                           QPointF(r.left() + r.width() * 0.75, r.top() + r.height() * 0.33)}));
+        } else {
+            p.setPen(QPen(QColor::fromRgba(StyleTheme::black31Color), 1.2));
+            p.drawEllipse(r);
+        }
+    }
+};
+
+} // namespace
+
+QList<SubscriptSheet::Plan> SubscriptSheet::plans(const Json& item) {
+    const Json& user = CardFields::at(item, "user");
+    return {{Utils::txt("yuek"), CardFields::integer(user, "post_club_month"), "month"},
+            {Utils::txt("jijk"), CardFields::integer(user, "post_club_quarter"), "quarter"},
+            {Utils::txt("niank"), CardFields::integer(user, "post_club_year"), "year"}};
+}
+
+SubscriptSheet::PriceState SubscriptSheet::priceState(qint64 balance, qint64 coins) {
+    PriceState out;
+    out.enough = balance >= coins;
+    out.balanceLine = withBalance(out.enough ? "fbdzxjb" : "jbbzqcz", balance);
+    out.button = Utils::txt(out.enough ? "querzf" : "kyjbzqwcz");
+    return out;
+}
+
+SubscriptSheet::SubscriptSheet(QWidget* host, const Json& item, qint64 balance, OnPick onPick)
+    : QWidget(host), m_plans(plans(item)),
+      m_aff(CardFields::integer(CardFields::at(item, "user"), "aff")), m_balance(balance),
+      m_onPick(std::move(onPick)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setGeometry(host->rect());
+    host->installEventFilter(this);
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("sheetPanel"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setStyleSheet(
+        QStringLiteral("#sheetPanel{background:#FFFFFF;border-top-left-radius:%1px;"
+                       "border-top-right-radius:%1px;}"
+                       "#sheetPanel QLabel,#sheetPanel QWidget{background:transparent;}")
+            .arg(wi(5)));
+    auto* column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(wi(20), wi(25), wi(20), wi(30));
+    column->setSpacing(0);
+
+    auto* head = new QHBoxLayout;
+    head->addSpacing(wi(20));
+    head->addStretch();
+    head->addWidget(plainLabel(Utils::txt("dyueff"), StyleTheme::font_black_31_18, m_panel));
+    head->addStretch();
+    auto* close = plainLabel(QStringLiteral("✕"), StyleTheme::font_black_31_18, m_panel);
+    close->setObjectName(QStringLiteral("sheetClose"));
+    close->setFixedSize(wi(20), wi(20));
+    close->setAlignment(Qt::AlignCenter);
+    close->setCursor(Qt::PointingHandCursor);
+    close->installEventFilter(this);
+    head->addWidget(close);
+    column->addLayout(head);
+    column->addSpacing(wi(20));
+
+    auto* desc = plainLabel(Utils::txt("dyuedesc"), StyleTheme::font_gray_153_13, m_panel);
+    desc->setWordWrap(true);
+    column->addWidget(desc);
+    m_line = plainLabel({}, StyleTheme::font_red_246_13, m_panel);
+    m_line->setObjectName(QStringLiteral("sheetBalance"));
+    m_line->setWordWrap(true);
+    column->addWidget(m_line);
+    column->addSpacing(wi(20));
+
+    for (int i = 0; i < m_plans.size(); ++i) {
+        auto* row = new QWidget(m_panel);
+        row->setObjectName(QStringLiteral("sheetPlan%1").arg(i));
+        row->setCursor(Qt::PointingHandCursor);
+        row->installEventFilter(this);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(plainLabel(m_plans[i].title, StyleTheme::font_black_31_14, row));
+        line->addStretch();
+        line->addWidget(plainLabel(QString::number(m_plans[i].coins) + Utils::txt("jinb"),
+                                   StyleTheme::font_black_31_14, row));
+        line->addStretch();
+        auto* mark = new PlanMark(row);
+        line->addWidget(mark);
+        m_marks << mark;
+        column->addWidget(row);
+        column->addSpacing(wi(25));
+    }
+    column->addSpacing(wi(10));
+
+    m_button = plainLabel({}, StyleTheme::font_white_255_14, m_panel);
+    m_button->setObjectName(QStringLiteral("sheetButton"));
+    m_button->setAlignment(Qt::AlignCenter);
+    m_button->setFixedHeight(wi(40));
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_button->setStyleSheet(QStringLiteral("background:qlineargradient(x1:0,y1:0,x2:1,y2:0,"
+                                           "stop:0 #FF843A,stop:0.5 #FF002D,stop:1 #F50077);"
+                                           "border-radius:%1px;color:#FFFFFF;")
+                                .arg(wi(20)));
+    m_button->installEventFilter(this);
+    column->addWidget(m_button);
+
+    m_panel->installEventFilter(this);
+    const int panelWidth = qMin(width(), wi(520));
+    m_panel->setFixedWidth(panelWidth);
+    m_panel->adjustSize();
+    m_panel->move((width() - panelWidth) / 2, height() - m_panel->height());
+    rebuild();
+    show();
+    raise();
+}
+
+void SubscriptSheet::select(int index) {
+    if (index < 0 || index >= m_plans.size())
+        return;
+    m_selected = index;
+    rebuild();
+}
+
+QString SubscriptSheet::balanceLine() const {
+    return m_line->text();
+}
+QString SubscriptSheet::buttonText() const {
+    return m_button->text();
+}
+
+void SubscriptSheet::rebuild() {
+    const PriceState state = priceState(m_balance, m_plans[m_selected].coins);
+    m_line->setText(state.balanceLine);
+    m_button->setText(state.button);
+    for (int i = 0; i < m_marks.size(); ++i) {
+        static_cast<PlanMark*>(m_marks[i])->on = i == m_selected;
+        m_marks[i]->update();
+    }
+}
+
+void SubscriptSheet::confirm() {
+    const Plan plan = m_plans[m_selected];
+    QPointer<QWidget> host = parentWidget();
+    if (m_balance < plan.coins) {
+        close();
+        if (Utils::hooks().jumpRoute)
+            Utils::hooks().jumpRoute(host, QStringLiteral("/minegoldcenterpage"));
+        return;
+    }
+    const OnPick onPick = m_onPick;
+    const qint64 aff = m_aff;
+    const qint64 after = m_balance - plan.coins;
+    close();
+    if (onPick)
+        onPick(aff, plan.type, after);
+}
+
+void SubscriptSheet::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 0x66));
+}
+
+void SubscriptSheet::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        close();
+}
+
+bool SubscriptSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            m_panel->move((width() - m_panel->width()) / 2, height() - m_panel->height());
+        }
+        return false;
+    }
+    if (watched == m_panel) {
+        // A downward drag on the panel closes the sheet, as a tap outside it does.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress)
+            m_dragFrom = mouse->globalPosition().y();
+        else if (event->type() == QEvent::MouseMove && m_dragFrom >= 0 &&
+                 mouse->globalPosition().y() - m_dragFrom > wi(60))
+            close();
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_dragFrom = -1;
+        return false;
+    }
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const QString name = watched->objectName();
+    if (name == QLatin1String("sheetClose"))
+        close();
+    else if (name == QLatin1String("sheetButton"))
+        confirm();
+    else if (name.startsWith(QLatin1String("sheetPlan")))
+        select(name.mid(9).toInt());
+    return true;
+}

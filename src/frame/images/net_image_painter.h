@@ -1,0 +1,50 @@
+#pragma once
+
+#include "overlays/local_png.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+class QAbstractItemView;
+class QPainter;
+
+/// Network pictures for painted list rows: a delegate asks for the picture of a row while it
+/// paints it; the picture comes from the decoded-picture cache at once when it is there,
+/// otherwise a load is started (held back while the list scrolls fast) and the row is repainted
+/// when the picture arrives. No widget per row.
+class NetImagePainter : public QObject {
+    Q_OBJECT
+public:
+    /// Repaints rows of `view`; owned by the view.
+    explicit NetImagePainter(QAbstractItemView* view);
+
+    /// The decoded picture of `url`, or a null image while it loads (or when `url` is empty);
+    /// `index` is the row repainted when it arrives.
+    QImage image(const QString& url, const QModelIndex& index);
+    /// Draws the picture of `url` into `rect`, or the placeholder box while it loads.
+    void paint(QPainter* painter, const QRectF& rect, const QString& url, const QModelIndex& index,
+               BoxFit fit = BoxFit::Cover, double radius = 0);
+
+    /// Draws `image` into `rect` under `fit` (cover crops it to the box), with corners of
+    /// `radius`, at medium filter quality.
+    static void drawPicture(QPainter* painter, const QRectF& rect, const QImage& image, BoxFit fit,
+                            double radius = 0);
+    /// The plain 0xFFCCCCCC box of an empty address or a picture still loading.
+    static void drawPlaceholder(QPainter* painter, const QRectF& rect, double radius = 0);
+
+private:
+    void arrived(const QString& url);
+    void retryDeferred();
+    bool rowVisible(const QPersistentModelIndex& index) const;
+
+    QAbstractItemView* m_view;
+    QHash<QString, QList<QPersistentModelIndex>> m_waiting;
+    QHash<QString, QList<QPersistentModelIndex>> m_deferred;
+    QTimer m_retry;
+};

@@ -1,0 +1,389 @@
+#include "lists/refresh_list_view.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+// Idle measuring runs in slices this long, so that it never holds up a frame.
+constexpr qint64 kSliceNs = 2'000'000;
+// The first slice waits a frame: the first rows are drawn before the rest are measured.
+constexpr int kFirstSliceDelayMs = 16;
+constexpr int kFallbackRowHeight = 60;
+
+} // namespace
+
+RefreshListView::RefreshListView(QWidget* parent) : QListView(parent) {
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(NoSelection);
+    setEditTriggers(NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(NoFrame);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(20);
+    m_measureTimer.setSingleShot(true);
+    connect(&m_measureTimer, &QTimer::timeout, this, &RefreshListView::measureSlice);
+}
+
+void RefreshListView::setModel(QAbstractItemModel* newModel) {
+    if (QAbstractItemModel* old = model())
+        disconnect(old, nullptr, this, nullptr);
+    QListView::setModel(newModel);
+    if (newModel) {
+        // Rows are gone only after this signal; their places below are measured anew.
+        connect(newModel, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex& parent, int first, int) {
+                    if (parent == rootIndex())
+                        invalidateFrom(first);
+                });
+    }
+    invalidateFrom(0);
+}
+
+void RefreshListView::setFooterExtent(int extent) {
+    m_footerExtent = std::max(0, extent);
+    updateGeometries();
+}
+
+bool RefreshListView::lazy() const {
+    // Rows in one column; a wrapping flow or icon mode is laid out by the base view.
+    return viewMode() == ListMode && flow() == TopToBottom && !isWrapping();
+}
+
+int RefreshListView::rows() const {
+    const QAbstractItemModel* m = model();
+    return m ? m->rowCount(rootIndex()) : 0;
+}
+
+QModelIndex RefreshListView::rowIndex(int row) const {
+    return model()->index(row, modelColumn(), rootIndex());
+}
+
+int RefreshListView::measureRow(int row) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = QRect(0, 0, viewport()->width(), 0);
+    const QModelIndex index = rowIndex(row);
+    QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
+    return delegate ? std::max(0, delegate->sizeHint(option, index).height()) : 0;
+}
+
+int RefreshListView::estimatedRowHeight() const {
+    if (uniformItemSizes())
+        return m_uniformHeight >= 0 ? m_uniformHeight : kFallbackRowHeight;
+    const int measured = int(m_tops.size()) - 1;
+    return measured > 0 ? std::max(1, m_tops.back() / measured) : kFallbackRowHeight;
+}
+
+void RefreshListView::measureUpTo(int row) const {
+    if (uniformItemSizes()) {
+        if (m_uniformHeight < 0 && rows() > 0)
+            m_uniformHeight = measureRow(0) + spacing();
+        return;
+    }
+    const int last = std::min(row, rows() - 1);
+    const int gap = spacing();
+    while (int(m_tops.size()) - 1 <= last) {
+        const int next = int(m_tops.size()) - 1;
+        m_tops.push_back(m_tops.back() + measureRow(next) + gap);
+    }
+}
+
+void RefreshListView::measureDownTo(int y) const {
+    if (uniformItemSizes()) {
+        measureUpTo(0);
+        return;
+    }
+    const int count = rows();
+    while (int(m_tops.size()) - 1 < count && m_tops.back() <= y)
+        measureUpTo(int(m_tops.size()) - 1);
+}
+
+int RefreshListView::topOf(int row) const {
+    if (uniformItemSizes()) {
+        measureUpTo(0);
+        return row * std::max(0, m_uniformHeight);
+    }
+    measureUpTo(row);
+    return m_tops[size_t(row)];
+}
+
+int RefreshListView::heightOf(int row) const {
+    if (uniformItemSizes()) {
+        measureUpTo(0);
+        return std::max(0, m_uniformHeight - spacing());
+    }
+    measureUpTo(row);
+    return m_tops[size_t(row) + 1] - m_tops[size_t(row)] - spacing();
+}
+
+int RefreshListView::rowAt(int y) const {
+    const int count = rows();
+    if (count == 0 || y < 0)
+        return -1;
+    if (uniformItemSizes()) {
+        measureUpTo(0);
+        if (m_uniformHeight <= 0)
+            return -1;
+        const int row = y / m_uniformHeight;
+        return row < count ? row : -1;
+    }
+    measureDownTo(y);
+    const auto it = std::upper_bound(m_tops.begin(), m_tops.end(), y);
+    const int row = int(it - m_tops.begin()) - 1;
+    return row >= 0 && row < int(m_tops.size()) - 1 ? row : -1;
+}
+
+int RefreshListView::measuredRows() const {
+    if (!lazy())
+        return rows();
+    if (uniformItemSizes())
+        return m_uniformHeight >= 0 ? rows() : 0;
+    return int(m_tops.size()) - 1;
+}
+
+int RefreshListView::contentHeight() const {
+    if (!lazy())
+        return contentsSize().height();
+    const int count = rows();
+    if (uniformItemSizes()) {
+        measureUpTo(0);
+        return count * std::max(0, m_uniformHeight);
+    }
+    const int measured = int(m_tops.size()) - 1;
+    return m_tops.back() + std::max(0, count - measured) * estimatedRowHeight();
+}
+
+int RefreshListView::contentBottom() const {
+    return contentHeight() - verticalOffset();
+}
+
+void RefreshListView::invalidateFrom(int row) {
+    const size_t keep = size_t(std::max(0, row)) + 1;
+    if (m_tops.size() > keep)
+        m_tops.resize(keep);
+    if (row <= 0)
+        m_uniformHeight = -1;
+    if (!m_measureTimer.isActive())
+        m_measureTimer.start(kFirstSliceDelayMs);
+    updateGeometries();
+    viewport()->update();
+}
+
+void RefreshListView::measureSlice() {
+    if (!lazy())
+        return;
+    if (uniformItemSizes() || !model())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    const int count = rows();
+    int next = int(m_tops.size()) - 1;
+    while (next < count && clock.nsecsElapsed() < kSliceNs) {
+        const int until = std::min(count - 1, next + 31);
+        measureUpTo(until);
+        next = until + 1;
+    }
+    updateGeometries();
+    if (next < count)
+        m_measureTimer.start(0);
+}
+
+void RefreshListView::doItemsLayout() {
+    if (!lazy())
+        return QListView::doItemsLayout();
+    if (viewport()->width() != m_measuredWidth) {
+        m_measuredWidth = viewport()->width();
+        invalidateFrom(0);
+    }
+    // The base view's own layout measures every row up front; this view measures as it goes.
+    QAbstractItemView::doItemsLayout();
+}
+
+void RefreshListView::reset() {
+    QListView::reset();
+    invalidateFrom(0);
+}
+
+void RefreshListView::resizeEvent(QResizeEvent* event) {
+    if (!lazy())
+        return QListView::resizeEvent(event);
+    QAbstractItemView::resizeEvent(event);
+    if (viewport()->width() != m_measuredWidth) {
+        m_measuredWidth = viewport()->width();
+        invalidateFrom(0);
+    }
+}
+
+void RefreshListView::updateGeometries() {
+    if (!lazy()) {
+        QListView::updateGeometries();
+        if (m_footerExtent > 0) {
+            QScrollBar* bar = verticalScrollBar();
+            bar->setRange(
+                0, std::max(0, contentsSize().height() + m_footerExtent - viewport()->height()));
+        }
+        emit contentMoved();
+        return;
+    }
+    QAbstractItemView::updateGeometries();
+    QScrollBar* bar = verticalScrollBar();
+    const int max = std::max(0, contentHeight() + m_footerExtent - viewport()->height());
+    bar->setRange(0, max);
+    bar->setPageStep(viewport()->height());
+    horizontalScrollBar()->setRange(0, 0);
+    emit contentMoved();
+}
+
+void RefreshListView::scrollContentsBy(int dx, int dy) {
+    if (lazy())
+        viewport()->scroll(0, dy);
+    else
+        QListView::scrollContentsBy(dx, dy);
+    emit contentMoved();
+}
+
+int RefreshListView::horizontalOffset() const {
+    if (!lazy())
+        return QListView::horizontalOffset();
+    return 0;
+}
+
+int RefreshListView::verticalOffset() const {
+    if (!lazy())
+        return QListView::verticalOffset();
+    return verticalScrollBar()->value();
+}
+
+QRect RefreshListView::visualRect(const QModelIndex& index) const {
+    if (!lazy())
+        return QListView::visualRect(index);
+    if (!index.isValid() || index.parent() != rootIndex() || index.row() >= rows())
+        return {};
+    return QRect(0, topOf(index.row()) - verticalOffset(), viewport()->width(),
+                 heightOf(index.row()));
+}
+
+QModelIndex RefreshListView::indexAt(const QPoint& point) const {
+    if (!lazy())
+        return QListView::indexAt(point);
+    if (!model() || point.x() < 0 || point.x() >= viewport()->width())
+        return {};
+    const int row = rowAt(point.y() + verticalOffset());
+    if (row < 0)
+        return {};
+    // The spacing under a row belongs to no row.
+    if (point.y() + verticalOffset() >= topOf(row) + heightOf(row))
+        return {};
+    return rowIndex(row);
+}
+
+void RefreshListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!lazy())
+        return QListView::scrollTo(index, hint);
+    if (!index.isValid() || index.row() >= rows())
+        return;
+    const int top = topOf(index.row());
+    const int height = heightOf(index.row());
+    const int view = viewport()->height();
+    const int offset = verticalOffset();
+    int target = offset;
+    switch (hint) {
+    case PositionAtTop:
+        target = top;
+        break;
+    case PositionAtBottom:
+        target = top + height - view;
+        break;
+    case PositionAtCenter:
+        target = top + height / 2 - view / 2;
+        break;
+    case EnsureVisible:
+        if (top < offset)
+            target = top;
+        else if (top + height > offset + view)
+            target = top + height - view;
+        break;
+    }
+    updateGeometries();
+    verticalScrollBar()->setValue(target);
+}
+
+QModelIndex RefreshListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (!lazy())
+        return QListView::moveCursor(action, modifiers);
+    return currentIndex();
+}
+
+void RefreshListView::setSelection(const QRect& area, QItemSelectionModel::SelectionFlags command) {
+    if (!lazy())
+        QListView::setSelection(area, command);
+}
+
+QRegion RefreshListView::visualRegionForSelection(const QItemSelection& selection) const {
+    if (!lazy())
+        return QListView::visualRegionForSelection(selection);
+    return {};
+}
+
+bool RefreshListView::isIndexHidden(const QModelIndex& index) const {
+    if (!lazy())
+        return QListView::isIndexHidden(index);
+    return false;
+}
+
+void RefreshListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                  const QList<int>& roles) {
+    if (!lazy())
+        return QListView::dataChanged(topLeft, bottomRight, roles);
+    // A changed row may change height: it and the rows under it are placed anew.
+    if (topLeft.isValid() && topLeft.parent() == rootIndex())
+        invalidateFrom(topLeft.row());
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void RefreshListView::rowsInserted(const QModelIndex& parent, int start, int end) {
+    if (!lazy())
+        return QListView::rowsInserted(parent, start, end);
+    if (parent == rootIndex())
+        invalidateFrom(start);
+    QAbstractItemView::rowsInserted(parent, start, end);
+}
+
+void RefreshListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    if (!lazy())
+        return QListView::rowsAboutToBeRemoved(parent, start, end);
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void RefreshListView::paintEvent(QPaintEvent* event) {
+    if (!lazy())
+        return QListView::paintEvent(event);
+    QAbstractItemModel* m = model();
+    if (!m)
+        return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int offset = verticalOffset();
+    const QRect area = event->rect();
+    const int count = rows();
+    int row = rowAt(area.top() + offset);
+    if (row < 0)
+        return;
+    const int width = viewport()->width();
+    for (; row < count; ++row) {
+        const int top = topOf(row) - offset;
+        if (top > area.bottom())
+            break;
+        option.rect = QRect(0, top, width, heightOf(row));
+        const QModelIndex index = rowIndex(row);
+        if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index))
+            delegate->paint(&painter, option, index);
+    }
+}

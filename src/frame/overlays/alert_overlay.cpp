@@ -1,0 +1,93 @@
+#include "overlays/alert_overlay.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+AlertOverlay::AlertOverlay(QWidget* content, const QColor& backdrop, QWidget* host)
+    : QWidget(host), m_content(content), m_backdrop(backdrop) {
+    setObjectName(QStringLiteral("alertOverlay"));
+    setFocusPolicy(Qt::StrongFocus);
+    if (m_content)
+        m_content->setParent(this);
+    if (host) {
+        setGeometry(host->rect());
+        host->installEventFilter(this);
+    }
+}
+
+QList<AlertOverlay*> AlertOverlay::openOn(QWidget* host) {
+    QList<AlertOverlay*> open;
+    if (!host)
+        return open;
+    for (AlertOverlay* overlay : host->findChildren<AlertOverlay*>(Qt::FindDirectChildrenOnly))
+        if (!overlay->isClosed())
+            open.append(overlay);
+    return open;
+}
+
+void AlertOverlay::open() {
+    layoutContent();
+    show();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void AlertOverlay::close() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    hide();
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+    emit closed();
+    deleteLater();
+}
+
+bool AlertOverlay::eventFilter(QObject* watched, QEvent* event) {
+    // Toasts and dialogs opened later stay on top; a window resize keeps the cover whole.
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void AlertOverlay::resizeEvent(QResizeEvent*) {
+    layoutContent();
+}
+
+void AlertOverlay::layoutContent() {
+    if (!m_content)
+        return;
+    m_content->adjustSize();
+    const QSize size = m_content->sizeHint().expandedTo(m_content->size());
+    m_content->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2,
+                           size.width(), size.height());
+}
+
+void AlertOverlay::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), m_backdrop);
+}
+
+void AlertOverlay::mousePressEvent(QMouseEvent* event) {
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void AlertOverlay::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    const bool tap =
+        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->pos());
+    m_pressed = false;
+    if (tap && m_onBackdrop)
+        m_onBackdrop();
+}
+
+void AlertOverlay::wheelEvent(QWheelEvent* event) {
+    event->accept();
+}
+
+void AlertOverlay::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+}

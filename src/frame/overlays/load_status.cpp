@@ -1,0 +1,82 @@
+#include "overlays/load_status.h"
+
+#include "overlays/loading_overlay.h"
+#include "overlays/local_png.h"
+#include "overlays/overlay_layer.h"
+#include "text/text_table.h"
+#include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
+#include "widgets/spinner.h"
+#include "widgets/tap_box.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using DesktopExtension::w;
+
+namespace {
+
+const QColor kHintColor = QColor::fromRgba(0xFFCCCCCC);
+
+QLabel* hintLabel(const QString& text, int size) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    StyleTheme::font({.size = size, .color = kHintColor}).applyTo(label);
+    return label;
+}
+
+int px(double n) {
+    return int(std::lround(n));
+}
+
+// A column of a picture (or spinner), a gap and a text, centred in whatever space it is given.
+QWidget* centredColumn(QWidget* box, QWidget* top, double gap, QLabel* label) {
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    layout->addWidget(top, 0, Qt::AlignHCenter);
+    layout->addSpacing(px(gap));
+    layout->addWidget(label, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+QWidget* LoadStatus::showLoading(bool visible, const std::optional<QString>& text) {
+    auto* box = new QWidget;
+    if (!visible)
+        return box;
+    auto* spinner = new Spinner(QColor::fromRgba(StyleTheme::red246Color), w(30), 2);
+    return centredColumn(box, spinner, w(15),
+                         hintLabel(text.value_or(Utils::txt(QStringLiteral("zzjzsh"))), 12));
+}
+
+QWidget* LoadStatus::noData(const std::optional<QString>& text) {
+    // The picture's height is fixed; only its width follows the window.
+    auto* picture = new LocalPNG(QStringLiteral("ov_nodata"), w(285), 169, BoxFit::Cover);
+    return centredColumn(new QWidget, picture, w(10),
+                         hintLabel(text.value_or(Utils::txt(QStringLiteral("zwsj"))), 14));
+}
+
+QWidget* LoadStatus::netErrorWork(std::function<void()> onTap, const std::optional<QString>& text) {
+    auto* target = new TapBox(std::move(onTap));
+    auto* picture = new LocalPNG(QStringLiteral("ov_no_network"), w(291), w(156), BoxFit::Cover);
+    return centredColumn(target, picture, w(5),
+                         hintLabel(text.value_or(Utils::txt(QStringLiteral("zzsb"))), 14));
+}
+
+std::function<void()> LoadStatus::showSLoading(const QString& text) {
+    // The spinner keeps the toolkit's own size and stroke.
+    QWidget* content =
+        LoadingOverlay::spinnerColumn(QColor::fromRgba(StyleTheme::red246Color), 36, 4, w(15), text,
+                                      StyleTheme::font({.size = 12, .color = kHintColor}));
+    QColor backdrop(0, 0, 0);
+    backdrop.setAlphaF(0.45);
+    return OverlayLayer::instance().showLoading(content, backdrop);
+}

@@ -1,7 +1,0 @@
-#include "util/page_cache_mixin.h"
-
-#include "util/pageviewmixin.h"
-
-PageCacheMixin::PageCacheMixin(QWidget* child, QWidget* parent) : QWidget(parent), m_child(child) {
-    PageViewMixin::wrap(this, child);
-}

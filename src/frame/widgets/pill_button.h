@@ -1,0 +1,28 @@
+#pragma once
+
+#include "theme/text_style.h"
+
+#include <QAbstractButton>
+#include <QColor>
+
+/// A rounded button with a centred text: a fixed height, a side padding and a corner radius.
+class PillButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    PillButton(const QString& text, const QColor& background, const TextStyle& style,
+               QWidget* parent = nullptr);
+
+    /// Sizes in device-independent pixels.
+    void setMetrics(double height, double padding, double radius);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_background;
+    double m_height = 32;
+    double m_padding = 20;
+    double m_radius = 16;
+};
