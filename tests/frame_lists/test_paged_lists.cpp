@@ -2,9 +2,11 @@
 // from the stand-in over real TLS through the service client.
 #include "net_test_support.h"
 
+#include "api/api_call.h"
 #include "lists/card_delegate.h"
 #include "lists/easy_pull_refresh.h"
 #include "lists/json_list_model.h"
+#include "lists/list_reply.h"
 #include "lists/page_cache_mixin.h"
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
@@ -45,17 +47,13 @@ public:
 // The screen's request: "page" to the feed; the rows are the reply's "data"."list".
 PagedList::Fetch feedFetch() {
     return [](int page, QObject* context, std::function<void(PagedList::Page)> done) {
-        NetworkHttp::post(QString::fromLatin1(kFeed), Json{{"page", page}}, context,
-                          [done](std::optional<Json> body) {
-                              PagedList::Page out;
-                              if (body && body->contains("data") && (*body)["data"].is_object()) {
-                                  out.ok = true;
-                                  for (const Json& row :
-                                       (*body)["data"].value("list", Json::array()))
-                                      out.rows.push_back(row);
-                              }
-                              done(std::move(out));
-                          });
+        ApiCall::postRaw(
+            QString::fromLatin1(kFeed), Json{{"page", page}}, context,
+            [done](std::optional<RawResponseModel> reply) {
+                done(listPageOf(std::move(reply), {.accept = [](const RawResponseModel& r) {
+                                    return r.status == 1;
+                                }}));
+            });
     };
 }
 
@@ -245,20 +243,105 @@ private slots:
         QCOMPARE(pagesAsked().back(), 1);
     }
 
-    // A failed page shows the network-error placeholder; its retry asks for the same page again
-    // and shows the rows.
-    void failedFirstPageAndRetry() {
-        m_server->faults().set(kFeed, Fault::of(Fault::Kind::BadGateway));
+    // What the user sees in every state: the loading placeholder while the first page is on its
+    // way, the network-error placeholder (never a spinner for good) when it fails, a retry that
+    // asks for the same page and shows the rows, the rows kept when a later page fails and that
+    // page asked again by the next load, and the no-data placeholder for an empty list.
+    void everyStateAsTheUserSeesIt() {
+        using Shown = PagedListWidget::Shown;
+        Fault failOnce = Fault::of(Fault::Kind::BadGateway);
+        failOnce.times = 1;
+        m_server->faults().set(kFeed, failOnce);
         auto w = makeList();
+        QCOMPARE(w->shown(), Shown::Loading);
         w->list()->load();
-        QTRY_VERIFY_WITH_TIMEOUT(w->list()->hasNetError(), 10000);
-        QVERIFY(w->current() != w->container());
-        QVERIFY(!w->current()->isHidden());
-        m_server->faults().clearAll();
+        QTRY_COMPARE_WITH_TIMEOUT(w->shown(), Shown::Error, 10000);
+        QVERIFY(!w->list()->isLoading());
+        QVERIFY(w->current()->isVisible());
+
+        Fault slow = Fault::delay(300);
+        slow.times = 1;
+        m_server->faults().set(kFeed, slow);
         w->list()->retry();
-        QTRY_COMPARE_WITH_TIMEOUT(w->current(), static_cast<QWidget*>(w->container()), 10000);
-        QCOMPARE(pagesAsked(), (std::vector<int>{1, 1}));
+        QCOMPARE(w->shown(), Shown::Loading);
+        QTRY_COMPARE_WITH_TIMEOUT(w->shown(), Shown::Rows, 10000);
         QCOMPARE(w->list()->model()->size(), kPageSize);
+        QCOMPARE(pagesAsked(), (std::vector<int>{1, 1}));
+
+        m_server->faults().set(kFeed, failOnce);
+        bool answered = false;
+        w->list()->loadMore([&](bool) { answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+        QCOMPARE(w->shown(), Shown::Rows);
+        QCOMPARE(w->list()->model()->size(), kPageSize);
+        answered = false;
+        w->list()->loadMore([&](bool) { answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+        QCOMPARE(w->list()->model()->size(), 2 * kPageSize);
+        QCOMPARE(pagesAsked(), (std::vector<int>{1, 1, 2, 2}));
+
+        // A failed refresh leaves the rows and their paging: the next load asks for page 3.
+        m_server->faults().set(kFeed, failOnce);
+        bool refreshed = false;
+        w->list()->refresh([&] { refreshed = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed, 10000);
+        QCOMPARE(w->shown(), Shown::Rows);
+        QCOMPARE(w->list()->model()->size(), 2 * kPageSize);
+        answered = false;
+        w->list()->loadMore([&](bool) { answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+        QCOMPARE(pagesAsked().back(), 3);
+
+        m_total = 0;
+        auto empty = makeList();
+        empty->list()->load();
+        QTRY_COMPARE_WITH_TIMEOUT(empty->shown(), Shown::Empty, 10000);
+    }
+
+    // A list call's reply as a page.
+    void listPageOfReplies_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("onlyStatusOne");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("no reply") << ""
+                                  << "list" << false << false << 0;
+        QTest::newRow("rows under list") << R"({"status":1,"data":{"list":[{"id":1},{"id":2}]}})"
+                                         << "list" << false << true << 2;
+        QTest::newRow("rows under another key") << R"({"status":1,"data":{"items":[{"id":1}]}})"
+                                                << "items" << false << true << 1;
+        QTest::newRow("data is the rows") << R"({"status":1,"data":[{"id":1}]})"
+                                          << "list" << false << true << 1;
+        QTest::newRow("key left out") << R"({"status":1,"data":{"total":0}})"
+                                      << "list" << false << true << 0;
+        QTest::newRow("key holds a map") << R"({"status":1,"data":{"list":{"id":1}}})"
+                                         << "list" << false << false << 0;
+        QTest::newRow("no data") << R"({"status":1})"
+                                 << "list" << false << false << 0;
+        QTest::newRow("status refused by the rule")
+            << R"({"status":0,"msg":"x","data":{"list":[{"id":1}]}})"
+            << "list" << true << false << 0;
+        QTest::newRow("status accepted by the rule") << R"({"status":1,"data":{"list":[{"id":1}]}})"
+                                                     << "list" << true << true << 1;
+    }
+    void listPageOfReplies() {
+        QFETCH(QString, reply);
+        QFETCH(QString, key);
+        QFETCH(bool, onlyStatusOne);
+        QFETCH(bool, ok);
+        QFETCH(int, rows);
+        std::optional<RawResponseModel> model;
+        if (!reply.isEmpty())
+            model = RawResponseModel::fromJson(Json::parse(reply.toStdString()));
+        ListReplyRule rule{.key = key.toStdString()};
+        if (onlyStatusOne)
+            rule.accept = [](const RawResponseModel& r) { return r.status == 1; };
+        const PagedList::Page page = listPageOf(model, rule);
+        QCOMPARE(page.ok, ok);
+        QCOMPARE(int(page.rows.size()), rows);
+        if (rows > 0)
+            QCOMPARE(page.rows[0].value("id", 0), 1);
     }
 
     // A page still on its way when a refresh starts is not appended to the refreshed rows.

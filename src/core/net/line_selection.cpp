@@ -1,5 +1,4 @@
 #include "net/line_selection.h"
-#include "store/box_keys.h"
 
 #include "api/home_api.h"
 #include "build_settings.h"
@@ -7,6 +6,7 @@
 #include "net/enc_decrypt.h"
 #include "net/http_client.h"
 #include "net/network_http.h"
+#include "store/box_keys.h"
 #include "store/kv_box.h"
 
 #include <QNetworkInformation>

@@ -27,6 +27,11 @@ QString text(const Json& map, const char* key) {
     return v.is_string() ? QString::fromStdString(v.get<std::string>()) : asText(v);
 }
 
+QString string(const Json& map, const char* key) {
+    const Json& v = at(map, key);
+    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
+}
+
 qint64 integer(const Json& map, const char* key) {
     const Json& v = at(map, key);
     if (v.is_number_integer())

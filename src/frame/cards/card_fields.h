@@ -11,6 +11,8 @@ namespace CardFields {
 const Json& at(const Json& map, const char* key);
 QString text(const Json& map, const char* key);
 qint64 integer(const Json& map, const char* key);
+/// The text under `key`; empty for anything but a text (server text shown as it came).
+QString string(const Json& map, const char* key);
 /// A value as text whatever its kind ("1" and 1 both give "1"); empty when absent or null.
 QString asText(const Json& value);
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+using DesktopExtension::px;
 using DesktopExtension::w;
 
 namespace {
@@ -61,10 +62,6 @@ private:
     QElapsedTimer m_clock;
     int m_tick = 0;
 };
-
-int px(double n) {
-    return std::max(0, int(std::lround(n)));
-}
 
 // The highlight band of the shimmer at one size, made once: a plain copy per frame is all the
 // animation costs, where a gradient fill per view and frame would not fit the frame budget.
@@ -152,9 +149,9 @@ void NetImageTool::setBoxSize(double width, double height) {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (width > 0)
-        setFixedWidth(px(width));
+        setFixedWidth(std::max(0, px(width)));
     if (height > 0)
-        setFixedHeight(px(height));
+        setFixedHeight(std::max(0, px(height)));
     QSizePolicy policy(width > 0 ? QSizePolicy::Fixed : QSizePolicy::Preferred,
                        height > 0 ? QSizePolicy::Fixed : QSizePolicy::Preferred);
     policy.setHeightForWidth(hasHeightForWidth());
@@ -255,7 +252,7 @@ int NetImageTool::heightForWidth(int width) const {
 }
 
 QSize NetImageTool::sizeHint() const {
-    QSize hint(px(m_width), px(m_height));
+    QSize hint(std::max(0, px(m_width)), std::max(0, px(m_height)));
     if (m_image.isNull()) {
         // The spinner of the fit contain keeps 13 units of space on every side.
         if (m_fit == BoxFit::Contain) {

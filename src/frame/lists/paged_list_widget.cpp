@@ -40,6 +40,17 @@ QWidget* PagedListWidget::current() const {
     return m_stack->currentWidget();
 }
 
+PagedListWidget::Shown PagedListWidget::shown() const {
+    QWidget* now = current();
+    if (now == m_loading)
+        return Shown::Loading;
+    if (now == m_error)
+        return Shown::Error;
+    if (now == m_empty)
+        return Shown::Empty;
+    return Shown::Rows;
+}
+
 void PagedListWidget::showState() {
     if (m_list->isLoading())
         m_stack->setCurrentWidget(m_loading);

@@ -29,6 +29,9 @@ public:
     EasyPullRefresh* container() const { return m_container; }
     /// The widget shown now: a placeholder or the container.
     QWidget* current() const;
+    /// What `current` is.
+    enum class Shown { Loading, Error, Empty, Rows };
+    Shown shown() const;
 
 private:
     void showState();

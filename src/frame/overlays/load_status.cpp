@@ -14,6 +14,7 @@
 
 #include <cmath>
 
+using DesktopExtension::px;
 using DesktopExtension::w;
 
 namespace {
@@ -27,10 +28,6 @@ QLabel* hintLabel(const QString& text, int size) {
     label->setWordWrap(true);
     StyleTheme::font({.size = size, .color = kHintColor}).applyTo(label);
     return label;
-}
-
-int px(double n) {
-    return int(std::lround(n));
 }
 
 // A column of a picture (or spinner), a gap and a text, centred in whatever space it is given.

@@ -1,5 +1,4 @@
 #include "page/app_startup.h"
-#include "store/box_keys.h"
 
 #include "api/home_api.h"
 #include "net/enc_decrypt.h"
@@ -12,6 +11,7 @@
 #include "routing/go_routers.h"
 #include "routing/go_split_routers.h"
 #include "store/base_store.h"
+#include "store/box_keys.h"
 #include "store/kv_box.h"
 #include "store/vexa_token.h"
 #include "theme/style_theme.h"

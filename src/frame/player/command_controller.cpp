@@ -7,8 +7,8 @@
 #include "player/video_surface.h"
 #include "theme/desktop_extension.h"
 #include "theme/text_style.h"
+#include "widgets/spinner.h"
 #include "widgets/tap_box.h"
-#include "widgets/track_spinner.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,8 +26,8 @@ namespace {
 
 constexpr qint64 kKeySeekMs = 5000;
 
-TrackSpinner* loadingSpinner() {
-    return new TrackSpinner(Qt::white, QColor(0xBD, 0xBD, 0xBD), 50, DesktopExtension::w(1));
+Spinner* loadingSpinner() {
+    return new Spinner(Qt::white, QColor(0xBD, 0xBD, 0xBD), 50, DesktopExtension::w(1));
 }
 
 QWidget* errorSign() {

@@ -10,7 +10,7 @@ class MpvPlayer;
 class PlayerControls;
 class PlayerVeil;
 class TapBox;
-class TrackSpinner;
+class Spinner;
 class VideoSurface;
 
 /// What a player shows over (or instead of) its picture: the loading view until the first frame,
@@ -84,7 +84,7 @@ private:
     QString m_cover;
     QPointer<VideoSurface> m_surface;
     PlayerVeil* m_loading;
-    TrackSpinner* m_bufferingSpinner;
+    Spinner* m_bufferingSpinner;
     PlayerVeil* m_completedView;
     TapBox* m_replay;
     PlayerVeil* m_errorView;

@@ -7,7 +7,7 @@
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 #include "util/utils_links.h"
-#include "widgets/round_box.h"
+#include "widgets/rounded_box.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -19,16 +19,13 @@
 
 #include <cmath>
 
+using DesktopExtension::px;
 using DesktopExtension::w;
 
 namespace {
 
 constexpr QRgb kCoverSelected = 0xFFFBE7E6;
 constexpr QRgb kCoverOther = 0xFFF6F6F6;
-
-int px(double n) {
-    return int(std::lround(n));
-}
 
 QLabel* titleLabel(const QString& text, const TextStyle& style) {
     auto* label = new QLabel(text);
@@ -264,7 +261,7 @@ QWidget* GenCustomNav::titleItem(int index) {
         QColor fill = QColor::fromRgba(selected ? kCoverSelected : kCoverOther);
         if (selected)
             fill.setAlphaF(0.8);
-        auto* chip = new RoundBox({.fill = fill, .radius = w(3)});
+        auto* chip = new RoundedBox(fill, RoundedBox::Corners::all(w(3)));
         chip->setFixedHeight(px(w(30)));
         auto* chipLayout = new QHBoxLayout(chip);
         chipLayout->setContentsMargins(px(w(15)), 0, px(w(15)), 0);

@@ -1,5 +1,4 @@
 #include "shell/index_page.h"
-#include "store/box_keys.h"
 
 #include "api/home_api.h"
 #include "api/user_api.h"
@@ -10,6 +9,7 @@
 #include "routing/split_view.h"
 #include "shell/popup_chain.h"
 #include "shell/right_module_ui.h"
+#include "store/box_keys.h"
 #include "store/kv_box.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
@@ -28,13 +28,10 @@
 
 Q_LOGGING_CATEGORY(lcShell, "vexa.frame.shell")
 
+using DesktopExtension::px;
 using DesktopExtension::w;
 
 namespace {
-
-int px(double n) {
-    return int(std::lround(n));
-}
 
 QHash<int, IndexPage::TabPageFactory>& tabFactories() {
     static QHash<int, IndexPage::TabPageFactory> factories;

@@ -13,15 +13,12 @@
 
 #include <cmath>
 
+using DesktopExtension::px;
 using DesktopExtension::w;
 
 namespace {
 
 constexpr QRgb kColumnColor = 0xFFF7F8F9;
-
-int px(double n) {
-    return int(std::lround(n));
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "shell/right_module_ui.h"
 
 #include "api/home_api.h"
+#include "cards/card_fields.h"
 #include "overlays/dialogs.h"
 #include "overlays/load_status.h"
 #include "overlays/local_png.h"
@@ -13,7 +14,7 @@
 #include "util/utils_links.h"
 #include "widgets/elided_label.h"
 #include "widgets/pill_button.h"
-#include "widgets/round_box.h"
+#include "widgets/rounded_box.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -23,24 +24,12 @@
 
 #include <cmath>
 
+using DesktopExtension::px;
 using DesktopExtension::w;
 
 namespace {
 
 constexpr QRgb kInputBorder = 0xFFC9CAD0;
-
-int px(double n) {
-    return int(std::lround(n));
-}
-
-// Server text is shown as it is: anything but a text shows nothing.
-QString textOf(const Json& map, const char* key) {
-    if (!map.is_object())
-        return {};
-    const auto it = map.find(key);
-    return it != map.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                              : QString();
-}
 
 QLabel* plainLabel(const QString& text, const TextStyle& style, bool wrap = false) {
     auto* label = new QLabel(text);
@@ -151,10 +140,9 @@ QWidget* RightModuleUI::publishCard() {
         plainLabel(Utils::txt(m_isCommunity ? QStringLiteral("wyft") : QStringLiteral("tgzq")),
                    StyleTheme::font_black_31_12_medium));
 
-    auto* input = new RoundBox({.fill = QColor::fromRgba(StyleTheme::whiteColor),
-                                .radius = w(3),
-                                .border = QColor::fromRgba(kInputBorder),
-                                .borderWidth = w(1)});
+    auto* input =
+        new RoundedBox(QColor::fromRgba(StyleTheme::whiteColor), RoundedBox::Corners::all(w(3)));
+    input->setBorder(QColor::fromRgba(kInputBorder), w(1));
     input->setFixedHeight(px(w(115)));
     column->addWidget(input);
 
@@ -186,15 +174,16 @@ QWidget* RightModuleUI::contactGroups() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (const Json& group : m_groups) {
-        column->addWidget(plainLabel(textOf(group, "name"), StyleTheme::font_black_31_12_medium));
+        column->addWidget(
+            plainLabel(CardFields::string(group, "name"), StyleTheme::font_black_31_12_medium));
         column->addSpacing(px(w(4)));
-        column->addWidget(plainLabel(textOf(group, "decs"), StyleTheme::font_black_31_10, true));
+        column->addWidget(
+            plainLabel(CardFields::string(group, "decs"), StyleTheme::font_black_31_10, true));
         column->addSpacing(px(w(8)));
 
-        auto* panel = new RoundBox({.fill = QColor::fromRgba(StyleTheme::whiteColor),
-                                    .radius = w(3),
-                                    .shadow = QColor::fromRgba(StyleTheme::gray230Color),
-                                    .shadowWidth = w(1)});
+        auto* panel = new RoundedBox(QColor::fromRgba(StyleTheme::whiteColor),
+                                     RoundedBox::Corners::all(w(3)));
+        panel->setShadow(QColor::fromRgba(StyleTheme::gray230Color), w(1));
         auto* rows = new QVBoxLayout(panel);
         const int pad = px(w(10));
         rows->setContentsMargins(pad, pad, pad, pad);
@@ -211,14 +200,14 @@ QWidget* RightModuleUI::contactGroups() {
 }
 
 QWidget* RightModuleUI::contactRow(const Json& contact) {
-    const QString url = textOf(contact, "url");
+    const QString url = CardFields::string(contact, "url");
     auto* row = new TapBox([url] { Utils::openURL(url); });
     row->setObjectName(QStringLiteral("rightContact"));
     row->setFixedHeight(px(w(36)));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(px(w(8)));
-    const bool telegram = textOf(contact, "type") == QLatin1String("Telegram");
+    const bool telegram = CardFields::string(contact, "type") == QLatin1String("Telegram");
     auto* icon = new LocalPNG(
         telegram ? QStringLiteral("ov_mine_tg") : QStringLiteral("ov_mine_potato"), w(36), w(36));
     icon->setObjectName(QStringLiteral("rightContactIcon"));
@@ -227,8 +216,9 @@ QWidget* RightModuleUI::contactRow(const Json& contact) {
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(0);
     texts->addStretch(1);
-    texts->addWidget(lineLabel(textOf(contact, "name"), StyleTheme::font_black_31_12_medium));
-    texts->addWidget(lineLabel(textOf(contact, "decs"), StyleTheme::font_gray_153_10));
+    texts->addWidget(
+        lineLabel(CardFields::string(contact, "name"), StyleTheme::font_black_31_12_medium));
+    texts->addWidget(lineLabel(CardFields::string(contact, "decs"), StyleTheme::font_gray_153_10));
     texts->addStretch(1);
     layout->addLayout(texts, 1);
     layout->addWidget(redPill(Utils::txt(QStringLiteral("ljjr")), 60, 21, 12.5));

@@ -1,12 +1,13 @@
 #include "shell/startup_page.h"
-#include "store/box_keys.h"
 
+#include "cards/card_fields.h"
 #include "global/app_global.h"
 #include "images/netimage_tool.h"
 #include "model/json_reader.h"
 #include "net/line_selection.h"
 #include "overlays/load_status.h"
 #include "shell/index_page.h"
+#include "store/box_keys.h"
 #include "store/kv_box.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
@@ -22,23 +23,12 @@
 #include <algorithm>
 #include <cmath>
 
+using DesktopExtension::px;
 using DesktopExtension::w;
 
 namespace {
 
 int g_tickMs = 1000;
-
-int px(double n) {
-    return int(std::lround(n));
-}
-
-QString textOf(const Json& map, const char* key) {
-    if (!map.is_object())
-        return {};
-    const auto it = map.find(key);
-    return it != map.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                              : QString();
-}
 
 // The advert over the whole page, its picture fitted to the page's height and centred, with the
 // pill in the top right corner.
@@ -254,7 +244,7 @@ QWidget* StartupPage::splashView() {
         static_cast<SplashLayer*>(m_body.data())->relayout();
         return m_body;
     }
-    const QString link = textOf(*m_splash, "url");
+    const QString link = CardFields::string(*m_splash, "url");
     auto* picture = new TapBox([link] {
         if (!link.isEmpty())
             Utils::openURL(link);
@@ -264,7 +254,7 @@ QWidget* StartupPage::splashView() {
         picture->setCursor(Qt::ArrowCursor);
     auto* pictureLayout = new QVBoxLayout(picture);
     pictureLayout->setContentsMargins(0, 0, 0, 0);
-    auto* image = new NetImageTool(textOf(*m_splash, "image"), 0, 0, BoxFit::FitHeight);
+    auto* image = new NetImageTool(CardFields::string(*m_splash, "image"), 0, 0, BoxFit::FitHeight);
     image->setObjectName(QStringLiteral("startupAdvertPicture"));
     image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     pictureLayout->addWidget(image);

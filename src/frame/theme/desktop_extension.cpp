@@ -19,6 +19,10 @@ int wi(double n) {
     return static_cast<int>(std::lround(w(n)));
 }
 
+int px(double n) {
+    return static_cast<int>(std::lround(n));
+}
+
 double ScreenWidth() {
     return ScreenScaler::instance().screenSize().width();
 }

@@ -9,6 +9,8 @@ double w(double n);
 double sp(double n);
 /// `w(n)` rounded to whole pixels, for widget geometry.
 int wi(double n);
+/// `n` device-independent pixels rounded to whole pixels, for widget geometry.
+int px(double n);
 
 /// The scaler's current screen size, in device-independent pixels.
 double ScreenWidth();

@@ -40,14 +40,38 @@ void RoundedBox::setCorners(Corners corners) {
 void RoundedBox::setBorder(const QColor& color, double width) {
     m_border = color;
     m_borderWidth = width;
+    insetContents();
+}
+
+void RoundedBox::setShadow(const QColor& color, double width) {
+    m_shadow = color;
+    m_shadowWidth = width;
+    insetContents();
+}
+
+void RoundedBox::insetContents() {
+    const int inset = int(m_shadowWidth) + int(m_borderWidth);
+    setContentsMargins(inset, inset, inset, inset);
     update();
 }
 
 void RoundedBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    QRectF box = QRectF(rect());
+    if (m_shadowWidth > 0) {
+        // A thin ring of the shadow colour reads as a light shadow on white.
+        const double sw = m_shadowWidth;
+        Corners grown = m_corners;
+        for (double* r : {&grown.topLeft, &grown.topRight, &grown.bottomRight, &grown.bottomLeft})
+            *r = *r > 0 ? *r + sw : 0;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_shadow);
+        painter.drawPath(roundedPath(box, grown));
+        box = box.adjusted(sw, sw, -sw, -sw);
+    }
     const double inset = m_borderWidth / 2;
-    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    box = box.adjusted(inset, inset, -inset, -inset);
     painter.setPen(m_borderWidth > 0 ? QPen(m_border, m_borderWidth) : QPen(Qt::NoPen));
     painter.setBrush(m_fill);
     painter.drawPath(roundedPath(box, m_corners));

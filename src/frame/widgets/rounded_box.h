@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
-/// A box filled with one colour, with its own radius at each corner and an optional border;
-/// children lie on it.
+/// A box filled with one colour, with its own radius at each corner, an optional border and an
+/// optional light shadow around it; children lie inside the border and the shadow.
 class RoundedBox : public QWidget {
     Q_OBJECT
 public:
@@ -24,14 +24,20 @@ public:
     void setCorners(Corners corners);
     Corners corners() const { return m_corners; }
     void setBorder(const QColor& color, double width);
+    /// A thin ring of `color`, `width` wide, around the box.
+    void setShadow(const QColor& color, double width);
     QColor fill() const { return m_fill; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void insetContents();
+
     QColor m_fill;
     Corners m_corners;
     QColor m_border = Qt::transparent;
     double m_borderWidth = 0;
+    QColor m_shadow = Qt::transparent;
+    double m_shadowWidth = 0;
 };

@@ -17,15 +17,25 @@ Spinner::Spinner(const QColor& color, double diameter, double stroke, QWidget* p
     });
 }
 
+Spinner::Spinner(const QColor& color, const QColor& track, double diameter, double stroke,
+                 QWidget* parent)
+    : Spinner(color, diameter, stroke, parent) {
+    m_track = track;
+}
+
 void Spinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const double inset = m_stroke / 2;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    if (m_track) {
+        painter.setPen(QPen(*m_track, m_stroke));
+        painter.drawEllipse(box);
+    }
     QPen pen(m_color, m_stroke);
     pen.setCapStyle(Qt::SquareCap);
     painter.setPen(pen);
-    const double inset = m_stroke / 2;
-    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    painter.drawArc(box, -m_angle * 16, 270 * 16);
+    painter.drawArc(box, -m_angle * 16, (m_track ? 90 : 270) * 16);
 }
 
 void Spinner::showEvent(QShowEvent*) {

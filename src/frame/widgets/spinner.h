@@ -4,12 +4,18 @@
 #include <QTimer>
 #include <QWidget>
 
-/// A turning arc that shows work in progress; it only animates while it is visible.
+#include <optional>
+
+/// A turning arc that shows work in progress, alone or over a full ring (the player's sign of
+/// waiting); it only animates while it is visible.
 class Spinner : public QWidget {
     Q_OBJECT
 public:
     /// `diameter` and `stroke` in device-independent pixels.
     Spinner(const QColor& color, double diameter, double stroke, QWidget* parent = nullptr);
+    /// The arc a quarter turn long over a full ring of `track`.
+    Spinner(const QColor& color, const QColor& track, double diameter, double stroke,
+            QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -18,6 +24,7 @@ protected:
 
 private:
     QColor m_color;
+    std::optional<QColor> m_track;
     double m_stroke;
     int m_angle = 0;
     QTimer m_timer;
