@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // Keeps the bytes-per-second figure of every picture-decryption run: the median when repetitions
 // are aggregated, else the last run.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only for a terminal.
+    RecordingReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
     std::map<long, double> decryptRates;
 
     void ReportRuns(const std::vector<Run>& runs) override {

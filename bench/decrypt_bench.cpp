@@ -25,7 +25,12 @@ void BM_DecryptImage(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(enc.size()));
 }
-// The sizes are compared with `openssl speed` by the benchmark program's main.
-BENCHMARK(BM_DecryptImage)->Arg(16 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMicrosecond);
+// The sizes are compared with `openssl speed -elapsed` by the benchmark program's main, so both
+// are measured in wall-clock time.
+BENCHMARK(BM_DecryptImage)
+    ->Arg(16 * 1024)
+    ->Arg(1024 * 1024)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
