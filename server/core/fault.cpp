@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Fault::Kind>, 8> kNames{{
+constexpr std::array<std::pair<std::string_view, Fault::Kind>, 10> kNames{{
     {"refusal", Fault::Kind::Refusal},
     {"http404", Fault::Kind::NotFound},
     {"http502", Fault::Kind::BadGateway},
@@ -15,6 +15,8 @@ constexpr std::array<std::pair<std::string_view, Fault::Kind>, 8> kNames{{
     {"data-number", Fault::Kind::DataNotText},
     {"envelope-data-number", Fault::Kind::EnvelopeDataNumber},
     {"token-invalid", Fault::Kind::TokenInvalid},
+    {"oversize", Fault::Kind::Oversize},
+    {"oversize-chunked", Fault::Kind::OversizeChunked},
 }};
 
 std::optional<int> number(std::string_view text) {
@@ -62,7 +64,12 @@ std::optional<Fault> Fault::parse(std::string_view setting, std::string* error) 
                     return fail(error, "two fault kinds");
                 kindSet = true;
                 f.kind = kind;
-                if (hasArg)
+                if (kind == Kind::Oversize || kind == Kind::OversizeChunked) {
+                    const auto v = number(arg);
+                    if (!v || *v == 0)
+                        return fail(error, std::string(name) + " needs a size in bytes");
+                    f.bytes = *v;
+                } else if (hasArg)
                     f.msg = std::string(arg);
                 else if (kind == Kind::Refusal)
                     f.msg = "操作失败";
@@ -111,5 +118,12 @@ Fault Fault::of(Kind kind) {
 Fault Fault::delay(int ms) {
     Fault f;
     f.delayMs = ms;
+    return f;
+}
+
+Fault Fault::oversize(long long bytes, bool chunked) {
+    Fault f;
+    f.kind = chunked ? Kind::OversizeChunked : Kind::Oversize;
+    f.bytes = bytes;
     return f;
 }

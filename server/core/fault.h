@@ -16,6 +16,8 @@ struct Fault {
         DataNotText,        ///< HTTP 200, {"data": 12345}: "data" that is not a text
         EnvelopeDataNumber, ///< HTTP 200, a valid envelope whose "data" is the number 12345
         TokenInvalid,       ///< HTTP 200, envelope status 0 with msg "token无效"
+        Oversize,           ///< HTTP 200 JSON of `bytes` bytes, its Content-Length announced
+        OversizeChunked,    ///< the same body sent in chunks, with no length announced
     };
 
     Kind kind = Kind::None;
@@ -24,9 +26,12 @@ struct Fault {
     int delayMs = 0;
     /// How many requests it applies to; -1 for every request until it is cleared.
     int times = -1;
+    /// The body size of the oversize kinds.
+    long long bytes = 0;
 
     /// A comma-separated list of parts: "refusal[:msg]", "http404[:msg]", "http502", "html",
-    /// "array", "data-number", "envelope-data-number", "token-invalid", "delay:MS", "times:N".
+    /// "array", "data-number", "envelope-data-number", "token-invalid", "oversize:BYTES",
+    /// "oversize-chunked:BYTES", "delay:MS", "times:N".
     static std::optional<Fault> parse(std::string_view setting, std::string* error = nullptr);
     /// The name of the kind as `parse` reads it ("delay" for Kind::None).
     std::string name() const;
@@ -35,4 +40,6 @@ struct Fault {
     static Fault notFound(std::string msg = "接口不存在");
     static Fault of(Kind kind);
     static Fault delay(int ms);
+    /// A reply body of `bytes` bytes, announced with a Content-Length unless `chunked`.
+    static Fault oversize(long long bytes, bool chunked = false);
 };

@@ -9,7 +9,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -49,6 +51,87 @@ void sendEnvelope(httplib::Response& res, int status, const Json& envelope) {
 void sendPlain(httplib::Response& res, int status, const std::string& msg) {
     res.status = status;
     res.set_content(EnvelopeCodec::dump(RouteTable::envelope(0, msg, nullptr)), kJson);
+}
+
+// A JSON body of exactly `bytes` bytes ({"data":"..."}), produced as the client reads it so that
+// nothing of its size is held here.
+void sendOversize(httplib::Response& res, long long bytes, bool chunked,
+                  std::atomic<long long>* sentBytes) {
+    static constexpr std::string_view kHead = R"({"data":")";
+    static constexpr std::string_view kTail = R"("})";
+    const size_t total = std::max<size_t>(size_t(bytes), kHead.size() + kTail.size());
+    auto produce = [total, sentBytes](size_t offset, size_t length, httplib::DataSink& sink) {
+        static constexpr std::string_view kAlphabet =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const size_t end = std::min(total, offset + std::min<size_t>(length, 64 * 1024));
+        std::string piece;
+        piece.reserve(end - offset);
+        for (size_t at = offset; at < end; ++at) {
+            if (at < kHead.size())
+                piece += kHead[at];
+            else if (at >= total - kTail.size())
+                piece += kTail[at - (total - kTail.size())];
+            else {
+                std::uint64_t x = at * 0x9E3779B97F4A7C15ull;
+                x ^= x >> 29;
+                x *= 0xBF58476D1CE4E5B9ull;
+                piece += kAlphabet[(x >> 32) & 63];
+            }
+        }
+        if (!sink.write(piece.data(), piece.size()))
+            return false;
+        *sentBytes += static_cast<long long>(piece.size());
+        return true;
+    };
+    // With its parameter the type is one that the server library leaves uncompressed: compressing
+    // a gigabyte would be slower than any client.
+    constexpr const char* kJsonUtf8 = "application/json; charset=utf-8";
+    res.status = 200;
+    if (!chunked) {
+        res.set_content_provider(total, kJsonUtf8, produce);
+        return;
+    }
+    res.set_chunked_content_provider(kJsonUtf8,
+                                     [produce, total](size_t offset, httplib::DataSink& sink) {
+                                         if (offset >= total) {
+                                             sink.done();
+                                             return true;
+                                         }
+                                         return produce(offset, total - offset, sink);
+                                     });
+}
+
+// Serves a file by the delivery chosen for it.
+void sendFile(httplib::Response& res, const std::string& bytes, const std::string& contentType,
+              StandinServer::Delivery delivery) {
+    using Delivery = StandinServer::Delivery;
+    if (delivery == Delivery::Whole) {
+        res.set_content(bytes, contentType);
+        return;
+    }
+    auto shared = std::make_shared<const std::string>(bytes);
+    if (delivery == Delivery::Chunked) {
+        res.set_chunked_content_provider(
+            contentType, [shared](size_t offset, httplib::DataSink& sink) {
+                if (offset >= shared->size()) {
+                    sink.done();
+                    return true;
+                }
+                const size_t n = std::min<size_t>(16 * 1024, shared->size() - offset);
+                return sink.write(shared->data() + offset, n);
+            });
+        return;
+    }
+    // Cut off: the whole length is announced, half of the body goes out, then the connection
+    // closes.
+    const size_t half = shared->size() / 2;
+    res.set_content_provider(shared->size(), contentType,
+                             [shared, half](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 if (offset >= half)
+                                     return false;
+                                 const size_t n = std::min(length, half - offset);
+                                 return sink.write(shared->data() + offset, n);
+                             });
 }
 
 void ignoreSigpipe() {
@@ -388,9 +471,10 @@ void StandinServer::setBackupListText(std::string text) {
     m_backupTextSet = true;
 }
 
-void StandinServer::putFile(const std::string& path, std::string bytes, std::string contentType) {
+void StandinServer::putFile(const std::string& path, std::string bytes, std::string contentType,
+                            Delivery delivery) {
     std::lock_guard lock(m_mutex);
-    m_fileMap[path] = {std::move(bytes), std::move(contentType)};
+    m_fileMap[path] = {std::move(bytes), std::move(contentType), delivery};
 }
 
 void StandinServer::setFileDelay(const std::string& path, int ms) {
@@ -403,6 +487,14 @@ void StandinServer::setFileDelay(const std::string& path, int ms) {
 
 int StandinServer::filesInFlightPeak() const {
     return m_filesInFlightPeak.load();
+}
+
+long long StandinServer::oversizeBytesSent() const {
+    return m_oversizeSent.load();
+}
+
+void StandinServer::resetOversizeBytesSent() {
+    m_oversizeSent.store(0);
 }
 
 void StandinServer::resetFilesInFlightPeak() {
@@ -510,6 +602,11 @@ void StandinServer::handleApi(int line, const httplib::Request& req, httplib::Re
         case Fault::Kind::TokenInvalid:
             sendEnvelope(res, 200, RouteTable::envelope(0, "token无效", nullptr));
             return finish(200);
+        case Fault::Kind::Oversize:
+        case Fault::Kind::OversizeChunked:
+            sendOversize(res, fault->bytes, fault->kind == Fault::Kind::OversizeChunked,
+                         &m_oversizeSent);
+            return finish(200);
         case Fault::Kind::None:
         case Fault::Kind::EnvelopeDataNumber:
             break;
@@ -588,7 +685,7 @@ void StandinServer::handleFile(const httplib::Request& req, httplib::Response& r
                                                "\n";
             res.set_content(text, "text/plain; charset=utf-8");
         } else if (const auto it = m_fileMap.find(req.path); it != m_fileMap.end()) {
-            res.set_content(it->second.bytes, it->second.contentType);
+            sendFile(res, it->second.bytes, it->second.contentType, it->second.delivery);
         } else {
             res.status = 404;
             res.set_content("not found", "text/plain");

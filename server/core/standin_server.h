@@ -97,13 +97,23 @@ public:
 
     /// The text served as the backup list (default: line 0's address and a line break).
     void setBackupListText(std::string text);
+    /// How a file goes out.
+    enum class Delivery {
+        Whole,   ///< with its Content-Length
+        Chunked, ///< in chunks, with no length announced
+        CutOff,  ///< its whole length announced, then the connection closes after half the body
+    };
     /// Serves `bytes` at `path` of the file server.
-    void putFile(const std::string& path, std::string bytes, std::string contentType);
+    void putFile(const std::string& path, std::string bytes, std::string contentType,
+                 Delivery delivery = Delivery::Whole);
     /// Holds every answer for the file at `path` for `ms` before it is sent; 0 answers at once.
     void setFileDelay(const std::string& path, int ms);
     /// The most file requests answered at the same time since the start or the last reset.
     int filesInFlightPeak() const;
     void resetFilesInFlightPeak();
+    /// The body bytes of oversize faults written since the start or the last reset.
+    long long oversizeBytesSent() const;
+    void resetOversizeBytesSent();
 
     RouteTable& routes() { return m_routes; }
     FaultTable& faults() { return m_faults; }
@@ -123,6 +133,7 @@ private:
     struct File {
         std::string bytes;
         std::string contentType;
+        Delivery delivery = Delivery::Whole;
     };
 
     bool setUpCertificates(std::string* error);
@@ -163,6 +174,7 @@ private:
     std::map<std::string, int> m_fileDelays;
     std::atomic<int> m_filesInFlight{0};
     std::atomic<int> m_filesInFlightPeak{0};
+    std::atomic<long long> m_oversizeSent{0};
 
     std::mutex m_stopMutex;
     std::condition_variable m_stopCv;

@@ -39,6 +39,8 @@ private slots:
     void systemNoticeNotifies();
     void paymentStoresBalance_data();
     void paymentStoresBalance();
+    void writersRunAfterThePageCloses_data();
+    void writersRunAfterThePageCloses();
 
 private:
     Json expectedParams(const Json& keys) const;
@@ -728,6 +730,39 @@ void RequestApiTest::paymentStoresBalance() {
     QVERIFY(outcome.status);
     QCOMPARE(*outcome.status, qint64(refused ? 0 : 1));
     QCOMPARE(BaseStore::instance().user()->money, money);
+}
+
+void RequestApiTest::writersRunAfterThePageCloses_data() {
+    QTest::addColumn<QString>("function");
+    QTest::newRow("payment balance") << "reqJoinClub";
+    QTest::newRow("user") << "reqUserInfo";
+}
+
+void RequestApiTest::writersRunAfterThePageCloses() {
+    QFETCH(QString, function);
+    BaseStore::instance().setUser(userWithMoney(100));
+    const bool payment = function == "reqJoinClub";
+    const std::string path = payment ? "/api/postclub/join_club" : "/api/user/userInfo";
+    // The page closes while the request is on its way.
+    m_server->faults().set(path, Fault::delay(300));
+    int calls = 0;
+    auto page = std::make_unique<QObject>();
+    if (payment) {
+        reqJoinClub(10086, "month", std::nullopt, 40, page.get(),
+                    [&](std::optional<RawResponseModel>) { ++calls; });
+    } else {
+        reqUserInfo(page.get(), [&](std::optional<ResponseModel<UserModel>>) { ++calls; });
+    }
+    page.reset();
+
+    const Json guest = m_server->users().guest();
+    const qint64 expected = payment ? 40 : guest["money"].get<qint64>();
+    QTRY_COMPARE_WITH_TIMEOUT(BaseStore::instance().user()->money, expected, kWaitMs);
+    if (!payment)
+        QCOMPARE(BaseStore::instance().user()->uid, guest["uid"].get<qint64>());
+    QCOMPARE(m_server->log().entriesFor(path).size(), size_t(1));
+    QTest::qWait(50);
+    QCOMPARE(calls, 0);
 }
 
 QTEST_GUILESS_MAIN(RequestApiTest)

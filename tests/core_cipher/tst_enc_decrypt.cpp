@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 
 #include <optional>
 
@@ -92,6 +93,7 @@ private slots:
     void decryptImageVector();
     void decryptImageFailures_data();
     void decryptImageFailures();
+    void cipherStateDoesNotCarryOver();
 
     void base64Strict_data();
     void base64Strict();
@@ -410,6 +412,43 @@ void TstEncDecrypt::hexStrict() {
     QFETCH(QByteArray, input);
     QFETCH(std::optional<QByteArray>, expected);
     QCOMPARE(EncDecrypt::fromHexStrict(input), expected);
+}
+
+// Each thread keeps its cipher context between calls: keys, IVs, directions and failures must not
+// leak from one call into the next, on any thread.
+void TstEncDecrypt::cipherStateDoesNotCarryOver() {
+    const QByteArray k1 = "0123456789abcdef", k2 = "fedcba9876543210";
+    const QByteArray v1 = "aaaaaaaaaaaaaaaa", v2 = "bbbbbbbbbbbbbbbb";
+    const QByteArray plain = QByteArray("picture bytes ").repeated(100);
+    auto check = [&] {
+        QStringList faults;
+        const auto c1 = EncDecrypt::aesEncrypt(plain, k1, v1);
+        const auto c2 = EncDecrypt::aesEncrypt(plain, k2, v2);
+        const auto c3 = EncDecrypt::aesEncrypt(plain, k1, v2);
+        if (!c1 || !c2 || !c3 || *c1 == *c2 || *c1 == *c3)
+            return QStringList{"encryption"};
+        for (int round = 0; round < 3; ++round) {
+            if (EncDecrypt::aesDecrypt(*c1, k1, v1) != plain)
+                faults << "k1 v1";
+            if (EncDecrypt::aesDecrypt(*c2, k2, v2) != plain)
+                faults << "k2 v2";
+            // A failure half way (wrong key, so bad padding) leaves nothing for the next call.
+            if (EncDecrypt::aesDecrypt(*c1, k2, v1) == plain)
+                faults << "wrong key read";
+            if (EncDecrypt::aesDecrypt(*c3, k1, v2) != plain)
+                faults << "k1 v2 after a failure";
+            if (EncDecrypt::aesEncrypt(plain, k1, v1) != c1)
+                faults << "encryption after decryption";
+        }
+        return faults;
+    };
+    QCOMPARE(check(), QStringList());
+    QStringList onWorker;
+    QThread* worker = QThread::create([&] { onWorker = check(); });
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    delete worker;
+    QCOMPARE(onWorker, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstEncDecrypt)

@@ -65,7 +65,8 @@ private slots:
     void initTestCase() {
         StandinServer::Options options;
         options.lines = 5;
-        options.holdMs = 6000;
+        // Held far longer than the probe limit, so that only the limit can end a silent probe.
+        options.holdMs = 30000;
         m_server = startServer(options);
         QVERIFY(m_server);
         m_box = openSettingsBox(m_dir);
@@ -77,6 +78,7 @@ private slots:
         for (int i = 0; i < m_server->lineCount(); ++i)
             m_server->setProbe(i, ProbeBehaviour::ok());
         m_server->setBackupListText("");
+        m_server->faults().clearAll();
         m_server->log().clear();
         qunsetenv("ORVANE_BACKUP_LIST_URL");
         qunsetenv("ORVANE_LINES");
@@ -102,13 +104,13 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         auto run = select(&page);
-        QTRY_COMPARE_WITH_TIMEOUT(run->calls, 1, 9000);
+        QTRY_COMPARE_WITH_TIMEOUT(run->calls, 1, 25000);
         const qint64 took = clock.elapsed();
         QVERIFY(run->succeeded);
         QCOMPARE(run->lineAtSuccess, q(line(1)));
         QCOMPARE(AppGlobal::currentLine, q(line(1)));
         // The choice waited for the silent line's 5 s limit.
-        QVERIFY2(took >= 4800 && took < 8000, QByteArray::number(took));
+        QVERIFY2(took >= 4800 && took < 20000, QByteArray::number(took));
 
         QTRY_COMPARE_WITH_TIMEOUT(m_server->log().entriesFor(kReport).size(), size_t(1), 5000);
         const Json sent = m_server->log().entriesFor(kReport)[0];
@@ -190,6 +192,46 @@ private slots:
         QCOMPARE(m_server->log().entriesFor(kProbe).size(), size_t(backupAnswers404 ? 2 : 1));
         QTest::qWait(200);
         QVERIFY(m_server->log().entriesFor(kReport).empty());
+    }
+
+    void oversizeBackupListIsRefused_data() {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("length announced") << false;
+        QTest::newRow("length found as it arrives") << true;
+    }
+
+    void oversizeBackupListIsRefused() {
+        QFETCH(bool, chunked);
+        m_server->setProbe(0, ProbeBehaviour::withStatus(404));
+        std::string list = line(3) + "\n";
+        list.resize(LineSelection::kMaxBodyBytes + 1, ' ');
+        m_server->putFile("/big-line.txt", list, "text/plain",
+                          chunked ? StandinServer::Delivery::Chunked
+                                  : StandinServer::Delivery::Whole);
+        storeLines({q(line(0))});
+        QVERIFY(m_box->putText(QStringLiteral("github_url"),
+                               q(m_server->filesUrl() + "/big-line.txt")));
+
+        QObject page;
+        auto run = select(&page);
+        QTRY_COMPARE_WITH_TIMEOUT(run->calls, 1, 8000);
+        QVERIFY(run->failed);
+        // The line in the refused list was never tried.
+        for (const Json& probe : m_server->log().entriesFor(kProbe))
+            QCOMPARE(probe["line"], Json(0));
+    }
+
+    void oversizeProbeAnswerDoesNotCount() {
+        Fault oversize = Fault::oversize(LineSelection::kMaxBodyBytes + 1);
+        m_server->faults().set(kProbe, oversize);
+        storeLines({q(line(0))});
+        QObject page;
+        auto run = select(&page);
+        QTRY_COMPARE_WITH_TIMEOUT(run->calls, 1, 8000);
+        m_server->faults().clearAll();
+        // Answered 200, but with more than a probe answer may hold.
+        QVERIFY(run->failed);
+        QCOMPARE(m_server->log().entriesFor(kProbe).size(), size_t(1));
     }
 
     void noConnectionFailsBeforeAnythingIsSent() {

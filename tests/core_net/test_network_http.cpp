@@ -14,7 +14,11 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTcpServer>
+#include <QThread>
 #include <QUrl>
+
+#include <limits>
+#include <vector>
 
 using namespace NetTest;
 
@@ -206,19 +210,50 @@ private slots:
         QVERIFY(m_server->log().entries().empty());
     }
 
+    void nonFiniteNumbersFailUnsent_data() {
+        QTest::addColumn<double>("number");
+        QTest::addColumn<bool>("nested");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << false;
+        QTest::newRow("infinity in a list") << inf << true;
+        QTest::newRow("minus infinity in a list") << -inf << true;
+    }
+
+    void nonFiniteNumbersFailUnsent() {
+        QFETCH(double, number);
+        QFETCH(bool, nested);
+        // JSON has no text for these: sent, they would arrive as null.
+        const Json data = nested
+                              ? Json{{"page", 1}, {"list", Json::array({1.5, Json{{"x", number}}})}}
+                              : Json{{"price", number}};
+        QVERIFY(!NetworkHttp::requestParams(data));
+        QObject context;
+        auto out = post(kUserInfo, data, &context);
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 5000);
+        QVERIFY(!out->body);
+        QCOMPARE(out->calls, 1);
+        QVERIFY(m_server->log().entries().empty());
+    }
+
+    // The limits are chosen far from the figures they separate, so that a loaded machine does not
+    // change the outcome; how fast it goes is for the benchmarks.
     void connectAndReceiveLimitsAreSeparate_data() {
         QTest::addColumn<bool>("silentPeer");
+        QTest::addColumn<int>("connectLimitMs");
         QTest::addColumn<int>("serverDelayMs");
         QTest::addColumn<int>("receiveLimitMs");
         QTest::addColumn<bool>("answered");
-        // The connect limit is 300 ms in every row.
-        QTest::newRow("peer never completes the handshake") << true << 0 << 5000 << false;
-        QTest::newRow("slow answer inside the receive limit") << false << 700 << 2000 << true;
-        QTest::newRow("silence beyond the receive limit") << false << 1500 << 500 << false;
+        QTest::newRow("peer never completes the handshake") << true << 1000 << 0 << 60000 << false;
+        // The wait for the answer is longer than the connect limit: that limit ended at the
+        // handshake.
+        QTest::newRow("slow answer inside the receive limit")
+            << false << 2000 << 4000 << 30000 << true;
+        QTest::newRow("silence beyond the receive limit") << false << 20000 << 4000 << 800 << false;
     }
 
     void connectAndReceiveLimitsAreSeparate() {
         QFETCH(bool, silentPeer);
+        QFETCH(int, connectLimitMs);
         QFETCH(int, serverDelayMs);
         QFETCH(int, receiveLimitMs);
         QFETCH(bool, answered);
@@ -227,7 +262,7 @@ private slots:
         if (serverDelayMs > 0)
             m_server->faults().set(kUserInfo.toStdString(), Fault::delay(serverDelayMs));
 
-        HttpClient client({300, receiveLimitMs, HttpClient::Accept::Below500});
+        HttpClient client({connectLimitMs, receiveLimitMs, HttpClient::Accept::Below500});
         HttpClient::Request request;
         request.verb = "POST";
         request.url =
@@ -243,12 +278,103 @@ private slots:
             ++calls;
             reply = std::move(r);
         });
-        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 30000);
+        const qint64 took = clock.elapsed();
         QCOMPARE(reply.has_value(), answered);
-        if (!answered)
-            QVERIFY2(clock.elapsed() < (silentPeer ? 1500 : 1400),
-                     QByteArray::number(clock.elapsed()));
+        // The limit that applied ran out, and the other (far longer) did not decide.
+        const int applied = silentPeer ? connectLimitMs : receiveLimitMs;
+        if (!answered) {
+            // Coarse timers may fire up to 5 % early.
+            QVERIFY2(took >= applied * 9 / 10, QByteArray::number(took));
+            QVERIFY2(took < (silentPeer ? receiveLimitMs : serverDelayMs),
+                     QByteArray::number(took));
+        } else {
+            QVERIFY2(took >= serverDelayMs, QByteArray::number(took));
+        }
         client.closeConnections();
+    }
+
+    void queuedRequestsAreNotFailedByTheConnectLimit() {
+        // Qt runs six connections per host; the other requests wait for one of them longer than
+        // the connect limit, and must still be sent and answered.
+        m_server->faults().set(kUserInfo.toStdString(), Fault::delay(2000));
+        HttpClient client({1000, 30000, HttpClient::Accept::Below500});
+        const QByteArray body = EncDecrypt::encryptReqParams(*NetworkHttp::requestParams(Json()));
+        constexpr int kRequests = 9;
+        std::vector<int> statuses;
+        for (int i = 0; i < kRequests; ++i) {
+            HttpClient::Request request;
+            request.verb = "POST";
+            request.url = QUrl(AppGlobal::currentLine + kUserInfo);
+            request.body = body;
+            client.send(request, nullptr, [&](std::optional<HttpClient::Reply> r) {
+                statuses.push_back(r ? r->status : 0);
+            });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(int(statuses.size()), kRequests, 30000);
+        QCOMPARE(statuses, std::vector<int>(kRequests, 200));
+        client.closeConnections();
+    }
+
+    void oversizeRepliesFailUnheld_data() {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("length announced") << false;
+        QTest::newRow("length found as it arrives") << true;
+    }
+
+    void oversizeRepliesFailUnheld() {
+        QFETCH(bool, chunked);
+        // Nearly two gigabytes: read whole, they would be held in memory before being refused.
+        constexpr long long kBody = 2000000000;
+        m_server->faults().set(kUserInfo.toStdString(), Fault::oversize(kBody, chunked));
+        m_server->resetOversizeBytesSent();
+        QObject context;
+        auto out = post(kUserInfo, Json(), &context);
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 30000);
+        QVERIFY(!out->body);
+        QCOMPARE(out->calls, 1);
+        // The client hung up long before the end (how soon after the bound depends on how busy
+        // the machine is).
+        const long long sent = m_server->oversizeBytesSent();
+        QVERIFY2(sent < kBody / 2, QByteArray::number(sent));
+
+        // A reply just inside the bound is read (and fails only for not deciphering).
+        m_server->faults().set(kUserInfo.toStdString(),
+                               Fault::oversize(NetworkHttp::kMaxReplyBytes, chunked));
+        HttpClient::Request request;
+        request.verb = "POST";
+        request.url = QUrl(AppGlobal::currentLine + kUserInfo);
+        request.body = EncDecrypt::encryptReqParams(*NetworkHttp::requestParams(Json()));
+        std::optional<HttpClient::Reply> reply;
+        bool done = false;
+        NetworkHttp::_apiDio().send(request, nullptr, [&](std::optional<HttpClient::Reply> r) {
+            reply = std::move(r);
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        QVERIFY(reply);
+        QCOMPARE(reply->body.size(), NetworkHttp::kMaxReplyBytes);
+    }
+
+    void repliesAreReadOffTheInterfaceThread() {
+        QThread* const ui = QThread::currentThread();
+        QObject context;
+        QThread* readOn = nullptr;
+        QThread* deliveredOn = nullptr;
+        bool alive = false;
+        NetworkHttp::postRead(kUserInfo, Json(), &context,
+                              [&](std::optional<Json> body) -> NetworkHttp::Delivery {
+                                  readOn = QThread::currentThread();
+                                  const bool ok = asUser(body).has_value();
+                                  return [&, ok](bool callerAlive) {
+                                      deliveredOn = QThread::currentThread();
+                                      alive = callerAlive && ok;
+                                  };
+                              });
+        QTRY_VERIFY_WITH_TIMEOUT(deliveredOn, 10000);
+        QVERIFY(readOn && readOn != ui);
+        QCOMPARE(deliveredOn, ui);
+        QVERIFY(alive);
     }
 
     void noCallbackAfterTheContextIsGone() {

@@ -10,7 +10,9 @@
 #include "net/upload_form.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace NetTest;
 
@@ -163,10 +165,25 @@ private slots:
                  UploadForm::pictureSign(id, UploadForm::uploadKey(AppGlobal::uploadImgKey)));
     }
 
+    void fileNameCannotBreakTheHeader_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("quote and line break") << "a\"b\r\nc.jpg"
+                                              << "abc.jpg";
+        // A backslash would escape the quote that follows it in the header value.
+        QTest::newRow("backslashes") << "d\\e\\f.jpg"
+                                     << "def.jpg";
+        QTest::newRow("escaped quote") << "g\\\"h.jpg"
+                                       << "gh.jpg";
+    }
+
     void fileNameCannotBreakTheHeader() {
+        QFETCH(QString, name);
+        QFETCH(QString, sent);
+        QCOMPARE(UploadForm::headerFileName(name), sent.toUtf8());
         Outcome<Json> out;
         QObject context;
-        NetworkHttp::xfileUploadImage(writeFile("a\"b\r\nc.jpg", someBytes(10)), &context,
+        NetworkHttp::xfileUploadImage(writeFile(name, someBytes(10)), &context,
                                       [&](std::optional<Json> reply) {
                                           ++out.calls;
                                           out.value = std::move(reply);
@@ -175,7 +192,7 @@ private slots:
         QVERIFY(out.value);
         const Json got = lastEntry(UploadRoutes::kImagePath);
         QCOMPARE(got["sign_ok"], Json(true));
-        QCOMPARE(got["fields"][3]["filename"], Json("abc.jpg"));
+        QCOMPARE(q(got["fields"][3]["filename"]), sent);
         QCOMPARE(got["fields"][3]["content_type"], Json("image/jpg"));
     }
 
@@ -354,6 +371,42 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
         QVERIFY(!ok);
         QVERIFY(!QFile::exists(missing));
+    }
+
+    void downloadCutOffLeavesNoFile_data() {
+        QTest::addColumn<int>("delivery");
+        QTest::addColumn<bool>("complete");
+        using D = StandinServer::Delivery;
+        QTest::newRow("closed halfway through its announced length") << int(D::CutOff) << false;
+        QTest::newRow("chunks without a length") << int(D::Chunked) << true;
+    }
+
+    void downloadCutOffLeavesNoFile() {
+        QFETCH(int, delivery);
+        QFETCH(bool, complete);
+        const QByteArray bytes = someBytes(600000);
+        m_server->putFile("/pkg/cut.exe", bytes.toStdString(), "application/octet-stream",
+                          StandinServer::Delivery(delivery));
+        const QString target = m_dir.filePath(QStringLiteral("cut-%1.exe").arg(delivery));
+        int calls = 0;
+        bool ok = !complete;
+        QObject context;
+        NetworkHttp::download(files() + "/pkg/cut.exe", target, {}, &context, [&](bool result) {
+            ++calls;
+            ok = result;
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 20000);
+        QCOMPARE(ok, complete);
+        QCOMPARE(QFile::exists(target), complete);
+        if (complete) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), bytes);
+        }
+        // Nothing half-written is left beside it either.
+        const QStringList left = QDir(m_dir.path()).entryList({"cut-*"}, QDir::Files);
+        QCOMPARE(left, complete ? QStringList{QFileInfo(target).fileName()} : QStringList{});
+        QFile::remove(target);
     }
 };
 

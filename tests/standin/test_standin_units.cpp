@@ -104,6 +104,10 @@ void StandinUnitsTest::faultSpec_data() {
     QTest::newRow("token") << "token-invalid" << true << int(K::TokenInvalid) << "" << 0 << -1;
     QTest::newRow("envelope number")
         << "envelope-data-number" << true << int(K::EnvelopeDataNumber) << "" << 0 << -1;
+    QTest::newRow("oversize") << "oversize:40000000" << true << int(K::Oversize) << "" << 0 << -1;
+    QTest::newRow("oversize chunked")
+        << "oversize-chunked:70000" << true << int(K::OversizeChunked) << "" << 0 << -1;
+    QTest::newRow("oversize without a size") << "oversize" << false << 0 << "" << 0 << 0;
     QTest::newRow("two kinds") << "html,array" << false << 0 << "" << 0 << 0;
     QTest::newRow("unknown") << "explode" << false << 0 << "" << 0 << 0;
     QTest::newRow("bad delay") << "delay:soon" << false << 0 << "" << 0 << 0;

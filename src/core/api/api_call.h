@@ -41,33 +41,41 @@ inline Json params(std::initializer_list<std::pair<const char*, Param>> entries)
 }
 
 /// Posts `params` to `path`; a reply body that is a JSON object is turned into a
-/// `ResponseModel<T>` by `convert` (applied to its "data"), `after` sees the model before `done`
-/// does, and every failure reaches `done` as nullopt.
+/// `ResponseModel<T>` by `convert` (applied to its "data", on a worker), `after` (the call's store
+/// and global writers) sees the model before `done` does, and every failure reaches `done` as
+/// nullopt. `after` runs even when `context` has been destroyed; `done` does not.
 template <class T, class Convert, class After>
 void post(const QString& path, Json params, QObject* context, Convert convert, After after,
           ApiDone<T> done) {
-    NetworkHttp::post(path, params, context,
-                      [convert = std::move(convert), after = std::move(after),
-                       done = std::move(done)](std::optional<Json> body) {
-                          std::optional<ResponseModel<T>> model;
-                          if (body && body->is_object())
-                              model = ResponseModel<T>::fromJson(*body, convert);
-                          if (model)
-                              after(*model);
-                          if (done)
-                              done(std::move(model));
-                      });
+    NetworkHttp::postRead(
+        path, params, context,
+        [convert = std::move(convert), after = std::move(after),
+         done = std::move(done)](std::optional<Json> body) -> NetworkHttp::Delivery {
+            std::optional<ResponseModel<T>> model;
+            if (body && body->is_object())
+                model = ResponseModel<T>::fromJson(*body, convert);
+            return [after, done, model = std::move(model)](bool callerAlive) mutable {
+                if (model)
+                    after(*model);
+                if (callerAlive && done)
+                    done(std::move(model));
+            };
+        });
 }
 
 /// Posts `params` to `path` and hands back the envelope with its "data" as it came.
 inline void postRaw(const QString& path, Json params, QObject* context, RawDone done) {
-    NetworkHttp::post(path, params, context, [done = std::move(done)](std::optional<Json> body) {
-        std::optional<RawResponseModel> model;
-        if (body && body->is_object())
-            model = RawResponseModel::fromJson(std::move(*body));
-        if (done)
-            done(std::move(model));
-    });
+    NetworkHttp::postRead(
+        path, params, context,
+        [done = std::move(done)](std::optional<Json> body) -> NetworkHttp::Delivery {
+            std::optional<RawResponseModel> model;
+            if (body && body->is_object())
+                model = RawResponseModel::fromJson(std::move(*body));
+            return [done, model = std::move(model)](bool callerAlive) mutable {
+                if (callerAlive && done)
+                    done(std::move(model));
+            };
+        });
 }
 
 /// A call whose model must be read from "data" by `M::fromJson`.

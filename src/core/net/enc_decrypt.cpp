@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 
 #include <array>
 #include <cstdint>
@@ -27,6 +28,49 @@ struct CipherCtxFree {
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
+// Looking the algorithm up by name on every call costs as much as deciphering a small picture, so
+// it is fetched once for the run.
+const EVP_CIPHER* aes128Cbc() {
+#if OPENSSL_VERSION_MAJOR >= 3
+    static EVP_CIPHER* const fetched = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+    if (fetched)
+        return fetched;
+#endif
+    return EVP_aes_128_cbc();
+}
+
+// Each thread keeps one cipher context with its last key schedule: a call with the same key and
+// direction only sets the IV, which also clears whatever an earlier call left buffered.
+struct ThreadCipher {
+    CipherCtx ctx;
+    std::array<char, kBlock> key{};
+    int direction = -1;
+};
+
+EVP_CIPHER_CTX* preparedContext(bool encrypt, const QByteArray& key, const QByteArray& iv) {
+    thread_local ThreadCipher cached;
+    if (!cached.ctx) {
+        cached.ctx.reset(EVP_CIPHER_CTX_new());
+        if (!cached.ctx)
+            return nullptr;
+    }
+    const int direction = encrypt ? 1 : 0;
+    const auto* v = reinterpret_cast<const unsigned char*>(iv.constData());
+    const bool sameKey = cached.direction == direction &&
+                         std::memcmp(cached.key.data(), key.constData(), kBlock) == 0;
+    if (sameKey) {
+        if (EVP_CipherInit_ex(cached.ctx.get(), nullptr, nullptr, nullptr, v, direction) == 1)
+            return cached.ctx.get();
+    }
+    cached.direction = -1;
+    const auto* k = reinterpret_cast<const unsigned char*>(key.constData());
+    if (EVP_CipherInit_ex(cached.ctx.get(), aes128Cbc(), nullptr, k, v, direction) != 1)
+        return nullptr;
+    std::memcpy(cached.key.data(), key.constData(), kBlock);
+    cached.direction = direction;
+    return cached.ctx.get();
+}
+
 // One pass of AES-128-CBC with PKCS7 padding into a buffer sized for the whole result, so that
 // large inputs (images) are never copied or grown on the way.
 std::optional<QByteArray> aesCbc(bool encrypt, const QByteArray& in, const QByteArray& key,
@@ -38,12 +82,8 @@ std::optional<QByteArray> aesCbc(bool encrypt, const QByteArray& in, const QByte
     if (in.size() > std::numeric_limits<int>::max() - 2 * kBlock)
         return std::nullopt;
 
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    EVP_CIPHER_CTX* ctx = preparedContext(encrypt, key, iv);
     if (!ctx)
-        return std::nullopt;
-    const auto* k = reinterpret_cast<const unsigned char*>(key.constData());
-    const auto* v = reinterpret_cast<const unsigned char*>(iv.constData());
-    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, k, v, encrypt ? 1 : 0) != 1)
         return std::nullopt;
 
     // Encryption always adds 1 to 16 bytes of padding; decryption never outgrows its input.
@@ -51,12 +91,11 @@ std::optional<QByteArray> aesCbc(bool encrypt, const QByteArray& in, const QByte
     QByteArray out(capacity, Qt::Uninitialized);
     auto* o = reinterpret_cast<unsigned char*>(out.data());
     int written = 0;
-    if (EVP_CipherUpdate(ctx.get(), o, &written,
-                         reinterpret_cast<const unsigned char*>(in.constData()),
+    if (EVP_CipherUpdate(ctx, o, &written, reinterpret_cast<const unsigned char*>(in.constData()),
                          static_cast<int>(in.size())) != 1)
         return std::nullopt;
     int last = 0;
-    if (EVP_CipherFinal_ex(ctx.get(), o + written, &last) != 1)
+    if (EVP_CipherFinal_ex(ctx, o + written, &last) != 1)
         return std::nullopt;
     out.resize(written + last);
     return out;

@@ -10,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcNet, "vexa.net")
@@ -31,12 +32,28 @@ QString forLog(const QUrl& url) {
         .toDisplayString();
 }
 
+// A connection that closes early can end a reply without an error: the body then falls short of
+// the length the server announced. A body that Qt decompressed has a length of its own.
+bool isShortOfItsLength(QNetworkReply* reply, qint64 received) {
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() && received < length.toLongLong();
+}
+
 struct TransferState {
     bool timedOut = false;
     bool cancelled = false;
     bool sinkFailed = false;
+    bool tooLarge = false;
     bool finished = false;
+    qint64 bodyBytes = 0;
+    /// The body read so far, when it is read as it arrives.
+    QByteArray body;
 };
+
+constexpr qint64 kReadAhead = 1 << 20;
 
 } // namespace
 
@@ -48,7 +65,15 @@ bool HttpClient::Reply::isJson() const {
 HttpClient::HttpClient(Options options, QObject* parent)
     : QObject(parent), m_options(options), m_manager(new QNetworkAccessManager(this)) {}
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient() {
+    // Requests still waiting for their turn end with the client, unanswered.
+    for (auto& [host, queue] : m_waiting) {
+        for (const std::shared_ptr<Job>& job : queue) {
+            delete job->request.form;
+            delete job->request.device;
+        }
+    }
+}
 
 void HttpClient::closeConnections() {
     m_manager->clearConnectionCache();
@@ -63,7 +88,7 @@ void HttpClient::send(Request request, QObject* context, Done done) {
     const bool hasContext = context != nullptr;
     QPointer<QObject> guard = hasContext ? context : this;
     QPointer<CancelToken> token = request.cancelToken;
-    auto finish = [guard, token, done](std::optional<Reply> reply) {
+    Finish finish = [guard, token, done](std::optional<Reply> reply) {
         if (guard.isNull())
             return;
         QMetaObject::invokeMethod(
@@ -85,6 +110,75 @@ void HttpClient::send(Request request, QObject* context, Done done) {
         finish(std::nullopt);
         return;
     }
+
+    auto job = std::make_shared<Job>();
+    job->host = hostKey(request.url);
+    job->hasContext = hasContext;
+    job->context = guard;
+    job->finish = std::move(finish);
+    job->request = std::move(request);
+    // The manager opens a few connections per host and queues the rest, where the connect limit
+    // would run out while the request waits its turn; so the turn is taken here, and a request
+    // reaches the manager only when a connection is free for it.
+    if (m_inFlight[job->host] < kConnectionsPerHost) {
+        dispatch(std::move(job));
+        return;
+    }
+    if (job->request.cancelToken) {
+        connect(job->request.cancelToken.data(), &CancelToken::cancelled, this,
+                [this, weak = std::weak_ptr<Job>(job)] {
+                    const std::shared_ptr<Job> waiting = weak.lock();
+                    if (!waiting || waiting->dispatched)
+                        return;
+                    auto& queue = m_waiting[waiting->host];
+                    std::erase(queue, waiting);
+                    drop(*waiting);
+                });
+    }
+    m_waiting[job->host].push_back(std::move(job));
+}
+
+QString HttpClient::hostKey(const QUrl& url) {
+    const int port = url.port(url.scheme() == u"https" ? 443 : 80);
+    return url.scheme() + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':') +
+           QString::number(port);
+}
+
+void HttpClient::drop(Job& job) {
+    delete job.request.form;
+    delete job.request.device;
+    job.request.form = nullptr;
+    job.request.device = nullptr;
+    job.finish(std::nullopt);
+}
+
+void HttpClient::release(const QString& host) {
+    if (--m_inFlight[host] <= 0)
+        m_inFlight.erase(host);
+    auto it = m_waiting.find(host);
+    while (it != m_waiting.end() && !it->second.empty() && m_inFlight[host] < kConnectionsPerHost) {
+        std::shared_ptr<Job> next = std::move(it->second.front());
+        it->second.pop_front();
+        if (it->second.empty())
+            m_waiting.erase(it);
+        const bool cancelled =
+            next->request.cancelToken && next->request.cancelToken->isCancelled();
+        if (cancelled || (next->hasContext && next->context.isNull()))
+            drop(*next);
+        else
+            dispatch(std::move(next));
+        it = m_waiting.find(host);
+    }
+    if (m_inFlight[host] <= 0)
+        m_inFlight.erase(host);
+}
+
+void HttpClient::dispatch(std::shared_ptr<Job> job) {
+    job->dispatched = true;
+    ++m_inFlight[job->host];
+    Request& request = job->request;
+    const QString host = job->host;
+    auto finish = job->finish;
 
     QNetworkRequest req(request.url);
     TlsSettings::apply(req);
@@ -118,10 +212,17 @@ void HttpClient::send(Request request, QObject* context, Done done) {
         state->timedOut = true;
         reply->abort();
     });
-    timer->start(m_options.connectTimeoutMs);
+    // The manager runs a few connections per host and queues the rest: a queued request is bound
+    // by the receive limit, and the connect limit runs from when a connection is opened for it.
+    const int receiveMs = m_options.receiveTimeoutMs;
+    const int connectMs = m_options.connectTimeoutMs;
+    timer->start(receiveMs);
+    connect(reply, &QNetworkReply::socketStartedConnecting, timer, [timer, state, connectMs] {
+        if (!state->finished)
+            timer->start(connectMs);
+    });
 
     // Once connected, the limit becomes one of silence: every sign of traffic restarts it.
-    const int receiveMs = m_options.receiveTimeoutMs;
     auto activity = [timer, state, receiveMs] {
         if (state->finished)
             return;
@@ -131,7 +232,7 @@ void HttpClient::send(Request request, QObject* context, Done done) {
     connect(reply, &QNetworkReply::requestSent, timer, activity);
     connect(reply, &QNetworkReply::metaDataChanged, timer, activity);
 
-    QObject* progressReceiver = hasContext ? context : static_cast<QObject*>(this);
+    QObject* progressReceiver = job->hasContext ? job->context.data() : static_cast<QObject*>(this);
     connect(reply, &QNetworkReply::uploadProgress, timer, [activity](qint64 sent, qint64) {
         if (sent > 0)
             activity();
@@ -154,6 +255,34 @@ void HttpClient::send(Request request, QObject* context, Done done) {
                 });
     }
 
+    // A body past the bound is refused as soon as its length is announced or its bytes pass it,
+    // so that it is never held whole.
+    const qint64 maxBody = m_options.maxBodyBytes;
+    if (maxBody >= 0) {
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, state, maxBody] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > maxBody && !state->tooLarge) {
+                state->tooLarge = true;
+                reply->abort();
+            }
+        });
+        // The manager's own thread reads ahead of this one only this far, so that a refused body
+        // is not taken in while the refusal is on its way.
+        reply->setReadBufferSize(kReadAhead);
+        if (!request.sink) {
+            connect(reply, &QNetworkReply::readyRead, reply, [reply, state, maxBody] {
+                if (state->tooLarge)
+                    return;
+                state->body.append(reply->readAll());
+                if (state->body.size() > maxBody) {
+                    state->tooLarge = true;
+                    state->body.clear();
+                    reply->abort();
+                }
+            });
+        }
+    }
+
     const Accept accept = m_options.accept;
     auto accepted = [accept](int status) {
         return accept == Accept::Below500 ? status < 500 : status >= 200 && status <= 299;
@@ -161,11 +290,18 @@ void HttpClient::send(Request request, QObject* context, Done done) {
 
     if (request.sink) {
         QPointer<QIODevice> sink = request.sink;
-        connect(reply, &QNetworkReply::readyRead, reply, [reply, sink, state, accepted] {
+        connect(reply, &QNetworkReply::readyRead, reply, [reply, sink, state, accepted, maxBody] {
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             const QByteArray chunk = reply->readAll();
-            if (!status.isValid() || !accepted(status.toInt()) || state->sinkFailed)
+            if (!status.isValid() || !accepted(status.toInt()) || state->sinkFailed ||
+                state->tooLarge)
                 return;
+            state->bodyBytes += chunk.size();
+            if (maxBody >= 0 && state->bodyBytes > maxBody) {
+                state->tooLarge = true;
+                reply->abort();
+                return;
+            }
             if (sink.isNull() || sink->write(chunk) != chunk.size()) {
                 state->sinkFailed = true;
                 reply->abort();
@@ -184,18 +320,20 @@ void HttpClient::send(Request request, QObject* context, Done done) {
     QPointer<QIODevice> sink = request.sink;
     const QUrl url = request.url;
     connect(reply, &QNetworkReply::finished, reply,
-            [reply, timer, state, accepted, keepBody, sink, url, finish] {
+            [this, host, reply, timer, state, accepted, keepBody, sink, url, finish, maxBody] {
                 state->finished = true;
                 timer->stop();
                 reply->deleteLater();
+                release(host);
                 const QVariant statusAttr =
                     reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
                 const QNetworkReply::NetworkError error = reply->error();
-                if (state->timedOut || state->cancelled || state->sinkFailed ||
+                if (state->timedOut || state->cancelled || state->sinkFailed || state->tooLarge ||
                     isTransportError(error) || !statusAttr.isValid()) {
                     qCDebug(lcNet) << "failed:" << forLog(url)
                                    << (state->timedOut    ? "time-out"
                                        : state->cancelled ? "cancelled"
+                                       : state->tooLarge  ? "body too large"
                                                           : "transport")
                                    << error;
                     finish(std::nullopt);
@@ -211,12 +349,25 @@ void HttpClient::send(Request request, QObject* context, Done done) {
                 result.status = status;
                 result.contentType = reply->rawHeader("Content-Type");
                 if (keepBody) {
-                    result.body = reply->readAll();
+                    result.body = std::move(state->body);
+                    result.body.append(reply->readAll());
+                    state->bodyBytes = result.body.size();
                 } else if (const QByteArray rest = reply->readAll(); !rest.isEmpty()) {
+                    state->bodyBytes += rest.size();
                     if (sink.isNull() || sink->write(rest) != rest.size()) {
                         finish(std::nullopt);
                         return;
                     }
+                }
+                if (maxBody >= 0 && state->bodyBytes > maxBody) {
+                    qCDebug(lcNet) << "failed:" << forLog(url) << "body too large";
+                    finish(std::nullopt);
+                    return;
+                }
+                if (isShortOfItsLength(reply, state->bodyBytes)) {
+                    qCDebug(lcNet) << "failed:" << forLog(url) << "body cut off";
+                    finish(std::nullopt);
+                    return;
                 }
                 finish(std::move(result));
             });

@@ -8,7 +8,10 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 class CancelToken;
@@ -29,11 +32,16 @@ public:
 
     /// The limits and the status rule of a client.
     struct Options {
-        /// Longest wait for the connection (TCP and TLS) before the request is abandoned.
+        /// Longest wait for the connection (TCP and TLS) before the request is abandoned, counted
+        /// from the moment the connection is opened for it.
         int connectTimeoutMs = 60000;
-        /// Longest silence once connected (nothing sent, nothing received) before it is abandoned.
+        /// Longest silence once connected (nothing sent, nothing received) before it is abandoned;
+        /// it also bounds the wait for a free connection to the host.
         int receiveTimeoutMs = 300000;
         Accept accept = Accept::Success;
+        /// Largest body kept or written to a sink; a larger one (announced or as it arrives) ends
+        /// the transfer as a failure. Negative: no bound.
+        qint64 maxBodyBytes = -1;
     };
 
     /// A reply that passed the status rule.
@@ -87,7 +95,28 @@ public:
     /// True for an http or https address with a host.
     static bool isWebUrl(const QUrl& url);
 
+    /// The most requests the client runs at once against one host (scheme, host and port); the
+    /// others wait their turn, their limits not yet running.
+    static constexpr int kConnectionsPerHost = 6;
+
 private:
+    using Finish = std::function<void(std::optional<Reply>)>;
+    struct Job {
+        Request request;
+        QString host;
+        bool hasContext = false;
+        QPointer<QObject> context;
+        Finish finish;
+        bool dispatched = false;
+    };
+
+    static QString hostKey(const QUrl& url);
+    void dispatch(std::shared_ptr<Job> job);
+    void release(const QString& host);
+    static void drop(Job& job);
+
     Options m_options;
     QNetworkAccessManager* m_manager = nullptr;
+    std::map<QString, int> m_inFlight;
+    std::map<QString, std::deque<std::shared_ptr<Job>>> m_waiting;
 };

@@ -58,8 +58,8 @@ void LineSelection::start(QObject* context, Action onFail, Action onSuccess) {
         return;
     }
     // Each run gets its own client: nothing of an earlier run, not even a connection, is reused.
-    run->m_client =
-        new HttpClient({kProbeTimeoutMs, kProbeTimeoutMs, HttpClient::Accept::Success}, run);
+    run->m_client = new HttpClient(
+        {kProbeTimeoutMs, kProbeTimeoutMs, HttpClient::Accept::Success, kMaxBodyBytes}, run);
     run->fetchBackup();
 }
 
@@ -131,6 +131,8 @@ void LineSelection::probe(const QString& line, std::function<void(Result)> done)
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded;charset=utf-8"}};
     if (params)
         request.body = EncDecrypt::encryptReqParams(*params);
+    if (request.body.isEmpty())
+        request.url = QUrl();
     m_client->send(std::move(request), this, [line, done](std::optional<HttpClient::Reply> reply) {
         done({line, reply ? reply->status : 0});
     });

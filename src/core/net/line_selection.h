@@ -29,6 +29,8 @@ public:
 
     /// The connect and receive limit of every request of a run.
     static constexpr int kProbeTimeoutMs = 5000;
+    /// The largest backup list or probe reply read; a larger one fails like no answer.
+    static constexpr qint64 kMaxBodyBytes = 64 * 1024;
     /// The path probed on every line.
     static constexpr auto kProbePath = "/api/callback/checkLine";
 

@@ -10,6 +10,7 @@
 #include "net/cancel_token.h"
 #include "net/enc_decrypt.h"
 #include "net/http_client.h"
+#include "net/reply_pool.h"
 #include "net/upload_form.h"
 #include "store/util_eventbus.h"
 #include "store/vexa_token.h"
@@ -19,6 +20,8 @@
 #include <QHttpMultiPart>
 #include <QPointer>
 #include <QSaveFile>
+
+#include <cmath>
 
 const QString NetworkHttp::kTokenInvalidMsg = QStringLiteral("token无效");
 
@@ -53,6 +56,42 @@ template <class Fn> void later(QObject* context, Fn fn) {
         Qt::QueuedConnection);
 }
 
+// True when every number in `value` is finite: JSON has no text for the others.
+bool allFinite(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::number_float:
+        return std::isfinite(value.get<double>());
+    case Json::value_t::array:
+    case Json::value_t::object:
+        for (const auto& item : value)
+            if (!allFinite(item))
+                return false;
+        return true;
+    default:
+        return true;
+    }
+}
+
+// The deciphered envelope of an API reply, or nullopt; runs on a worker.
+std::optional<Json> readEnvelope(const std::optional<HttpClient::Reply>& reply) {
+    if (!reply || !reply->isJson())
+        return std::nullopt;
+    const std::optional<Json> body = JsonText::parse(reply->body);
+    if (!body)
+        return std::nullopt;
+    return EncDecrypt::decryptReply(*body);
+}
+
+bool saysTokenInvalid(const std::optional<Json>& envelope) {
+    if (!envelope || !envelope->is_object())
+        return false;
+    const auto it = envelope->find("msg");
+    if (it == envelope->end() || !it->is_string())
+        return false;
+    return QString::fromStdString(it->get_ref<const std::string&>()) ==
+           NetworkHttp::kTokenInvalidMsg;
+}
+
 QString nowMillis() {
     return QString::number(QDateTime::currentMSecsSinceEpoch());
 }
@@ -70,12 +109,7 @@ std::optional<Json> parseJson(const QByteArray& bytes) {
     return JsonText::parse(bytes);
 }
 
-void checkTokenInvalid(const Json& envelope) {
-    const auto it = envelope.find("msg");
-    if (it == envelope.end() || !it->is_string())
-        return;
-    if (QString::fromStdString(it->get_ref<const std::string&>()) != NetworkHttp::kTokenInvalidMsg)
-        return;
+void showTokenInvalid() {
     if (AppGlobal::appContext.isNull())
         return;
     if (!tokenInvalidDialog()) {
@@ -105,7 +139,7 @@ void uploadForm(const QString& endpoint, QHttpMultiPart* form, NetworkHttp::Prog
 
 HttpClient& NetworkHttp::_apiDio() {
     static HttpClient* client =
-        new HttpClient({60000, 300000, HttpClient::Accept::Below500}, nullptr);
+        new HttpClient({60000, 300000, HttpClient::Accept::Below500, kMaxReplyBytes}, nullptr);
     return *client;
 }
 
@@ -136,6 +170,8 @@ std::optional<QByteArray> NetworkHttp::requestParams(const Json& data) {
         for (const auto& [key, value] : data.items())
             map[key] = value;
     }
+    if (!allFinite(map))
+        return std::nullopt;
     try {
         return QByteArray::fromStdString(map.dump(-1, ' ', false, Json::error_handler_t::strict));
     } catch (const Json::exception&) {
@@ -145,28 +181,56 @@ std::optional<QByteArray> NetworkHttp::requestParams(const Json& data) {
 
 void NetworkHttp::post(const QString& path, const Json& data, QObject* context,
                        ReplyCallback done) {
+    postRead(path, data, context, [done](std::optional<Json> body) -> Delivery {
+        return [done, body = std::move(body)](bool callerAlive) mutable {
+            if (callerAlive && done)
+                done(std::move(body));
+        };
+    });
+}
+
+void NetworkHttp::postRead(const QString& path, const Json& data, QObject* context, Reader read) {
+    // The reply is taken whatever becomes of the caller, so that the writers of a reply still
+    // run; only the caller's own part is dropped with it.
+    const bool hasContext = context != nullptr;
+    QPointer<QObject> guard = context;
+    auto alive = [hasContext, guard] { return !hasContext || !guard.isNull(); };
+
     const std::optional<QByteArray> params = requestParams(data);
-    if (!params) {
-        later(context, [done] { done(std::nullopt); });
+    const QByteArray body = params ? EncDecrypt::encryptReqParams(*params) : QByteArray();
+    if (body.isEmpty()) {
+        // Nothing unsent or unenciphered ever goes out; the failure is read like any other.
+        ReplyPool::run(context, [read, alive]() -> ReplyPool::Delivery {
+            Delivery delivery = read ? read(std::nullopt) : Delivery();
+            return [delivery, alive] {
+                if (delivery)
+                    delivery(alive());
+            };
+        });
         return;
     }
     HttpClient::Request request;
     request.verb = "POST";
     request.url = QUrl(AppGlobal::currentLine + path);
     request.headers = {{"Content-Type", kFormContentType}};
-    request.body = EncDecrypt::encryptReqParams(*params);
-    _apiDio().send(std::move(request), context, [done](std::optional<HttpClient::Reply> reply) {
-        if (!reply || !reply->isJson())
-            return done(std::nullopt);
-        const std::optional<Json> body = parseJson(reply->body);
-        if (!body)
-            return done(std::nullopt);
-        std::optional<Json> envelope = EncDecrypt::decryptReply(*body);
-        if (!envelope)
-            return done(std::nullopt);
-        checkTokenInvalid(*envelope);
-        done(std::move(envelope));
-    });
+    request.body = body;
+    _apiDio().send(
+        std::move(request), nullptr,
+        [context, read, alive](std::optional<HttpClient::Reply> reply) {
+            ReplyPool::run(
+                context, [read, alive, reply = std::move(reply)]() mutable -> ReplyPool::Delivery {
+                    std::optional<Json> envelope = readEnvelope(reply);
+                    reply.reset();
+                    const bool tokenInvalid = saysTokenInvalid(envelope);
+                    Delivery delivery = read ? read(std::move(envelope)) : Delivery();
+                    return [delivery, alive, tokenInvalid] {
+                        if (tokenInvalid)
+                            showTokenInvalid();
+                        if (delivery)
+                            delivery(alive());
+                    };
+                });
+        });
 }
 
 void NetworkHttp::xfileUploadImage(const PickedFile& file, QObject* context, JsonCallback done) {

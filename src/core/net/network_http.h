@@ -23,12 +23,23 @@ struct PickedFile {
 class NetworkHttp {
 public:
     /// A reply body after the response interceptor (deciphered envelope), or nullopt on any
-    /// failure: no connection, a time-out, a status of 500 or more, a body that is not JSON.
+    /// failure: no connection, a time-out, a status of 500 or more, a body that is not JSON or
+    /// larger than `kMaxReplyBytes`.
     using ReplyCallback = std::function<void(std::optional<Json> body)>;
 
     /// Posts `data` (a map of the call's own keys, or null) to the current line followed by
     /// `path`. `done` runs on the interface thread, and never after `context` is destroyed.
     static void post(const QString& path, const Json& data, QObject* context, ReplyCallback done);
+
+    /// What becomes of a read reply on the interface thread; `callerAlive` is false once the
+    /// context has been destroyed, when only the store and global writers may run.
+    using Delivery = std::function<void(bool callerAlive)>;
+    /// Turns the reply body (as `post` would hand it over) into its delivery; runs on a worker,
+    /// so it may only convert, never touch the program's state.
+    using Reader = std::function<Delivery(std::optional<Json> body)>;
+    /// Like `post`, with the conversion done on a worker by `read`. Deliveries of one context run
+    /// in the order its replies completed, and even after the context is gone.
+    static void postRead(const QString& path, const Json& data, QObject* context, Reader read);
 
     /// The token of the settings box, "" when absent or when no box is open; nullopt when the box
     /// holds a value of another kind.
@@ -36,7 +47,8 @@ public:
 
     /// The parameters' JSON text of a request: the identity map, "token" (read from the settings
     /// box, copied into the in-memory token when not empty), then the entries of `data`. Nullopt
-    /// when the token is not a text, `data` is neither null nor a map, or JSON cannot express it.
+    /// when the token is not a text, `data` is neither null nor a map, or JSON cannot express it
+    /// (a number that is not finite included).
     static std::optional<QByteArray> requestParams(const Json& data);
 
     /// (bytes done, bytes in all); the total is -1 when unknown.
@@ -74,6 +86,9 @@ public:
     using UserInfoCall = std::function<void(QObject* context, std::function<void()> completed)>;
     /// Replaces the user request of the confirm steps (normally the user-info call function).
     static void setUserInfoCall(UserInfoCall call);
+
+    /// The largest API reply body read.
+    static constexpr qint64 kMaxReplyBytes = qint64(32) << 20;
 
     /// The message of a reply that tells the token is no longer valid.
     static const QString kTokenInvalidMsg;

@@ -81,7 +81,7 @@ std::optional<QByteArray> UploadForm::imageContentType(const QString& fileName) 
 
 QByteArray UploadForm::headerFileName(const QString& fileName) {
     QByteArray bytes = fileName.toUtf8();
-    bytes.removeIf([](char c) { return c == '\r' || c == '\n' || c == '"'; });
+    bytes.removeIf([](char c) { return c == '\r' || c == '\n' || c == '"' || c == '\\'; });
     return bytes;
 }
 

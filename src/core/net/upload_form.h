@@ -22,8 +22,8 @@ public:
     /// "image/" and the name's part after its last "." (the whole name without a dot); nullopt
     /// when that part is not a valid media-type word.
     static std::optional<QByteArray> imageContentType(const QString& fileName);
-    /// A file name as it may stand inside a quoted multipart header value: CR, LF and quotation
-    /// marks removed, UTF-8.
+    /// A file name as it may stand inside a quoted multipart header value: CR, LF, quotation
+    /// marks and backslashes removed, UTF-8.
     static QByteArray headerFileName(const QString& fileName);
 
     /// The picture form: "id", "position", "sign", then the file as "cover". Takes ownership of

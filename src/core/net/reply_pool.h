@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QThreadPool;
+
+/// The workers that read replies (parse, decipher, convert) away from the interface thread, and
+/// the ordered hand-back of their results to it. A pool of the core's own, independent of any
+/// pool the interface keeps.
+class ReplyPool {
+public:
+    /// What a worker hands back; it runs on the interface thread.
+    using Delivery = std::function<void()>;
+    /// The work of one reply; it runs on a worker.
+    using Work = std::function<Delivery()>;
+
+    /// Runs `work` on a worker and its delivery on the interface thread. Deliveries of the same
+    /// `caller` run in the order of their `run` calls, whichever worker finishes first. Call it on
+    /// the interface thread.
+    static void run(const QObject* caller, Work work);
+    /// Queues `delivery` in `caller`'s order like the result of a worker that has already
+    /// finished; it still runs later, never from inside this call.
+    static void deliver(const QObject* caller, Delivery delivery);
+
+    /// The workers.
+    static QThreadPool& pool();
+};
