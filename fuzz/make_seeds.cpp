@@ -6,6 +6,8 @@
 //   make_seeds reply CORPUS NAME CONV FILE the reply body in FILE as fuzz_reply seeds NAME.wire
 //                                          (as received) and NAME.plain (deciphered envelope)
 #include "build_settings.h"
+#include "host/client/standard_codec_serializer.h"
+#include "host/client/standard_method_codec.h"
 #include "model/json.h"
 #include "net/enc_decrypt.h"
 #include "store/kv_value.h"
@@ -153,6 +155,66 @@ void formSeeds(const QString& corpus, const Json& vectors) {
     }
 }
 
+void codecSeeds(const QString& corpus) {
+    using namespace desktop_host;
+    const auto bytesOf = [](const std::vector<std::uint8_t>& v) {
+        return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
+    };
+    const auto value = [&](const QString& name, const EncodableValue& v) {
+        std::vector<std::uint8_t> bytes;
+        ByteStreamWriter stream(bytes);
+        StandardCodecSerializer::getInstance().writeValue(v, stream);
+        writeSeed(corpus, "fuzz_codec", name, 0, bytesOf(bytes));
+    };
+    const EncodableMap map{{EncodableValue("version"), EncodableValue(int32_t{10})},
+                           {EncodableValue(int64_t{1} << 40), EncodableValue(-0.5)},
+                           {EncodableValue(), EncodableValue(std::vector<float>{1.5f, -2})}};
+    const EncodableList list{EncodableValue(),
+                             EncodableValue(true),
+                             EncodableValue(false),
+                             EncodableValue("Windows 10+"),
+                             EncodableValue(std::vector<std::uint8_t>{0, 1, 0xff}),
+                             EncodableValue(std::vector<int32_t>{-1, 7}),
+                             EncodableValue(std::vector<int64_t>{1}),
+                             EncodableValue(std::vector<double>{3.25}),
+                             EncodableValue(map),
+                             EncodableValue(EncodableList{EncodableValue(EncodableList{})})};
+    value("value_list", EncodableValue(list));
+    value("value_map", EncodableValue(map));
+    value("value_long_string", EncodableValue(std::string(300, 'x')));
+    EncodableValue nested = EncodableValue(EncodableList{});
+    for (int i = 0; i < 40; ++i)
+        nested = EncodableValue(EncodableList{EncodableValue(int32_t{i}), nested});
+    value("value_nested", nested);
+
+    const StandardMethodCodec& codec = StandardMethodCodec::getInstance();
+    writeSeed(corpus, "fuzz_codec", "call_platform_version", 1,
+              bytesOf(codec.encodeMethodCall(MethodCall("getPlatformVersion", EncodableValue()))));
+    writeSeed(corpus, "fuzz_codec", "call_with_arguments", 1,
+              bytesOf(codec.encodeMethodCall(MethodCall("open", EncodableValue(list)))));
+    writeSeed(corpus, "fuzz_codec", "envelope_success", 2,
+              bytesOf(codec.encodeSuccessEnvelope(EncodableValue("Windows 10+"))));
+    const EncodableValue details(map);
+    writeSeed(corpus, "fuzz_codec", "envelope_error", 2,
+              bytesOf(codec.encodeErrorEnvelope("unavailable", "no version", &details)));
+    // An error with the stack trace some senders add.
+    QByteArray traced = bytesOf(codec.encodeErrorEnvelope("failed", "", nullptr));
+    traced += QByteArray("\x07\x05trace", 7);
+    writeSeed(corpus, "fuzz_codec", "envelope_error_trace", 2, traced);
+
+    // Lists nested 255 deep, each declaring as many entries as the bytes after it.
+    QByteArray hostile;
+    const int size = 4096;
+    while (hostile.size() < 255 * 4) {
+        const int count = size - int(hostile.size()) - 4;
+        hostile += QByteArray("\x0c\xfe", 2);
+        hostile += char(count & 0xff);
+        hostile += char(count >> 8);
+    }
+    hostile.append(size - hostile.size(), '\0');
+    writeSeed(corpus, "fuzz_codec", "value_hostile_nesting", 0, hostile);
+}
+
 int usage() {
     std::fprintf(stderr, "usage: make_seeds fixtures ROOT CORPUS | body JSON | "
                          "reply CORPUS NAME CONVERTER FILE\n");
@@ -173,6 +235,7 @@ int main(int argc, char** argv) {
         mediaSeeds(root, corpus, vectors);
         boxSeeds(root, corpus);
         formSeeds(corpus, vectors);
+        codecSeeds(corpus);
         return 0;
     }
     if (command == "body" && argc == 3) {

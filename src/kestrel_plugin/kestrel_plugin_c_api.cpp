@@ -4,6 +4,11 @@
 #include "kestrel_plugin.h"
 
 void KestrelPluginCApiRegisterWithRegistrar(DesktopHostPluginRegistrarRef registrar) {
-    kestrel::KestrelPlugin::registerPlugin(
-        desktop_host::PluginRegistrarManager::getInstance().getRegistrar(registrar));
+    // Called from C: out of memory leaves the plug-in unregistered rather than unwinding into
+    // the host.
+    try {
+        kestrel::KestrelPlugin::registerPlugin(
+            desktop_host::PluginRegistrarManager::getInstance().getRegistrar(registrar));
+    } catch (...) {
+    }
 }

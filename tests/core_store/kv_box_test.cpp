@@ -121,6 +121,7 @@ private slots:
     void keysAreStoredLiterally();
     void clearShrinksTheFiles();
     void filesAreOwnerOnly();
+    void existingFilesAreNarrowedToOwnerOnly();
     void unreadableFiles_data();
     void unreadableFiles();
     void openFailsCleanly();
@@ -280,6 +281,42 @@ void KvBoxTest::filesAreOwnerOnly() {
         struct stat st {};
         QVERIFY2(::stat(QFile::encodeName(file).constData(), &st) == 0, qPrintable(file));
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    }
+#else
+    QSKIP("file modes are POSIX");
+#endif
+}
+
+void KvBoxTest::existingFilesAreNarrowedToOwnerOnly() {
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    QString path;
+    {
+        auto box = openBox(dir.path());
+        QVERIFY(box && box->putText(QStringLiteral("vexa_token"), QStringLiteral("t")));
+        path = box->path();
+    }
+    // As an older version or a copy by hand leaves them: readable by everyone, with journals.
+    const mode_t saved = umask(0);
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-journal")}) {
+        QFile side(path + suffix);
+        QVERIFY(side.open(QIODevice::WriteOnly));
+    }
+    umask(saved);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-journal")})
+        QCOMPARE(::chmod(QFile::encodeName(path + suffix).constData(), 0644), 0);
+
+    auto box = openBox(dir.path());
+    QVERIFY(box);
+    QCOMPARE(box->recovery(), Recovery::None);
+    QCOMPARE(box->getText(QStringLiteral("vexa_token")).value_or(QString()), QStringLiteral("t"));
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-journal")}) {
+        const QString file = path + suffix;
+        struct stat st {};
+        if (suffix == QStringLiteral("-journal") && !QFileInfo::exists(file))
+            continue; // SQLite may delete a journal it does not need
+        QVERIFY2(::stat(QFile::encodeName(file).constData(), &st) == 0, qPrintable(file));
+        QVERIFY2((st.st_mode & 0777) == 0600, qPrintable(file));
     }
 #else
     QSKIP("file modes are POSIX");

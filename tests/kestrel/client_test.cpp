@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,52 @@ TEST_F(ClientLayer, AMessageThatIsNotAMethodCallNeverReachesTheHandler) {
         EXPECT_TRUE(replies.answers[0].empty());
     }
     EXPECT_EQ(handled, 0);
+}
+
+TEST_F(ClientLayer, NothingThrownLeavesTheEngineCallbackAndTheCallIsStillAnswered) {
+    // Thrown before answering, after answering, and while encoding an answer too large to encode.
+    setHandler([](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+        if (call.methodName() == "after") {
+            result->success(EncodableValue(true));
+        }
+        if (call.methodName() == "keep") {
+            // Held past the throw, then dropped with the exception.
+            auto held = std::move(result);
+            throw std::runtime_error("kept");
+        }
+        throw std::bad_alloc();
+    });
+    for (const char* method : {"before", "keep"}) {
+        Replies replies;
+        EXPECT_NO_THROW(replies = call(method)) << method;
+        ASSERT_EQ(replies.answers.size(), 1u) << method;
+        EXPECT_TRUE(replies.answers[0].empty()) << method;
+    }
+    Replies replies = call("after");
+    ASSERT_EQ(replies.answers.size(), 1u);
+    EXPECT_EQ(replies.answers[0], codec().encodeSuccessEnvelope(EncodableValue(true)));
+    EXPECT_EQ(DesktopHostEnginePendingResponses(engine), 0u);
+}
+
+TEST_F(ClientLayer, AMegabyteOfNestedListsGetsTheEmptyAnswer) {
+    bool handled = false;
+    setHandler([&](const MethodCall&, std::unique_ptr<MethodResult> result) {
+        handled = true;
+        result->success();
+    });
+    // A name, then lists that each claim every byte after them.
+    Bytes message = {0x07, 0x01, 'm'};
+    constexpr size_t kSize = 1 << 20;
+    while (message.size() < 250 * 6) {
+        const size_t count = kSize - message.size() - 6;
+        message.insert(message.end(), {0x0c, 0xff, uint8_t(count), uint8_t(count >> 8),
+                                       uint8_t(count >> 16), uint8_t(count >> 24)});
+    }
+    message.resize(kSize, 0x00);
+    Replies replies = deliver(message);
+    ASSERT_EQ(replies.answers.size(), 1u);
+    EXPECT_TRUE(replies.answers[0].empty());
+    EXPECT_FALSE(handled);
 }
 
 TEST_F(ClientLayer, OneRegistrarObjectPerHostRegistrar) {

@@ -1,3 +1,4 @@
+#include "heap_meter.h"
 #include "host/client/method_call.h"
 #include "host/client/standard_codec_serializer.h"
 #include "host/client/standard_method_codec.h"
@@ -151,6 +152,69 @@ TEST(StandardCodec, RefusesNestingDeepEnoughToExhaustTheStack) {
 
     Bytes shallow = {0x0c, 0x01, 0x0c, 0x01, 0x00};
     EXPECT_TRUE(decodeAll(shallow).has_value());
+}
+
+// Messages of about a megabyte whose lists and maps nest as deep as the codec allows. Each level
+// declares as many entries as the bytes left could hold, the rest is nulls: the way a hostile
+// message makes every level reserve room for the whole message at once.
+// Messages of about a megabyte whose lists or maps nest as deep as the codec allows, the rest
+// nulls. A hostile one declares at each level as many entries as the bytes left could hold, so
+// that every level would reserve room for the whole message at once.
+Bytes deepMessage(uint8_t container, size_t size, bool wellFormed) {
+    constexpr int kLevels = 250;
+    const bool map = container == 0x0d;
+    // Entries of a well-formed level: the next level and its share of nulls.
+    const size_t perLevel = (size / kLevels) / (map ? 2 : 1);
+    Bytes bytes;
+    auto putSize = [&bytes](size_t count) {
+        // The shortest form, as the encoder writes it.
+        if (count <= 0xffff) {
+            bytes.insert(bytes.end(), {0xfe, uint8_t(count), uint8_t(count >> 8)});
+        } else {
+            bytes.insert(bytes.end(), {0xff, uint8_t(count), uint8_t(count >> 8),
+                                       uint8_t(count >> 16), uint8_t(count >> 24)});
+        }
+    };
+    for (int level = 0; level < kLevels; ++level) {
+        bytes.push_back(container);
+        putSize(wellFormed ? perLevel : (size - bytes.size() - 5) / (map ? 2 : 1));
+        if (map) {
+            bytes.push_back(0x00); // the key of the next level
+        }
+    }
+    bytes.push_back(0x00);
+    if (wellFormed) {
+        bytes.insert(bytes.end(), kLevels * (perLevel - 1) * (map ? 2 : 1), 0x00);
+    } else {
+        bytes.resize(size, 0x00);
+    }
+    return bytes;
+}
+
+TEST(StandardCodec, DeeplyNestedMegabyteMessagesTakeHeapInProportion) {
+    constexpr size_t kSize = 1 << 20;
+    struct Case {
+        const char* name;
+        uint8_t container;
+        bool wellFormed;
+    };
+    for (const Case& c :
+         {Case{"hostile lists", 0x0c, false}, Case{"hostile maps", 0x0d, false},
+          Case{"well-formed lists", 0x0c, true}, Case{"well-formed maps", 0x0d, true}}) {
+        const Bytes bytes = deepMessage(c.container, kSize, c.wellFormed);
+        ASSERT_GT(bytes.size(), kSize * 9 / 10) << c.name;
+        heap_meter::start();
+        const std::optional<EncodableValue> value = decodeAll(bytes);
+        const size_t peak = heap_meter::peak();
+        ASSERT_EQ(value.has_value(), c.wellFormed) << c.name;
+        if (c.wellFormed) {
+            EXPECT_EQ(encode(*value), bytes) << c.name;
+        }
+        // A value of the codec per byte at most: an element takes at least a byte, a map entry
+        // (two values) at least two.
+        EXPECT_LE(peak, sizeof(EncodableValue) * bytes.size() + 65536)
+            << c.name << ": " << peak << " bytes of heap for " << bytes.size();
+    }
 }
 
 TEST(StandardMethodCodec, MethodCallBytes) {

@@ -69,6 +69,14 @@ int query(sqlite3* db, const char* sql, QStringList* rows = nullptr) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Sets the file to owner read and write; a file system without modes keeps its own (logged).
+void narrowToOwner(const QString& file) {
+    if (!QFile::setPermissions(file, kOwnerOnly))
+        qCWarning(lcKvBox) << "cannot make" << file << "owner-only";
+}
+
 bool removeWithSideFiles(const QString& path, QString* why) {
     QStringList files{path};
     for (const QString& suffix : kSideSuffixes)
@@ -169,11 +177,17 @@ KvBox::Attach KvBox::attach(QString* why) {
         // Created here rather than by SQLite so that it is owner-only from its first moment;
         // SQLite gives its journal files the mode of the main file.
         QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) {
             *why = QStringLiteral("cannot create %1: %2").arg(m_path, file.errorString());
             return Attach::Failed;
         }
+    } else {
+        // A file made earlier, by an older version or by hand, may be readable by others; it
+        // holds the login token, so it and its journals are narrowed before anything is read.
+        narrowToOwner(m_path);
+        for (const QString& suffix : kSideSuffixes)
+            if (QFileInfo::exists(m_path + suffix))
+                narrowToOwner(m_path + suffix);
     }
 
     int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);

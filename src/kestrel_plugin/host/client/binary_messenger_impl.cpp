@@ -1,5 +1,7 @@
 #include "host/client/binary_messenger_impl.h"
 
+#include <memory>
+
 namespace desktop_host {
 
 BinaryMessengerImpl::~BinaryMessengerImpl() {
@@ -28,15 +30,28 @@ void BinaryMessengerImpl::setMessageHandler(const std::string& channel,
 
 void BinaryMessengerImpl::forwardMessage(DesktopHostMessengerRef messenger,
                                          const DesktopHostMessage* message, void* userData) {
-    // A copy, so that a handler which replaces itself does not destroy the function it runs in.
-    const BinaryMessageHandler handler = *static_cast<const BinaryMessageHandler*>(userData);
+    // Called from C: nothing may be thrown through it. A handler that throws before it has
+    // answered gets the empty answer sent for it, so that the message is still answered once.
+    auto answered = std::make_shared<bool>(false);
     const DesktopHostMessageResponseHandle* responseHandle = message->response_handle;
-    BinaryReply reply = [messenger, responseHandle](const uint8_t* data, size_t size) {
-        if (responseHandle != nullptr) {
-            DesktopHostMessengerSendResponse(messenger, responseHandle, data, size);
+    try {
+        // A copy, so that a handler which replaces itself does not destroy the function it runs
+        // in.
+        const BinaryMessageHandler handler = *static_cast<const BinaryMessageHandler*>(userData);
+        BinaryReply reply = [messenger, responseHandle, answered](const uint8_t* data,
+                                                                  size_t size) {
+            if (responseHandle != nullptr && !*answered) {
+                *answered = true;
+                DesktopHostMessengerSendResponse(messenger, responseHandle, data, size);
+            }
+        };
+        handler(message->message, message->message_size, std::move(reply));
+    } catch (...) {
+        if (responseHandle != nullptr && !*answered) {
+            *answered = true;
+            DesktopHostMessengerSendResponse(messenger, responseHandle, nullptr, 0);
         }
-    };
-    handler(message->message, message->message_size, std::move(reply));
+    }
 }
 
 } // namespace desktop_host

@@ -2,6 +2,8 @@
 
 #include "host/client/engine_method_result.h"
 
+#include <new>
+
 namespace desktop_host {
 
 void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const {
@@ -13,7 +15,12 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const {
     messenger_->setMessageHandler(
         name_, [handler = std::move(handler), codec](const uint8_t* message, size_t size,
                                                      BinaryReply reply) {
-            std::unique_ptr<MethodCall> call = codec->decodeMethodCall(message, size);
+            std::unique_ptr<MethodCall> call;
+            try {
+                call = codec->decodeMethodCall(message, size);
+            } catch (const std::bad_alloc&) {
+                // Too big to decode here: answered like a malformed message.
+            }
             if (!call) {
                 reply(nullptr, 0);
                 return;

@@ -2,10 +2,27 @@
 
 namespace desktop_host {
 
+namespace {
+
+bool released = false;
+
+} // namespace
+
 PluginRegistrarManager& PluginRegistrarManager::getInstance() {
-    // Never destroyed: tearing registrars down at process exit could call into an engine that is
-    // already gone. The host's destruction reports are what free them.
+    // Registrars still in the table when the library is unloaded (or the process exits) are left
+    // alone: tearing them down then could call into an engine that is already gone. The host's
+    // destruction reports are what free them. An empty table is freed with the library, so that
+    // a host which unloads and loads the plug-in again does not lose it each time.
     static PluginRegistrarManager* instance = new PluginRegistrarManager();
+    static const struct Release {
+        ~Release() {
+            if (instance->registrars_.empty()) {
+                delete instance;
+                instance = nullptr;
+                released = true;
+            }
+        }
+    } release;
     return *instance;
 }
 
@@ -26,6 +43,9 @@ PluginRegistrar* PluginRegistrarManager::getRegistrar(DesktopHostPluginRegistrar
 }
 
 void PluginRegistrarManager::onRegistrarDestroyed(DesktopHostPluginRegistrarRef registrar) {
+    if (released) {
+        return;
+    }
     auto& registrars = getInstance().registrars_;
     auto it = registrars.find(registrar);
     if (it == registrars.end()) {

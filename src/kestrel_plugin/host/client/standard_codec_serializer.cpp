@@ -165,25 +165,34 @@ void StandardCodecSerializer::writeValue(const EncodableValue& value,
 }
 
 std::optional<EncodableValue> StandardCodecSerializer::readValue(ByteStreamReader& stream) const {
-    return readValueAt(stream, 0);
+    return readValueAt(stream, 0, 0);
 }
 
+// `after` is the least number of bytes that the enclosing lists and maps still need once this
+// value is read: one per element not read yet (two per map entry). A declared size is accepted
+// only when the bytes left can hold it besides those, so that every reservation is backed by
+// bytes of the message that no other reservation counts: however the containers nest, the
+// elements reserved and not yet read never outnumber the bytes left, and the decoded value takes
+// at most about sizeof(EncodableValue) bytes of heap per byte of the message.
 std::optional<EncodableValue> StandardCodecSerializer::readValueAt(ByteStreamReader& stream,
-                                                                   int depth) const {
-    if (depth > kMaxDepth) {
+                                                                   int depth, size_t after) const {
+    if (depth > kMaxDepth || stream.remaining() <= after) {
         return std::nullopt;
     }
     uint8_t typeByte = 0;
     if (!stream.readByte(typeByte)) {
         return std::nullopt;
     }
+    // What this value's own contents may take.
+    auto available = [&stream, after] {
+        return stream.remaining() > after ? stream.remaining() - after : 0;
+    };
 
-    // Every declared size is checked against the bytes left before anything is allocated.
-    auto readTypedList = [&stream](auto element) -> std::optional<EncodableValue> {
+    auto readTypedList = [&stream, &available](auto element) -> std::optional<EncodableValue> {
         using Element = decltype(element);
         size_t count = 0;
         if (!readSize(stream, count) || !stream.readAlignment(sizeof(Element)) ||
-            count > stream.remaining() / sizeof(Element)) {
+            count > available() / sizeof(Element)) {
             return std::nullopt;
         }
         std::vector<Element> items(count);
@@ -223,7 +232,7 @@ std::optional<EncodableValue> StandardCodecSerializer::readValueAt(ByteStreamRea
     }
     case Type::String: {
         size_t size = 0;
-        if (!readSize(stream, size) || size > stream.remaining()) {
+        if (!readSize(stream, size) || size > available()) {
             return std::nullopt;
         }
         std::string text(size, '\0');
@@ -232,7 +241,7 @@ std::optional<EncodableValue> StandardCodecSerializer::readValueAt(ByteStreamRea
     }
     case Type::Uint8List: {
         size_t size = 0;
-        if (!readSize(stream, size) || size > stream.remaining()) {
+        if (!readSize(stream, size) || size > available()) {
             return std::nullopt;
         }
         std::vector<uint8_t> bytes(size);
@@ -250,13 +259,14 @@ std::optional<EncodableValue> StandardCodecSerializer::readValueAt(ByteStreamRea
     case Type::List: {
         size_t count = 0;
         // Each element takes at least its type byte.
-        if (!readSize(stream, count) || count > stream.remaining()) {
+        if (!readSize(stream, count) || count > available()) {
             return std::nullopt;
         }
         EncodableList items;
         items.reserve(count);
         for (size_t i = 0; i < count; ++i) {
-            std::optional<EncodableValue> item = readValueAt(stream, depth + 1);
+            std::optional<EncodableValue> item =
+                readValueAt(stream, depth + 1, after + (count - i - 1));
             if (!item) {
                 return std::nullopt;
             }
@@ -266,17 +276,18 @@ std::optional<EncodableValue> StandardCodecSerializer::readValueAt(ByteStreamRea
     }
     case Type::Map: {
         size_t count = 0;
-        if (!readSize(stream, count) || count > stream.remaining() / 2) {
+        if (!readSize(stream, count) || count > available() / 2) {
             return std::nullopt;
         }
         EncodableMap entries;
         entries.reserve(count);
         for (size_t i = 0; i < count; ++i) {
-            std::optional<EncodableValue> key = readValueAt(stream, depth + 1);
+            const size_t later = after + 2 * (count - i - 1);
+            std::optional<EncodableValue> key = readValueAt(stream, depth + 1, later + 1);
             if (!key) {
                 return std::nullopt;
             }
-            std::optional<EncodableValue> item = readValueAt(stream, depth + 1);
+            std::optional<EncodableValue> item = readValueAt(stream, depth + 1, later);
             if (!item) {
                 return std::nullopt;
             }

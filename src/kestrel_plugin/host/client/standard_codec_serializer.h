@@ -20,13 +20,16 @@ public:
 
     // Throws std::length_error for a string, list or map of more than 2^32 - 1 elements.
     void writeValue(const EncodableValue& value, ByteStreamWriter& stream) const;
-    // Empty when the bytes are not one well-formed value.
+    // Empty when the bytes are not one well-formed value. Sizes are checked against the bytes
+    // left before anything is allocated, so the heap a value takes stays proportional to its
+    // bytes; only running out of memory throws (std::bad_alloc).
     std::optional<EncodableValue> readValue(ByteStreamReader& stream) const;
 
 private:
     StandardCodecSerializer() = default;
 
-    std::optional<EncodableValue> readValueAt(ByteStreamReader& stream, int depth) const;
+    std::optional<EncodableValue> readValueAt(ByteStreamReader& stream, int depth,
+                                              size_t after) const;
     static void writeSize(size_t size, ByteStreamWriter& stream);
     static bool readSize(ByteStreamReader& stream, size_t& size);
 };
