@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEXA_BUILD_DIR:-$root/build}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target bench_image_pipeline bench_card_feed >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target bench_image_pipeline bench_card_feed bench_reply_scroll >/dev/null
 
 export QT_QPA_PLATFORM=offscreen
 export QT_LOGGING_RULES="qt.qpa.*=false"
@@ -17,4 +17,6 @@ status=0
 "$build/bench/frame/bench_image_pipeline" 2>/dev/null || status=$?
 echo
 "$build/bench/frame/bench_card_feed" 2>/dev/null || status=$?
+echo
+"$build/bench/frame/bench_reply_scroll" 2>/dev/null || status=$?
 exit "$status"
