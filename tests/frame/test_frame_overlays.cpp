@@ -41,7 +41,7 @@ private slots:
     void cleanup();
 
     void emptyToastShowsTheUnknownMessage();
-    void toastsAreQueued();
+    void toastsStandTogether();
     void toastStaysItsTime();
     void toastLetsClicksThroughAndTakesNoFocus();
     void toastCutsAtOneHundredLines();
@@ -108,23 +108,44 @@ void TestFrameOverlays::emptyToastShowsTheUnknownMessage() {
     QTRY_VERIFY_WITH_TIMEOUT(!OverlayLayer::instance().currentToast(), 2500);
 }
 
-void TestFrameOverlays::toastsAreQueued() {
+void TestFrameOverlays::toastsStandTogether() {
     QStringList events;
-    Utils::showText(QStringLiteral("first"), {.call = [&] {
-                        events << QStringLiteral("first closed");
-                        if (ToastBox* next = OverlayLayer::instance().currentToast())
-                            events << next->text();
-                    }});
+    QElapsedTimer clock;
+    clock.start();
+    qint64 firstClosedAt = 0;
+    // The first stays longest: the others neither wait for it nor make it wait.
+    Utils::showText(QStringLiteral("first"), {.call =
+                                                  [&] {
+                                                      events << QStringLiteral("first closed");
+                                                      firstClosedAt = clock.elapsed();
+                                                  },
+                                              .time = 2});
     Utils::showText(QStringLiteral("second"), {.call = [&] { events << "second closed"; }});
-    QCOMPARE(OverlayLayer::instance().currentToast()->text(), QStringLiteral("first"));
-    QCOMPARE(OverlayLayer::instance().queuedToasts(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(OverlayLayer::instance().currentToast()->text(),
-                              QStringLiteral("second"), 2500);
-    QCOMPARE(OverlayLayer::instance().queuedToasts(), 0);
+    Utils::showText(QStringLiteral("third"), {.call = [&] { events << "third closed"; }});
+    const QList<ToastBox*> shown = OverlayLayer::instance().toasts();
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(OverlayLayer::instance().currentToast()->text(), QStringLiteral("third"));
+    for (int i = 0; i < shown.size(); ++i) {
+        QVERIFY(shown.at(i)->isVisible());
+        // One above the other, oldest on top, the column in the middle of the window.
+        if (i > 0)
+            QVERIFY(shown.at(i)->boxRect().top() > shown.at(i - 1)->boxRect().bottom());
+    }
+    const int middle = (shown.first()->boxRect().top() + shown.last()->boxRect().bottom()) / 2;
+    QVERIFY(qAbs(middle - m_host->rect().center().y()) <= 2);
+
     QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2, 2500);
-    QCOMPARE(events, (QStringList{"first closed", "second closed"}));
+    QCOMPARE(events, (QStringList{"second closed", "third closed"}));
+    // The toast left standing moves back to the middle.
+    QCOMPARE(OverlayLayer::instance().toasts().size(), 1);
+    QTRY_COMPARE(OverlayLayer::instance().currentToast()->boxRect().center().y(),
+                 m_host->rect().center().y());
+    QTRY_COMPARE_WITH_TIMEOUT(events.size(), 3, 2500);
+    QVERIFY2(firstClosedAt >= 2000 && firstClosedAt < 3500,
+             qPrintable(QString::number(firstClosedAt)));
     QTest::qWait(50);
-    QCOMPARE(events.size(), 2);
+    QCOMPARE(events.size(), 3);
+    QCOMPARE(OverlayLayer::instance().toastCount(), 0);
 }
 
 void TestFrameOverlays::toastStaysItsTime() {
@@ -312,7 +333,7 @@ void TestFrameOverlays::closeAllOverlaysClosesEverything() {
     QCOMPARE(OverlayLayer::instance().loadingCount(), 0);
     QCOMPARE(OverlayLayer::instance().dialogCount(), 0);
     QVERIFY(!OverlayLayer::instance().currentToast());
-    QCOMPARE(OverlayLayer::instance().queuedToasts(), 0);
+    QCOMPARE(OverlayLayer::instance().toastCount(), 0);
     // Whoever waits for a toast to close still gets on.
     QCOMPARE(closed, (QStringList{"a", "b"}));
     QTest::qWait(1500);

@@ -4,6 +4,7 @@
 #include "net/network_http.h"
 #include "net_test_support.h"
 #include "overlays/alert_overlay.h"
+#include "overlays/local_png.h"
 #include "overlays/overlay_layer.h"
 #include "page/app_startup.h"
 #include "routing/go_split_routers.h"
@@ -18,12 +19,17 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 using namespace NetTest;
 
 namespace {
 
 constexpr const char* kReport = "/api/home/click_report";
+
+QString plainText(const QLabel* label) {
+    return QTextDocumentFragment::fromHtml(label->text()).toPlainText().trimmed();
+}
 
 } // namespace
 
@@ -49,6 +55,9 @@ private slots:
     void currentVersionStartsWithTheAdverts();
     void noAdvertsMeansNoAnnouncement();
     void advertPopupGeometryAndBackdrop();
+    void advertSizesStayInsideTheWindow();
+    void announcementClosesOnlyOnItsBackdrop();
+    void backUnderAPopupLeavesThePage();
 
 private:
     AlertOverlay* top() const;
@@ -264,7 +273,7 @@ void TestPopupChain::closingWalksTheWholeChain() {
     const QList<QLabel*> labels =
         top()->findChild<QWidget*>(QStringLiteral("lines"))->findChildren<QLabel*>();
     QCOMPARE(labels.size(), 1);
-    QCOMPARE(labels.first()->text(), m_config.versionMsg->message);
+    QCOMPARE(plainText(labels.first()), m_config.versionMsg->message);
     click("confirm");
     QCOMPARE(topName(), QStringLiteral("none"));
 
@@ -372,6 +381,111 @@ void TestPopupChain::advertPopupGeometryAndBackdrop() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(topName(), QStringLiteral("none"));
     QCOMPARE(taps, 0);
+}
+
+void TestPopupChain::advertSizesStayInsideTheWindow() {
+    using DesktopExtension::wi;
+    AlertAdsModel huge = m_config.pop_ads.at(0);
+    huge.width = 100000;
+    huge.height = 100000;
+    UpdateSysAlert::showAvtivetysAlert(huge, [] {});
+    QWidget* picture = top()->findChild<QWidget*>(QStringLiteral("picture"));
+    auto* image = top()->findChild<NetImageTool*>(QStringLiteral("advertImage"));
+    QVERIFY(picture->width() <= m_window->width());
+    QVERIFY(picture->height() + wi(20) + wi(35) <= m_window->height());
+    QVERIFY(picture->width() > 0 && picture->height() > 0);
+    // The picture is decoded for the box it is drawn in, not for the server's sizes.
+    QCOMPARE(image->size(), picture->size());
+    QCOMPARE(image->sizeHint(), picture->size());
+    // The whole column, close mark included, lies inside the window.
+    QWidget* closeMark = top()->findChild<QWidget*>(QStringLiteral("close"));
+    const QRect mark(closeMark->mapTo(top(), QPoint()), closeMark->size());
+    QVERIFY(top()->rect().contains(mark));
+
+    // The gap between the picture and the close mark shows the backdrop and acts as it.
+    const QPoint gap((mark.left() + mark.right()) / 2, mark.top() - wi(10));
+    QVERIFY(top()->isBackdrop(gap));
+    QTest::mouseClick(top(), Qt::LeftButton, {}, gap);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(topName(), QStringLiteral("none"));
+}
+
+void TestPopupChain::announcementClosesOnlyOnItsBackdrop() {
+    int closes = 0, confirms = 0;
+    const QString link = QStringLiteral("https://www.orvane.net/help");
+    UpdateSysAlert::showAnnounceAlert([&] { ++closes; }, [&] { ++confirms; },
+                                      link + QStringLiteral("#详见 ftp://files.orvane.net/a 说明"));
+    AlertOverlay* overlay = top();
+    QVERIFY(overlay);
+    const QList<QLabel*> lines =
+        overlay->findChild<QWidget*>(QStringLiteral("lines"))->findChildren<QLabel*>();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0)->property("spanLinks").toStringList(), QStringList{link});
+
+    // Taps on the picture, the card, its corners and the text leave it standing.
+    QWidget* card = overlay->findChild<QWidget*>(QStringLiteral("alertCard"));
+    auto* head = overlay->findChild<LocalPNG*>();
+    QVERIFY(card && head);
+    const QList<QPair<QWidget*, QPoint>> inside{
+        {head, head->rect().center()},
+        {head, QPoint(2, 2)},
+        {card, QPoint(3, card->height() - 3)},
+        {card, QPoint(card->width() / 2, card->height() / 2)},
+        {lines.at(1), QPoint(lines.at(1)->width() - 2, lines.at(1)->height() / 2)},
+    };
+    for (const auto& [widget, at] : inside) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(topName(), QStringLiteral("announceAlert"));
+    }
+    QCOMPARE(closes, 0);
+
+    // The address in the text opens in the browser; the announcement stays.
+    QLabel* linked = lines.at(0);
+    QTest::mouseClick(linked, Qt::LeftButton, {},
+                      QPoint(linked->fontMetrics().horizontalAdvance(QStringLiteral("https")),
+                             linked->height() / 2));
+    QCOMPARE(m_opened, QList<QUrl>{QUrl(link)});
+    QCOMPARE(topName(), QStringLiteral("announceAlert"));
+    // Only web addresses are opened: the other one is refused.
+    QMetaObject::invokeMethod(lines.at(1), "linkActivated",
+                              Q_ARG(QString, QStringLiteral("span:0")));
+    QCOMPARE(m_opened.size(), 1);
+
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(topName(), QStringLiteral("none"));
+    QCOMPARE(closes, 1);
+    QCOMPARE(confirms, 0);
+}
+
+void TestPopupChain::backUnderAPopupLeavesThePage() {
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    auto* above = new QLabel(QStringLiteral("above"));
+    m_split->push(above);
+    QCOMPARE(m_split->pageCount(), 2);
+    PopupChain::run(m_shell, m_config);
+    QCOMPARE(topName(), QStringLiteral("updateAlert"));
+    QTest::keyClick(m_window.get(), Qt::Key_Left, Qt::AltModifier);
+    QTest::mouseClick(top(), Qt::BackButton);
+    QTest::mouseClick(above, Qt::BackButton);
+    QCOMPARE(m_split->pageCount(), 2);
+    QCOMPARE(topName(), QStringLiteral("updateAlert"));
+
+    click("later");
+    QCOMPARE(topName(), QStringLiteral("advertAlert"));
+    QTest::keyClick(m_window.get(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(m_split->pageCount(), 2);
+
+    top()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (AlertOverlay* overlay : AlertOverlay::openOn(m_window.get()))
+        overlay->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // With no pop-up left the back key works again.
+    QTest::keyClick(m_window.get(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(m_split->pageCount(), 1);
 }
 
 QTEST_MAIN(TestPopupChain)

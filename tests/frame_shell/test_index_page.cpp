@@ -1,17 +1,27 @@
+#include "images/image_box.h"
 #include "images/image_request_async.h"
+#include "overlays/alert_overlay.h"
 #include "overlays/local_png.h"
+#include "routing/go_split_routers.h"
 #include "routing/split_view.h"
 #include "shell/index_page.h"
 #include "shell/main_page.h"
 #include "shell/right_module_ui.h"
 #include "shell_test_support.h"
+#include "theme/desktop_extension.h"
+#include "theme/screen_scaler.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QSignalSpy>
+
+#include <sqlite3.h>
 
 using namespace ShellTest;
 
@@ -33,11 +43,15 @@ private slots:
     void splashAdvert();
     void imageCacheLimit_data();
     void imageCacheLimit();
+    void imageCacheClearsOffTheInterfaceThread();
     void invitationCode_data();
     void invitationCode();
     void clipboardInvitationIsRedeemed();
     void firstTabAfterHalfASecond();
     void tabTapClosesPagesAbove();
+    void leftColumnRows();
+    void shellFollowsTheWindow();
+    void advertPageBeforeTheFirstTabStays();
 
 private:
     IndexPage* showShell();
@@ -234,16 +248,55 @@ void TestIndexPage::imageCacheLimit() {
     QFETCH(bool, cleared);
     KvBox* cache = m_fx.images.get();
     QVERIFY(cache->putBytes(QStringLiteral("0123456789abcdef0123456789abcdef"), "picture"));
-    // A sparse tail brings the box to the size under test without writing it.
-    const qint64 sides = cache->sizeOnDisk() - QFileInfo(cache->path()).size();
-    QVERIFY(QFile::resize(cache->path(), bytes - sides));
-    QCOMPARE(cache->sizeOnDisk(), bytes);
+    // A sparse tail brings the box's file to the size under test without writing it. Its
+    // journal and index files come on top and do not count.
+    QVERIFY(QFile::resize(cache->path(), bytes));
+    QVERIFY(cache->sizeOnDisk() > bytes);
 
     IndexPage* shell = showShell();
     QTRY_VERIFY_WITH_TIMEOUT(!shell->loading(), 10000);
+    ImageBox::instance().flush();
+    QTRY_VERIFY(!ImageBox::instance().clearing());
     QCOMPARE(cache->contains(QStringLiteral("0123456789abcdef0123456789abcdef")), !cleared);
     if (cleared)
         QVERIFY(cache->sizeOnDisk() < 1'000'000);
+}
+
+void TestIndexPage::imageCacheClearsOffTheInterfaceThread() {
+    KvBox* cache = m_fx.images.get();
+    const QString key = QStringLiteral("0123456789abcdef0123456789abcdef");
+    QVERIFY(cache->putBytes(key, "picture"));
+    QVERIFY(QFile::resize(cache->path(), IndexPage::kImageCacheLimit + 1));
+    // Another program holds the box's write lock for a while: the clearing has to wait for it.
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(cache->path().toUtf8().constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    bool done = false;
+    bool cleared = false;
+    IndexPage::checkImageCache(cache, this, [&](bool c) {
+        done = true;
+        cleared = c;
+    });
+    // Back at once, the clearing still waiting for the lock.
+    QVERIFY(ImageBox::instance().clearing());
+    // A picture asked for meanwhile misses the cache at once instead of waiting.
+    bool answered = false;
+    ImageBox::Lookup found;
+    ImageBox::instance().get(*cache, key, this, [&](const ImageBox::Lookup& lookup) {
+        answered = true;
+        found = lookup;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 500);
+    QCOMPARE(found.status, ImageBox::Lookup::Status::Absent);
+    QVERIFY(!done);
+
+    QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    QVERIFY(cleared);
+    QVERIFY(!ImageBox::instance().clearing());
+    QVERIFY(!cache->contains(key));
 }
 
 void TestIndexPage::invitationCode_data() {
@@ -327,6 +380,139 @@ void TestIndexPage::tabTapClosesPagesAbove() {
     QVERIFY(split->page(0) != community.data());
     QCOMPARE(split->page(0)->objectName(), QStringLiteral("tabView1"));
     QTRY_VERIFY(community.isNull());
+}
+
+void TestIndexPage::leftColumnRows() {
+    using DesktopExtension::wi;
+    IndexPage* shell = showShell();
+    QTRY_VERIFY_WITH_TIMEOUT(shell->splitView(), 10000);
+    auto* column = qobject_cast<MainPage*>(shell->splitView()->mainPage());
+    QVERIFY(column);
+    QTRY_VERIFY(column->findChild<QWidget*>(QStringLiteral("tab0")));
+    QCOMPARE(column->width(), wi(90));
+    QRect previous;
+    for (int i = 0; i < IndexPage::kTabCount; ++i) {
+        QWidget* tab = column->findChild<QWidget*>(QStringLiteral("tab%1").arg(i));
+        QVERIFY(tab);
+        auto* icon = tab->findChild<LocalPNG*>(QStringLiteral("tabIcon"));
+        auto* title = tab->findChild<QLabel*>(QStringLiteral("tabTitle"));
+        QVERIFY(icon && title);
+        QCOMPARE(icon->name(), i == 0 ? shell->tabs().at(i).iconSel : shell->tabs().at(i).icon);
+        QCOMPARE(icon->size(), QSize(wi(28), wi(27)));
+        // The icon, a 4-unit gap and the title in one row.
+        QCOMPARE(title->x(), icon->geometry().right() + 1 + wi(4));
+        QVERIFY(title->geometry().top() < icon->geometry().bottom());
+        QVERIFY(title->geometry().bottom() > icon->geometry().top());
+        const QRect rect(tab->mapTo(column, QPoint()), tab->size());
+        QVERIFY(rect.left() >= 0 && rect.right() < column->width());
+        if (i > 0)
+            QCOMPARE(rect.top() - previous.bottom() - 1, wi(30));
+        previous = rect;
+    }
+    // The items and their gaps are centred from top to bottom.
+    const int top =
+        column->findChild<QWidget*>(QStringLiteral("tab0"))->mapTo(column, QPoint()).y();
+    const int bottom = column->height() - (previous.bottom() + 1 + wi(30));
+    QVERIFY2(qAbs(top - bottom) <= 1, qPrintable(QStringLiteral("%1 %2").arg(top).arg(bottom)));
+}
+
+void TestIndexPage::shellFollowsTheWindow() {
+    using DesktopExtension::wi;
+    ScreenScaler::instance().setDesignSize(QSizeF(1138, 761));
+    ScreenScaler::instance().setScreenSize(QSizeF(1138, 761));
+    IndexPage::registerTabPage(0, [] {
+        auto* list = new QListWidget;
+        list->setObjectName(QStringLiteral("tabList"));
+        for (int i = 0; i < 300; ++i)
+            list->addItem(QStringLiteral("row %1").arg(i));
+        return list;
+    });
+    IndexPage* shell = showShell();
+    QTRY_VERIFY_WITH_TIMEOUT(shell->splitView(), 10000);
+    SplitView* split = shell->splitView();
+    QTRY_COMPARE_WITH_TIMEOUT(split->pageCount(), 1, 3000);
+    QPointer<QListWidget> list = split->page(0)->findChild<QListWidget*>(QStringLiteral("tabList"));
+    QVERIFY(list);
+    QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
+    list->scrollToItem(list->item(150), QAbstractItemView::PositionAtTop);
+    list->setCurrentRow(150);
+    const int scrolled = list->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    QPointer<QWidget> view = split->page(0);
+    QPointer<RightModuleUI> right = view->findChild<RightModuleUI*>();
+    QVERIFY(right);
+    QTRY_VERIFY_WITH_TIMEOUT(!right->loading(), 5000);
+    const Json groups = right->groups();
+
+    auto checkLayout = [&](QSize size) {
+        const QWidget* column = split->mainPage();
+        QTRY_COMPARE(column->width(), wi(90));
+        QTRY_COMPARE(right->width(), wi(320));
+        QTRY_COMPARE(view->width(), size.width() - wi(90));
+        QTRY_COMPARE(right->geometry().right(), view->width() - 1);
+        // The tab page lies between its 13-unit margins, from the column to the right column.
+        QTRY_COMPARE(list->mapTo(shell, QPoint()).x(), wi(90) + wi(13));
+        QTRY_COMPARE(list->mapTo(shell, QPoint()).x() + list->width(),
+                     size.width() - wi(320) - wi(13));
+        QTRY_COMPARE(list->height(), size.height());
+        QWidget* icon = column->findChild<QWidget*>(QStringLiteral("tabIcon"));
+        QTRY_VERIFY(icon && icon->size() == QSize(wi(28), wi(27)));
+        // Nothing of the pages was built again.
+        QCOMPARE(split->pageCount(), 1);
+        QCOMPARE(split->page(0), view.data());
+        QCOMPARE(list->count(), 300);
+        QCOMPARE(list->currentRow(), 150);
+        QCOMPARE(list->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(right->groups(), groups);
+    };
+    for (const QSize size : {QSize(1600, 1000), QSize(1138, 761)}) {
+        m_fx.window->resize(size);
+        // What the program's window does on a resize.
+        ScreenScaler::instance().setScreenSize(QSizeF(size));
+        QTRY_COMPARE(shell->size(), size);
+        checkLayout(size);
+        if (size.width() == 1600)
+            QCOMPARE(wi(90), 127);
+    }
+    IndexPage::registerTabPage(0, nullptr);
+}
+
+void TestIndexPage::advertPageBeforeTheFirstTabStays() {
+    GoSplitRouters::clearRegistrations();
+    GoSplitRouters::registerPage(QStringLiteral("minevipcenterpage"), [](const QStringList&) {
+        auto* page = new QLabel(QStringLiteral("vip"));
+        page->setObjectName(QStringLiteral("vipPage"));
+        return page;
+    });
+    IndexPage* shell = showShell();
+    QTRY_VERIFY_WITH_TIMEOUT(shell->splitView(), 10000);
+    SplitView* split = shell->splitView();
+    auto* column = qobject_cast<MainPage*>(split->mainPage());
+    QSignalSpy shown(column, &MainPage::tabShown);
+    QCOMPARE(split->pageCount(), 0);
+    // A router advert of the start-up pop-ups, tapped before the first tab page arrived.
+    GoSplitRouters::prepJumpRoute(shell, QStringLiteral("/minevipcenterpage"));
+    QCOMPARE(split->pageCount(), 1);
+    QPointer<QWidget> advertPage = split->topPage();
+    QCOMPARE(advertPage->objectName(), QStringLiteral("vipPage"));
+
+    QVERIFY(shown.wait(2000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(advertPage);
+    QCOMPARE(split->pageCount(), 2);
+    QCOMPARE(split->page(0)->objectName(), QStringLiteral("tabView0"));
+    QCOMPARE(split->topPage(), advertPage.data());
+    QVERIFY(advertPage->isVisible());
+    // It is a page above the tab page now: the back action closes it and shows the tab, once the
+    // start-up pop-ups are out of the way.
+    for (AlertOverlay* overlay : AlertOverlay::openOn(m_fx.window.get()))
+        overlay->close();
+    split->back();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!advertPage);
+    QCOMPARE(split->pageCount(), 1);
+    QCOMPARE(split->topPage()->objectName(), QStringLiteral("tabView0"));
+    GoSplitRouters::clearRegistrations();
 }
 
 QTEST_MAIN(TestIndexPage)

@@ -12,7 +12,10 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 using namespace ShellTest;
 
@@ -38,14 +41,15 @@ void drag(QWidget* target, int dx) {
     QMouseEvent press(QEvent::MouseButtonPress, start, globalStart, Qt::LeftButton, Qt::LeftButton,
                       {});
     QCoreApplication::sendEvent(target, &press);
+    // The mouse moves on the screen, whatever the target does meanwhile.
     for (int step = 1; step <= 4; ++step) {
-        const QPointF at = start + QPointF(dx * step / 4.0, 0);
-        QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton,
+        const QPointF by(dx * step / 4.0, 0);
+        QMouseEvent move(QEvent::MouseMove, start + by, globalStart + by, Qt::NoButton,
                          Qt::LeftButton, {});
         QCoreApplication::sendEvent(target, &move);
     }
-    const QPointF end = start + QPointF(dx, 0);
-    QMouseEvent release(QEvent::MouseButtonRelease, end, target->mapToGlobal(end), Qt::LeftButton,
+    const QPointF by(dx, 0);
+    QMouseEvent release(QEvent::MouseButtonRelease, start + by, globalStart + by, Qt::LeftButton,
                         Qt::NoButton, {});
     QCoreApplication::sendEvent(target, &release);
 }
@@ -73,6 +77,7 @@ private slots:
     void navTapOnCurrentDoesNothing();
     void navSwipeAndOwnerSelect();
     void navWithoutTitles();
+    void navTitleRowScrollsByWheelAndDrag();
 
 private:
     // A column in the pane of a split view, as the shell shows it.
@@ -311,6 +316,44 @@ void TestShellViews::navWithoutTitles() {
     QVERIFY(!nav->pageView());
     QVERIFY(!nav->titleView(0));
     QVERIFY(!pages.at(0)->isVisible());
+}
+
+void TestShellViews::navTitleRowScrollsByWheelAndDrag() {
+    QStringList titles;
+    for (int i = 0; i < 40; ++i)
+        titles << QStringLiteral("分类标题 %1").arg(i);
+    QList<QWidget*> pages = labelPages(int(titles.size()));
+    auto* nav = new GenCustomNav(pages, titles);
+    m_fx.show(nav);
+    auto* scroll = nav->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QScrollBar* bar = scroll->horizontalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), 0);
+
+    // An ordinary wheel turns the row sideways, over a title or beside it.
+    QWidget* title = nav->titleView(2);
+    const QPointF at = title->rect().center();
+    QWheelEvent down(at, title->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, {},
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(title, &down);
+    const int afterWheel = bar->value();
+    QVERIFY(afterWheel > 0);
+    QWheelEvent up(at, title->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, {},
+                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(scroll->viewport(), &up);
+    QCOMPARE(bar->value(), 0);
+
+    // A drag moves the row with the mouse and selects nothing.
+    QSignalSpy changed(nav, &GenCustomNav::currentChanged);
+    drag(nav->titleView(3), -200);
+    QCOMPARE(bar->value(), 200);
+    QTest::qWait(GenCustomNav::kSlideMs + 50);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(nav->currentIndex(), 0);
+    // A tap without moving still selects.
+    tap(nav->titleView(4));
+    QCOMPARE(nav->currentIndex(), 4);
 }
 
 QTEST_MAIN(TestShellViews)

@@ -97,6 +97,11 @@ void ImageBox::get(const KvBox& box, const QString& key, QObject* context,
                    std::function<void(const Lookup&)> done) {
     QPointer<QObject> guard(context);
     const bool hadContext = context != nullptr;
+    // A clearing of the box can take a while: the picture is fetched anew rather than waiting.
+    if (clearing()) {
+        deliver(guard, hadContext, [done = std::move(done)] { done(Lookup{}); });
+        return;
+    }
     const QString path = box.path();
     const quintptr owner = quintptr(&box);
     post([this, path, owner, key, guard, hadContext, done = std::move(done)] {
@@ -112,6 +117,29 @@ void ImageBox::get(const KvBox& box, const QString& key, QObject* context,
             }
         }
         deliver(guard, hadContext, [done, lookup = std::move(lookup)] { done(lookup); });
+    });
+}
+
+void ImageBox::clearIfLarger(const KvBox& box, qint64 limit, QObject* context,
+                             std::function<void(bool cleared)> done) {
+    QPointer<QObject> guard(context);
+    const bool hadContext = context != nullptr;
+    const QString path = box.path();
+    const qint64 size = QFileInfo(path).size();
+    if (size <= limit) {
+        if (done)
+            deliver(guard, hadContext, [done] { done(false); });
+        return;
+    }
+    qCInfo(lcImageBox) << "emptying the image cache of" << size << "bytes";
+    ++m_clearing;
+    const quintptr owner = quintptr(&box);
+    post([this, path, owner, guard, hadContext, done = std::move(done)] {
+        KvBox* box = boxAt(path, owner);
+        const bool cleared = box && box->clear();
+        --m_clearing;
+        if (done)
+            deliver(guard, hadContext, [done, cleared] { done(cleared); });
     });
 }
 

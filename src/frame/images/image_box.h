@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -43,6 +44,14 @@ public:
     /// thread once the write is in the file.
     void put(const KvBox& box, const QString& key, const QByteArray& bytes, QObject* context,
              std::function<void(bool written)> done);
+    /// Empties `box` on the box thread when its main file is larger than `limit` bytes (its
+    /// journal files do not count); reads asked for meanwhile find nothing at once instead of
+    /// waiting. `done` (true when the box was emptied) runs on the interface thread, never after
+    /// `context` is destroyed.
+    void clearIfLarger(const KvBox& box, qint64 limit, QObject* context,
+                       std::function<void(bool cleared)> done);
+    /// True while a clearing runs.
+    bool clearing() const { return m_clearing.load() > 0; }
     /// Blocks until every request made so far has run (for shutdown and tests).
     void flush();
 
@@ -59,6 +68,7 @@ private:
     std::deque<std::function<void()>> m_jobs;
     bool m_busy = false;
     bool m_stopping = false;
+    std::atomic<int> m_clearing{0};
     std::thread m_thread;
     // Touched only on the box thread.
     std::unique_ptr<KvBox> m_box;

@@ -70,15 +70,25 @@ void AlertOverlay::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), m_backdrop);
 }
 
+bool AlertOverlay::isBackdrop(const QPoint& pos) const {
+    if (!rect().contains(pos))
+        return false;
+    if (!m_content || !m_content->isVisible() || !m_content->geometry().contains(pos))
+        return true;
+    return m_seeThrough && childAt(pos) == m_content;
+}
+
+// Presses and releases that the content leaves alone come here too: only those on the backdrop
+// make a backdrop tap.
 void AlertOverlay::mousePressEvent(QMouseEvent* event) {
-    m_pressed = event->button() == Qt::LeftButton;
+    m_pressed = event->button() == Qt::LeftButton && isBackdrop(event->position().toPoint());
     event->accept();
 }
 
 void AlertOverlay::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     const bool tap =
-        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->pos());
+        m_pressed && event->button() == Qt::LeftButton && isBackdrop(event->position().toPoint());
     m_pressed = false;
     if (tap && m_onBackdrop)
         m_onBackdrop();

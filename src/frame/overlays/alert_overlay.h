@@ -7,8 +7,9 @@
 #include <functional>
 
 /// A pop-up over the whole window: a dimmed backdrop and a centred content. It follows the size
-/// of the window it covers and stands until it is closed. A backdrop tap runs the backdrop action
-/// when there is one and is swallowed otherwise, so nothing below reacts meanwhile.
+/// of the window it covers and stands until it is closed. A tap on the backdrop (outside the
+/// content) runs the backdrop action when there is one; every tap is swallowed, so nothing below
+/// reacts meanwhile.
 class AlertOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +17,10 @@ public:
 
     /// Runs on a tap of the backdrop outside the content.
     void setOnBackdrop(std::function<void()> onBackdrop) { m_onBackdrop = std::move(onBackdrop); }
+    /// Counts the content's own empty area, between its children, as backdrop.
+    void setContentSeeThrough(bool seeThrough) { m_seeThrough = seeThrough; }
+    /// True when a tap at `pos` (in this widget) lands on the backdrop.
+    bool isBackdrop(const QPoint& pos) const;
     /// Shows the pop-up above everything else of its window.
     void open();
     /// Centres the content again at its current size.
@@ -46,5 +51,6 @@ private:
     QColor m_backdrop;
     std::function<void()> m_onBackdrop;
     bool m_pressed = false;
+    bool m_seeThrough = false;
     bool m_closed = false;
 };

@@ -3,6 +3,8 @@
 #include "overlays/dialog_overlay.h"
 #include "overlays/loading_overlay.h"
 #include "overlays/toast_box.h"
+#include "theme/desktop_extension.h"
+#include "theme/screen_scaler.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -10,11 +12,21 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 OverlayLayer& OverlayLayer::instance() {
     static OverlayLayer* layer = new OverlayLayer;
     return *layer;
+}
+
+OverlayLayer::OverlayLayer() {
+    // The toasts are drawn in design units.
+    connect(&ScreenScaler::instance(), &ScreenScaler::changed, this, [this] {
+        for (ToastBox* toast : toasts())
+            toast->relayout();
+        stackToasts();
+    });
 }
 
 void OverlayLayer::install(QWidget* host) {
@@ -28,71 +40,90 @@ void OverlayLayer::install(QWidget* host) {
 }
 
 ToastBox* OverlayLayer::currentToast() const {
-    return m_toast;
+    for (auto it = m_toasts.crbegin(); it != m_toasts.crend(); ++it) {
+        if ((*it)->box)
+            return (*it)->box;
+    }
+    return nullptr;
+}
+
+QList<ToastBox*> OverlayLayer::toasts() const {
+    QList<ToastBox*> shown;
+    for (const auto& toast : m_toasts) {
+        if (toast->box)
+            shown << toast->box.data();
+    }
+    return shown;
 }
 
 void OverlayLayer::showToast(const QString& text, int seconds, std::function<void()> onClose) {
-    m_queue.push_back({text, seconds, std::move(onClose)});
-    if (!m_toastActive)
-        showNextToast();
-    emit changed();
-}
+    auto toast = std::make_shared<LiveToast>();
+    toast->onClose = std::move(onClose);
+    m_toasts.push_back(toast);
 
-void OverlayLayer::showNextToast() {
-    if (m_queue.empty())
-        return;
-    PendingToast next = std::move(m_queue.front());
-    m_queue.pop_front();
-    m_toastActive = true;
-    m_toastClose = std::move(next.onClose);
-
+    // Each toast keeps its own time, whatever stands beside it.
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
-    m_toastTimer = timer;
+    std::weak_ptr<LiveToast> weak = toast;
+    connect(timer, &QTimer::timeout, this, [this, timer, weak] {
+        timer->deleteLater();
+        const std::shared_ptr<LiveToast> ending = weak.lock();
+        if (!ending)
+            return;
+        if (ToastBox* box = ending->box) {
+            connect(box, &ToastBox::gone, this, [this, weak] {
+                if (const std::shared_ptr<LiveToast> gone = weak.lock())
+                    endToast(gone);
+            });
+            box->disappear();
+        } else {
+            endToast(ending);
+        }
+    });
     if (m_host) {
-        m_toast = new ToastBox(next.text, m_host);
-        m_toast->show();
+        toast->box = new ToastBox(text, m_host);
+        toast->box->show();
+        stackToasts();
         restack();
-        m_toast->appear();
-        connect(timer, &QTimer::timeout, this, [this, timer] {
-            timer->deleteLater();
-            if (m_toastTimer != timer)
-                return;
-            if (m_toast) {
-                connect(m_toast, &ToastBox::gone, this, [this, toast = m_toast.data()] {
-                    if (m_toast == toast)
-                        endToast();
-                });
-                m_toast->disappear();
-            } else {
-                endToast();
-            }
-        });
-    } else {
-        connect(timer, &QTimer::timeout, this, [this, timer] {
-            timer->deleteLater();
-            if (m_toastTimer == timer)
-                endToast();
-        });
+        toast->box->appear();
     }
-    timer->start(std::max(0, next.seconds) * 1000);
+    timer->start(std::max(0, seconds) * 1000);
+    emit changed();
 }
 
-void OverlayLayer::endToast() {
-    if (!m_toastActive)
+void OverlayLayer::endToast(const std::shared_ptr<LiveToast>& toast) {
+    const auto it = std::find(m_toasts.begin(), m_toasts.end(), toast);
+    if (it == m_toasts.end())
         return;
-    m_toastActive = false;
-    m_toastTimer = nullptr;
-    if (m_toast)
-        m_toast->deleteLater();
-    m_toast = nullptr;
-    const auto onClose = std::move(m_toastClose);
-    m_toastClose = nullptr;
+    m_toasts.erase(it);
+    if (toast->box) {
+        toast->box->hide();
+        toast->box->deleteLater();
+    }
+    toast->box = nullptr;
+    stackToasts();
     emit changed();
-    if (onClose)
+    if (const auto onClose = std::move(toast->onClose))
         onClose();
-    if (!m_toastActive)
-        showNextToast();
+}
+
+// The toasts standing at once form one column in the middle of the window, oldest on top.
+void OverlayLayer::stackToasts() {
+    const QList<ToastBox*> shown = toasts();
+    if (shown.isEmpty())
+        return;
+    const int gap = int(std::lround(DesktopExtension::w(10)));
+    int total = 0;
+    for (ToastBox* box : shown)
+        total += box->boxRect().height();
+    total += gap * int(shown.size() - 1);
+    int top = -total / 2;
+    for (ToastBox* box : shown) {
+        const int height = box->boxRect().height();
+        // The offset is counted from the box's place in the middle of the window.
+        box->setStackOffset(top + height / 2);
+        top += height + gap;
+    }
 }
 
 OverlayLayer::CloseFn OverlayLayer::showLoading(QWidget* content, const QColor& backdrop) {
@@ -181,19 +212,18 @@ void OverlayLayer::closeAll() {
 
     // Every toast counts as closed, so the actions that wait for one still run, in order.
     std::vector<std::function<void()>> actions;
-    if (m_toastActive && m_toastClose)
-        actions.push_back(std::move(m_toastClose));
-    for (auto& pending : m_queue) {
-        if (pending.onClose)
-            actions.push_back(std::move(pending.onClose));
+    const auto closing = std::move(m_toasts);
+    m_toasts.clear();
+    for (const auto& toast : closing) {
+        if (toast->onClose)
+            actions.push_back(std::move(toast->onClose));
+        toast->onClose = nullptr;
+        if (toast->box) {
+            toast->box->hide();
+            toast->box->deleteLater();
+        }
+        toast->box = nullptr;
     }
-    m_queue.clear();
-    m_toastClose = nullptr;
-    m_toastActive = false;
-    m_toastTimer = nullptr;
-    if (m_toast)
-        m_toast->deleteLater();
-    m_toast = nullptr;
     emit changed();
     for (auto& action : actions)
         action();
@@ -243,8 +273,8 @@ void OverlayLayer::restack() {
     });
     for (QWidget* overlay : order)
         overlay->raise();
-    if (m_toast)
-        m_toast->raise();
+    for (ToastBox* toast : toasts())
+        toast->raise();
 }
 
 bool OverlayLayer::eventFilter(QObject* watched, QEvent* event) {
@@ -256,6 +286,7 @@ bool OverlayLayer::eventFilter(QObject* watched, QEvent* event) {
                     qobject_cast<DialogOverlay*>(child))
                     static_cast<QWidget*>(child)->setGeometry(area);
             }
+            stackToasts();
         } else if (event->type() == QEvent::ChildAdded && !m_restackQueued) {
             // A screen added later must not cover the overlays.
             m_restackQueued = true;

@@ -7,17 +7,19 @@
 #include <QString>
 #include <QWidget>
 
-#include <deque>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class DialogOverlay;
 struct DialogOptions;
 class LoadingOverlay;
 class ToastBox;
 
-/// The layer above every screen of the window: toasts, busy overlays and dialogs. Toasts are
-/// shown one after another in the order asked for; busy overlays form one group that is closed
-/// at once; dialogs stand until one of their pills is used or they are closed.
+/// The layer above every screen of the window: toasts, busy overlays and dialogs. Each toast shows
+/// at once and keeps its own time, those standing together one above the other; busy overlays
+/// form one group that is closed at once; dialogs stand until one of their pills is used or they
+/// are closed.
 class OverlayLayer : public QObject {
     Q_OBJECT
 public:
@@ -31,13 +33,15 @@ public:
     void install(QWidget* host);
     QWidget* host() const { return m_host; }
 
-    /// Queues a toast of `seconds`; `onClose` runs when it has gone. Without a host the toast
-    /// only keeps its time.
+    /// Shows a toast of `seconds` at once; `onClose` runs when it has gone. Toasts shown before
+    /// stay until their own time is up. Without a host the toast only keeps its time.
     void showToast(const QString& text, int seconds, std::function<void()> onClose = {});
-    /// The toast on screen, if any.
+    /// The newest toast on screen, if any.
     ToastBox* currentToast() const;
-    /// Toasts waiting behind the one on screen.
-    int queuedToasts() const { return int(m_queue.size()); }
+    /// The toasts on screen, oldest (topmost) first.
+    QList<ToastBox*> toasts() const;
+    /// Toasts not yet gone, those without a host included.
+    int toastCount() const { return int(m_toasts.size()); }
 
     /// Shows a busy overlay with `content` on `backdrop`; the result closes this one overlay.
     CloseFn showLoading(QWidget* content, const QColor& backdrop);
@@ -64,27 +68,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    OverlayLayer() = default;
+    OverlayLayer();
 
-    struct PendingToast {
-        QString text;
-        int seconds = 1;
+    struct LiveToast {
+        QPointer<ToastBox> box;
         std::function<void()> onClose;
     };
 
-    void showNextToast();
-    void endToast();
+    void endToast(const std::shared_ptr<LiveToast>& toast);
+    void stackToasts();
     void restack();
     void modalOpened(QWidget* overlay);
     void modalClosed();
     void prune();
 
     QPointer<QWidget> m_host;
-    std::deque<PendingToast> m_queue;
-    QPointer<ToastBox> m_toast;
-    std::function<void()> m_toastClose;
-    QObject* m_toastTimer = nullptr;
-    bool m_toastActive = false;
+    std::vector<std::shared_ptr<LiveToast>> m_toasts;
     QList<QPointer<LoadingOverlay>> m_loading;
     QList<QPointer<DialogOverlay>> m_dialogs;
     QPointer<QWidget> m_focusBefore;

@@ -45,6 +45,13 @@ void ToastBox::resizeEvent(QResizeEvent*) {
     relayout();
 }
 
+void ToastBox::setStackOffset(int dy) {
+    if (dy == m_offset)
+        return;
+    m_offset = dy;
+    relayout();
+}
+
 void ToastBox::relayout() {
     const TextStyle style = StyleTheme::font({.size = 13, .color = QColor(0xFF, 0xFF, 0xFF)});
     setFont(style.font());
@@ -83,7 +90,8 @@ void ToastBox::relayout() {
     const int lineHeight = fontMetrics().lineSpacing();
     const int boxWidth = int(std::ceil(std::min(widest, maxText) + 2 * inner));
     const int boxHeight = int(std::ceil(m_lines.size() * lineHeight + 2 * inner));
-    m_box = QRect((width() - boxWidth) / 2, (height() - boxHeight) / 2, boxWidth, boxHeight);
+    m_box =
+        QRect((width() - boxWidth) / 2, (height() - boxHeight) / 2 + m_offset, boxWidth, boxHeight);
     update();
 }
 

@@ -4,8 +4,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-/// The toast: a red box centred over the whole window with up to 100 lines of white text. It lets
-/// every click through and never takes the keyboard focus.
+/// The toast: a red box in the middle of the whole window with up to 100 lines of white text. It
+/// lets every click through and never takes the keyboard focus.
 class ToastBox : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +16,11 @@ public:
     QStringList lines() const { return m_lines; }
     /// Where the red box stands, in this widget's coordinates.
     QRect boxRect() const { return m_box; }
+    /// Moves the box down by `dy` from the middle of the window (up when negative), so that
+    /// toasts standing at once lie one above the other.
+    void setStackOffset(int dy);
+    /// Lays the text out again for the current size of design units.
+    void relayout();
 
     /// Fades in, over the overlay layer's text animation time.
     void appear();
@@ -33,11 +38,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void relayout();
-
     QString m_text;
     QStringList m_lines;
     QRect m_box;
+    int m_offset = 0;
     double m_opacity = 0.0;
     QVariantAnimation m_fade;
 };

@@ -14,7 +14,8 @@ struct ToastOptions {
     int time = 1;
 };
 
-/// Shows a toast of `msg` (the unknown-message text when empty) after the toasts before it.
+/// Shows a toast of `msg` (the unknown-message text when empty) at once, beside the toasts still
+/// standing.
 void showText(const QString& msg, const ToastOptions& options = {});
 
 /// Shows the busy overlay with a small red spinner and `tip`, until the busy overlays close.

@@ -63,8 +63,12 @@ void BaseWidgetState::didChangeDependencies() {
 }
 
 void BaseWidgetState::didPush() {
+    updateNav();
+}
+
+void BaseWidgetState::updateNav() {
     SplitView* view = containingSplitView(m_widget);
-    if (view && view->canPop(view->pageOf(m_widget))) {
+    if (!m_showNav && view && view->canPop(view->pageOf(m_widget))) {
         m_showNav = true;
         setState();
     }

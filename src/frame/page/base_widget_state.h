@@ -44,6 +44,8 @@ public:
     /// Called when the page subscribes to its route: shows the bar when the page lies above
     /// another page of its pane.
     virtual void didPush();
+    /// Shows the bar once the page lies above another page of its pane (a page was put under it).
+    void updateNav();
     virtual void didPushNext() {}
     virtual void didPopNext() {}
 

@@ -1,7 +1,9 @@
 #include "routing/split_view.h"
 
+#include "overlays/alert_overlay.h"
 #include "overlays/overlay_layer.h"
 #include "page/base_widget.h"
+#include "page/base_widget_state.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -95,8 +97,34 @@ void SplitView::setSecondary(QWidget* page) {
     push(page);
 }
 
+void SplitView::setBottom(QWidget* page) {
+    if (!page)
+        return;
+    if (m_pane->count() == 0) {
+        push(page);
+        return;
+    }
+    QWidget* top = topPage();
+    m_pane->insertWidget(0, page);
+    m_pane->setCurrentWidget(top);
+    if (auto* template_ = qobject_cast<BaseWidget*>(page))
+        template_->mount();
+    // The pages that were at the bottom can be closed now: they get their back arrow.
+    for (int i = 1; i < m_pane->count(); ++i) {
+        if (auto* above = qobject_cast<BaseWidget*>(m_pane->widget(i)); above && above->state())
+            above->state()->updateNav();
+    }
+    applyLayout();
+    emit pagesChanged();
+}
+
 void SplitView::back() {
-    if (OverlayLayer::instance().hasModal() && OverlayLayer::instance().host() == window())
+    QWidget* host = OverlayLayer::instance().host();
+    if (host == window() &&
+        (OverlayLayer::instance().hasModal() || !AlertOverlay::openOn(host).isEmpty()))
+        return;
+    // A pop-up stands over the split view's own window too when the layer covers another one.
+    if (!AlertOverlay::openOn(window()).isEmpty())
         return;
     pop();
 }

@@ -33,8 +33,10 @@ public:
     bool close(QWidget* page);
     /// Closes every page of the pane and makes `page` its only page.
     void setSecondary(QWidget* page);
+    /// Puts `page` under every page of the pane; the pages there stay, and can now be closed.
+    void setBottom(QWidget* page);
     /// The back action of the mouse's back button and Alt+Left: closes the top page as its back
-    /// arrow does, unless a dialog or busy overlay stands over the window.
+    /// arrow does, unless a dialog, busy overlay or pop-up stands over the window.
     void back();
 
     /// Pages of the secondary pane, bottom first.

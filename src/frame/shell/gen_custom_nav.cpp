@@ -10,12 +10,15 @@
 #include "widgets/rounded_box.h"
 #include "widgets/tap_box.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -55,6 +58,84 @@ protected:
 
 private:
     bool m_filled;
+};
+
+// The row of titles: it scrolls sideways with the wheel (either direction of the wheel) and with
+// a drag, which then takes no tap.
+class TitleScroll : public QScrollArea {
+public:
+    TitleScroll() { viewport()->installEventFilter(this); }
+
+    // Called for every new row of titles.
+    void watch(QWidget* row) {
+        row->installEventFilter(this);
+        for (QWidget* child : row->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Wheel:
+            return wheel(static_cast<QWheelEvent*>(event));
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                m_pressed = true;
+                m_dragging = false;
+                m_pressX = mouse->globalPosition().x();
+                m_pressValue = horizontalScrollBar()->value();
+            }
+            // The title below still gets the press: it becomes a tap unless the mouse moves.
+            return false;
+        }
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!m_pressed || !(mouse->buttons() & Qt::LeftButton))
+                return false;
+            const double moved = mouse->globalPosition().x() - m_pressX;
+            if (!m_dragging && std::abs(moved) >= QApplication::startDragDistance())
+                m_dragging = true;
+            if (m_dragging)
+                horizontalScrollBar()->setValue(m_pressValue - int(std::lround(moved)));
+            return m_dragging;
+        }
+        case QEvent::MouseButtonRelease: {
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+                return false;
+            m_pressed = false;
+            const bool dragged = m_dragging;
+            m_dragging = false;
+            return dragged;
+        }
+        default:
+            return QScrollArea::eventFilter(watched, event);
+        }
+    }
+
+private:
+    bool wheel(QWheelEvent* event) {
+        QScrollBar* bar = horizontalScrollBar();
+        if (bar->maximum() <= 0)
+            return false;
+        int delta = 0;
+        const QPoint pixels = event->pixelDelta();
+        if (!pixels.isNull()) {
+            delta = pixels.x() != 0 ? pixels.x() : pixels.y();
+        } else {
+            const QPoint angle = event->angleDelta();
+            const int notches = angle.x() != 0 ? angle.x() : angle.y();
+            delta = notches * bar->singleStep() * QApplication::wheelScrollLines() / 120;
+        }
+        bar->setValue(bar->value() - delta);
+        event->accept();
+        return true;
+    }
+
+    bool m_pressed = false;
+    bool m_dragging = false;
+    double m_pressX = 0;
+    int m_pressValue = 0;
 };
 
 } // namespace
@@ -126,7 +207,7 @@ GenCustomNav::GenCustomNav(const QList<QWidget*>& pages, const QStringList& titl
     } else {
         row->addSpacing(px(m_options.leftMargin));
     }
-    m_titleScroll = new QScrollArea;
+    m_titleScroll = new TitleScroll;
     m_titleScroll->setFrameShape(QFrame::NoFrame);
     m_titleScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_titleScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -240,6 +321,7 @@ void GenCustomNav::buildTitles() {
         old->deleteLater();
     }
     m_titleScroll->setWidget(row);
+    static_cast<TitleScroll*>(m_titleScroll)->watch(row);
     m_titleRow = row;
     m_titleScroll->horizontalScrollBar()->setValue(scrolled);
     if (QWidget* current = titleView(m_current))

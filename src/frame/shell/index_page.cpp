@@ -3,6 +3,7 @@
 #include "api/home_api.h"
 #include "api/user_api.h"
 #include "global/app_global.h"
+#include "images/image_box.h"
 #include "images/image_request_async.h"
 #include "overlays/load_status.h"
 #include "overlays/toasts.h"
@@ -13,6 +14,7 @@
 #include "store/kv_box.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
+#include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
 
 #include <QClipboard>
@@ -20,13 +22,9 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
-#include <QLoggingCategory>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcShell, "vexa.frame.shell")
 
 using DesktopExtension::px;
 using DesktopExtension::w;
@@ -38,14 +36,44 @@ QHash<int, IndexPage::TabPageFactory>& tabFactories() {
     return factories;
 }
 
-// The split view keeps its breakpoint at the window's width less the left column.
-class ShellSplitView : public SplitView {
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        setBreakpoint(DesktopExtension::ScreenWidth() - w(90));
-        SplitView::resizeEvent(event);
+// The tab page with its side margins beside the right-hand column. The margins are design
+// units: they follow the window while the page itself stays as it is.
+class TabViewBox : public QWidget {
+public:
+    explicit TabViewBox(int index) : m_index(index) {
+        setObjectName(QStringLiteral("tabView%1").arg(index));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto* pageBox = new QWidget;
+        pageBox->setObjectName(QStringLiteral("tabPageBox"));
+        m_pageLayout = new QVBoxLayout(pageBox);
+        m_pageLayout->setSpacing(0);
+        applyMargins();
+        m_pageLayout->addWidget(IndexPage::buildTabPage(index));
+        row->addWidget(pageBox, 1);
+        row->addWidget(new RightModuleUI(QColor::fromRgba(StyleTheme::whiteColor),
+                                         index == IndexPage::kCommunityTab));
+        connect(&ScreenScaler::instance(), &ScreenScaler::changed, this,
+                [this] { applyMargins(); });
     }
+
+private:
+    void applyMargins() {
+        const int side = m_index == IndexPage::kMineTab ? 0 : px(w(13));
+        m_pageLayout->setContentsMargins(side, 0, side, 0);
+    }
+
+    int m_index;
+    QVBoxLayout* m_pageLayout = nullptr;
 };
+
+// The left column is 90 units wide, and the pane covers it only below the window's width less
+// that column, that is never while the shell fills the window.
+void fitSplitView(SplitView* split) {
+    split->setChildWidth(w(90));
+    split->setBreakpoint(DesktopExtension::ScreenWidth() - w(90));
+}
 
 } // namespace
 
@@ -58,10 +86,18 @@ IndexPage::IndexPage(QWidget* parent) : QWidget(parent), m_tabs(tabItems()) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    // The placeholders are drawn in design units: a new window size draws them again. The tab
+    // layout follows the window in place, keeping its pages.
+    connect(&ScreenScaler::instance(), &ScreenScaler::changed, this, [this] {
+        if (m_shown == Shown::Error || m_shown == Shown::Loading) {
+            m_shown = Shown::Nothing;
+            setState();
+        }
+    });
+
     loadConfig();
-    // Alongside the configuration request; emptying a large box takes a moment.
-    QMetaObject::invokeMethod(
-        this, [] { checkImageCache(AppGlobal::imageCacheBox); }, Qt::QueuedConnection);
+    // Alongside the configuration request.
+    checkImageCache(AppGlobal::imageCacheBox);
     build();
 }
 
@@ -104,30 +140,16 @@ QWidget* IndexPage::buildTabPage(int index) {
 }
 
 QWidget* IndexPage::tabView(int index) {
-    auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("tabView%1").arg(index));
-    auto* row = new QHBoxLayout(view);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    const int side = index == kMineTab ? 0 : px(w(13));
-    auto* pageBox = new QWidget;
-    auto* pageLayout = new QVBoxLayout(pageBox);
-    pageLayout->setContentsMargins(side, 0, side, 0);
-    pageLayout->addWidget(buildTabPage(index));
-    row->addWidget(pageBox, 1);
-    row->addWidget(
-        new RightModuleUI(QColor::fromRgba(StyleTheme::whiteColor), index == kCommunityTab));
-    return view;
+    return new TabViewBox(index);
 }
 
-bool IndexPage::checkImageCache(KvBox* box) {
-    if (!box)
-        return false;
-    const qint64 size = box->sizeOnDisk();
-    if (size <= kImageCacheLimit)
-        return false;
-    qCInfo(lcShell) << "emptying the image cache of" << size << "bytes";
-    return box->clear();
+void IndexPage::checkImageCache(KvBox* box, QObject* context, std::function<void(bool)> done) {
+    if (!box) {
+        if (done)
+            done(false);
+        return;
+    }
+    ImageBox::instance().clearIfLarger(*box, kImageCacheLimit, context, std::move(done));
 }
 
 void IndexPage::storeStartKeys(KvBox* box, const ConfigModel& config) {
@@ -257,10 +279,11 @@ void IndexPage::build() {
 }
 
 QWidget* IndexPage::desktopLayout() {
-    auto* split = new ShellSplitView;
+    auto* split = new SplitView;
     split->setObjectName(QStringLiteral("shellSplit"));
-    split->setChildWidth(w(90));
-    split->setBreakpoint(DesktopExtension::ScreenWidth() - w(90));
+    fitSplitView(split);
+    connect(&ScreenScaler::instance(), &ScreenScaler::changed, split,
+            [split] { fitSplitView(split); });
     split->setMainPage(new MainPage(m_tabs, [](int index) { return tabView(index); }));
     m_split = split;
     return split;

@@ -49,11 +49,13 @@ public:
     /// A tab page beside the right-hand column, as the secondary pane shows it.
     static QWidget* tabView(int index);
 
-    /// Beyond this many bytes on disk the image cache is emptied at start.
+    /// Beyond this many bytes in its file the image cache is emptied at start.
     static constexpr qint64 kImageCacheLimit = 500'000'000;
-    /// Empties `box` when it takes more than the limit on disk; true when it did. A box that is
-    /// not open is left alone.
-    static bool checkImageCache(KvBox* box);
+    /// Empties `box` off the interface thread when its file is larger than the limit; pictures
+    /// asked for meanwhile are fetched anew. `done` (true when it emptied the box) runs on the
+    /// interface thread unless `context` has gone. A box that is not open is left alone.
+    static void checkImageCache(KvBox* box, QObject* context = nullptr,
+                                std::function<void(bool cleared)> done = {});
     /// Writes what the next start needs of the configuration into the settings box: its lines,
     /// the backup-list address and the official site, each nothing when the configuration holds
     /// no settings part.

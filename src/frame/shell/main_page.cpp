@@ -3,9 +3,11 @@
 #include "overlays/local_png.h"
 #include "routing/split_view.h"
 #include "theme/desktop_extension.h"
+#include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
 #include "widgets/tap_box.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -27,6 +29,9 @@ MainPage::MainPage(QList<TabItem> tabs, TabView tabView, QWidget* parent)
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+    // Sizes are design units: a new window size redraws the items at their new size.
+    connect(&ScreenScaler::instance(), &ScreenScaler::changed, this,
+            [this] { m_rebuild.request(); });
     build();
 }
 
@@ -46,12 +51,25 @@ void MainPage::showTab(int index) {
     emit tabShown(index);
 }
 
+void MainPage::showFirstTab() {
+    SplitView* split = SplitView::of(this);
+    if (!split || !m_tabView)
+        return;
+    // A page opened before the first tab arrived (a router advert of the start-up pop-ups) stays
+    // on top of it.
+    if (split->pageCount() > 0)
+        split->setBottom(m_tabView(m_selected));
+    else
+        split->setSecondary(m_tabView(m_selected));
+    emit tabShown(m_selected);
+}
+
 void MainPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
-    QTimer::singleShot(kFirstTabDelayMs, Qt::PreciseTimer, this, [this] { showTab(m_selected); });
+    QTimer::singleShot(kFirstTabDelayMs, Qt::PreciseTimer, this, [this] { showFirstTab(); });
 }
 
 void MainPage::paintEvent(QPaintEvent*) {
@@ -60,6 +78,7 @@ void MainPage::paintEvent(QPaintEvent*) {
 }
 
 void MainPage::build() {
+    m_rebuild.cancel();
     if (m_items) {
         m_column->removeWidget(m_items);
         m_items->hide();
@@ -75,18 +94,19 @@ void MainPage::build() {
         const bool selected = i == m_selected;
         auto* item = new TapBox([this, i] { select(i); });
         item->setObjectName(QStringLiteral("tab%1").arg(i));
-        auto* cell = new QVBoxLayout(item);
-        cell->setContentsMargins(0, 0, 0, 0);
-        cell->setSpacing(0);
-        cell->addWidget(new LocalPNG(selected ? tab.iconSel : tab.icon, w(28), w(27)), 0,
-                        Qt::AlignHCenter);
-        cell->addSpacing(px(w(4)));
+        auto* row = new QHBoxLayout(item);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto* icon = new LocalPNG(selected ? tab.iconSel : tab.icon, w(28), w(27));
+        icon->setObjectName(QStringLiteral("tabIcon"));
+        row->addWidget(icon, 0, Qt::AlignVCenter);
+        row->addSpacing(px(w(4)));
         auto* title = new QLabel(tab.title);
+        title->setObjectName(QStringLiteral("tabTitle"));
         title->setTextFormat(Qt::PlainText);
-        title->setAlignment(Qt::AlignCenter);
         (selected ? StyleTheme::font_red_246_12_medium : StyleTheme::font_black_31_12_medium)
             ->applyTo(title);
-        cell->addWidget(title, 0, Qt::AlignHCenter);
+        row->addWidget(title, 0, Qt::AlignVCenter);
         items->addWidget(item, 0, Qt::AlignHCenter);
         items->addSpacing(px(w(30)));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "page/rebuild_queue.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -16,8 +18,9 @@ struct TabItem {
     QString iconSel;
 };
 
-/// The desktop shell's left column: the tabs, one under the other. Choosing a tab replaces the
-/// whole secondary pane of the split view by that tab's view, built anew.
+/// The desktop shell's left column: the tabs, one under the other, each its icon beside its title.
+/// Choosing a tab replaces the whole secondary pane of the split view by that tab's view, built
+/// anew. The column follows the window's size.
 class MainPage : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +47,7 @@ protected:
 private:
     void build();
     void showTab(int index);
+    void showFirstTab();
 
     QList<TabItem> m_tabs;
     TabView m_tabView;
@@ -51,4 +55,5 @@ private:
     bool m_shown = false;
     QVBoxLayout* m_column = nullptr;
     QPointer<QWidget> m_items;
+    RebuildQueue m_rebuild{this, [this] { build(); }};
 };

@@ -10,6 +10,7 @@
 #include "store/base_store.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
+#include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
 #include "util/utils_links.h"
 #include "widgets/elided_label.h"
@@ -77,6 +78,12 @@ RightModuleUI::RightModuleUI(const QColor& background, bool isCommunity, QWidget
     m_scroll->setAutoFillBackground(false);
     layout->addWidget(m_scroll);
 
+    // 320 units wide, drawn in design units: a new window size draws the column again from the
+    // groups it holds.
+    connect(&ScreenScaler::instance(), &ScreenScaler::changed, this, [this] {
+        setFixedWidth(px(StyleTheme::rightWidth()));
+        setState();
+    });
     m_subscription = UtilEventbus::instance().on(this, [this](const EventbusClass& event) {
         if (event.name() == QLatin1String("rightBanner"))
             setState();

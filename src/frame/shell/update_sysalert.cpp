@@ -1,5 +1,6 @@
 #include "shell/update_sysalert.h"
 
+#include "cards/utils_views.h"
 #include "images/netimage_tool.h"
 #include "overlays/alert_overlay.h"
 #include "overlays/local_png.h"
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using DesktopExtension::w;
 using DesktopExtension::wi;
@@ -77,20 +80,15 @@ TapBox* tappable(QWidget* child, std::function<void()> onTap) {
     return box;
 }
 
-// A scrollable column of the lines, on white.
+// A scrollable column of the lines, on white; the web addresses in them can be tapped.
 QScrollArea* linesColumn(const QStringList& lines) {
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("lines"));
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(wi(6));
-    for (const QString& line : lines) {
-        auto* label = new QLabel(line);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        StyleTheme::font_black_31_14->applyTo(label);
-        layout->addWidget(label);
-    }
+    for (const QString& line : lines)
+        layout->addWidget(Utils::getContentSpan(line));
     layout->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -202,7 +200,13 @@ AlertOverlay* UpdateSysAlert::showAvtivetysAlert(const AlertAdsModel& ad, Action
     auto* picture = new TapBox(closeThen(overlay, onTap));
     picture->setObjectName(QStringLiteral("picture"));
     picture->setCursor(Qt::PointingHandCursor);
-    picture->setFixedSize(wi(double(ad.width)), wi(double(ad.height)));
+    // The server's sizes are kept inside the window, with room for the close mark below, and so
+    // is the picture decoded for them.
+    const QWidget* host = OverlayLayer::instance().host();
+    const int maxWidth = host->width();
+    const int maxHeight = std::max(0, host->height() - wi(20) - wi(35));
+    picture->setFixedSize(std::clamp(wi(double(ad.width)), 0, maxWidth),
+                          std::clamp(wi(double(ad.height)), 0, maxHeight));
     auto* image = new NetImageTool(ad.img_url, picture->width(), picture->height(), BoxFit::Cover);
     image->setObjectName(QStringLiteral("advertImage"));
     // Taps belong to the box around the picture.
@@ -222,6 +226,8 @@ AlertOverlay* UpdateSysAlert::showAvtivetysAlert(const AlertAdsModel& ad, Action
     column->addWidget(closeMark, 0, Qt::AlignHCenter);
 
     overlay->setOnBackdrop(closeThen(overlay, cancel));
+    // The gap between the picture and the close mark shows the backdrop, and acts as it.
+    overlay->setContentSeeThrough(true);
     panel->adjustSize();
     overlay->open();
     return overlay;
