@@ -66,12 +66,15 @@ WebHelperHost::WebHelperHost(WebChannel* channel, const QStringList& hookSchemes
     m_profile->setUrlRequestInterceptor(m_guard);
     applySettings(m_profile->settings());
     m_profile->scripts()->insert(channelsScript());
+    m_hookSchemes = hookSchemes;
     for (const QString& scheme : hookSchemes)
         QDesktopServices::setUrlHandler(scheme, this, "reportOpened");
     connect(channel, &WebChannel::received, this, &WebHelperHost::onMessage);
 }
 
 WebHelperHost::~WebHelperHost() {
+    for (const QString& scheme : std::as_const(m_hookSchemes))
+        QDesktopServices::unsetUrlHandler(scheme);
     // Pages go before their profile.
     for (const QPointer<QWebEngineView>& view : std::as_const(m_views))
         delete view.data();

@@ -32,6 +32,7 @@ private:
 
     WebChannel* m_channel;
     bool m_hooks = false;
+    QStringList m_hookSchemes;
     QWebEngineProfile* m_profile = nullptr;
     WebRequestGuard* m_guard = nullptr;
     QHash<int, QPointer<QWebEngineView>> m_views;
