@@ -6,6 +6,7 @@
 
 #include <QCborMap>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -98,11 +99,12 @@ void WebHelperHost::onMessage(const QCborMap& m) {
     QWebEngineView* view = m_views.value(page);
     if (!view)
         return;
+    // The client's container places the window inside itself; here only its size is followed.
     if (op == QLatin1String(WebMessage::kShow)) {
-        view->setGeometry(QRect(QPoint(0, 0), sizeOf(m)));
+        view->resize(sizeOf(m));
         view->show();
     } else if (op == QLatin1String(WebMessage::kResize)) {
-        view->setGeometry(QRect(QPoint(0, 0), sizeOf(m)));
+        view->resize(sizeOf(m));
     } else if (op == QLatin1String(WebMessage::kClose)) {
         m_views.remove(page);
         view->hide();
@@ -131,9 +133,11 @@ void WebHelperHost::openPage(int page, const QUrl& url) {
     view->setPage(webPage);
     m_views.insert(page, view);
 
-    QCborMap window = message(WebMessage::kWindow, page);
-    window.insert(QStringLiteral("id"), qint64(view->winId()));
-    m_channel->send(window);
+    // The engine's drawing widget makes Qt create the view's window anew once it arrives: each
+    // new window is reported, for the client to embed in place of the one before.
+    view->installEventFilter(this);
+    view->setProperty("orvanePage", page);
+    sendWindow(page, view);
 
     connect(view, &QWebEngineView::loadFinished, this,
             [this, page](bool ok) { pageLoaded(page, ok); });
@@ -143,6 +147,22 @@ void WebHelperHost::openPage(int page, const QUrl& url) {
         return;
     }
     view->load(url);
+}
+
+void WebHelperHost::sendWindow(int page, QWidget* view) {
+    QCborMap window = message(WebMessage::kWindow, page);
+    window.insert(QStringLiteral("id"), qint64(view->winId()));
+    m_channel->send(window);
+}
+
+bool WebHelperHost::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WinIdChange) {
+        auto* view = qobject_cast<QWebEngineView*>(watched);
+        const int page = watched->property("orvanePage").toInt();
+        if (view && m_views.value(page) == view && view->internalWinId())
+            sendWindow(page, view);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void WebHelperHost::pageLoaded(int page, bool ok) {

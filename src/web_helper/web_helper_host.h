@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QCborMap;
+class QWidget;
 class QWebEngineProfile;
 class QWebEngineView;
 class WebChannel;
@@ -24,7 +25,11 @@ public:
     /// For the test hooks' opener: tells the client an address reached the desktop opener.
     Q_INVOKABLE void reportOpened(const QUrl& url);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void sendWindow(int page, QWidget* view);
     void onMessage(const QCborMap& message);
     void openPage(int page, const QUrl& url);
     void pageLoaded(int page, bool ok);

@@ -38,22 +38,33 @@ WebHelperLink& WebHelperLink::shared() {
     return *g_link;
 }
 
-WebHelperLink::WebHelperLink(QObject* parent) : QObject(parent) {}
+WebHelperLink::WebHelperLink(QObject* parent) : QObject(parent) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &WebHelperLink::shutDown);
+}
 
 WebHelperLink::~WebHelperLink() {
+    shutDown();
+}
+
+void WebHelperLink::shutDown() {
     for (const QPointer<WebPageLink>& page : std::as_const(m_pages)) {
         if (page)
             page->m_link = nullptr;
     }
     m_pages.clear();
-    if (m_channel)
+    if (m_channel) {
+        m_channel->disconnect(this);
         m_channel->close();
-    if (m_process) {
+    }
+    if (QProcess* process = std::exchange(m_process, nullptr)) {
         // At exit the helper sees its link close and quits; one that does not is killed.
-        if (!m_process->waitForFinished(kQuitGraceMs)) {
-            m_process->kill();
-            m_process->waitForFinished(1000);
+        process->disconnect(this);
+        if (!process->waitForFinished(kQuitGraceMs)) {
+            process->kill();
+            process->waitForFinished(1000);
         }
+        delete process;
     }
 }
 

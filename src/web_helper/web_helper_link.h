@@ -47,6 +47,8 @@ private:
 
     void start();
     void stop();
+    /// Ends the helper at once, waiting a moment for it to quit: at the application's end.
+    void shutDown();
     void fail(const QString& why);
     void send(const QCborMap& message);
     void detach(int page);

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -62,10 +63,17 @@ int main(int argc, char** argv) {
     clock.start();
     WebPageLink* page = WebHelperLink::shared().open(url, &app);
     qint64 embedded = -1;
+    QPointer<QWidget> container;
     QObject::connect(page, &WebPageLink::windowReady, &app, [&](quintptr id) {
         embedded = clock.elapsed();
+        if (container) {
+            container->hide();
+            container->deleteLater();
+        }
         QWindow* foreign = QWindow::fromWinId(WId(id));
-        bodyLayout->addWidget(QWidget::createWindowContainer(foreign, body));
+        container = QWidget::createWindowContainer(foreign, body);
+        container->winId();
+        bodyLayout->addWidget(container);
         page->show(body->size());
     });
     QObject::connect(page, &WebPageLink::failed, &app, [&] { app.exit(5); });

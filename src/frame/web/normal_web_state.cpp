@@ -66,8 +66,10 @@ QWidget* NormalWebState::pageBody() {
 }
 
 void NormalWebState::embed(quintptr windowId) {
-    if (!m_body || m_container)
+    if (!m_body)
         return;
+    // A later window of the same page replaces the one before.
+    releaseWindow();
     if (!canEmbed()) {
         // No window of another process can be shown here: the page still loads and titles.
         if (QGuiApplication::platformName() == u"offscreen")
@@ -79,6 +81,9 @@ void NormalWebState::embed(quintptr windowId) {
         return;
     m_container = QWidget::createWindowContainer(m_window, m_body);
     m_container->setObjectName(QStringLiteral("webView"));
+    // A native container holds the helper's window at its own origin, which is where the helper
+    // keeps it.
+    m_container->winId();
     m_container->setFocusPolicy(Qt::StrongFocus);
     m_body->layout()->addWidget(m_container);
     m_link->show(m_body->size());
@@ -111,6 +116,7 @@ void NormalWebState::releaseWindow() {
     // Unmapped before the container lets it go, so the helper's window never shows on its own.
     if (m_window)
         m_window->hide();
+    m_window = nullptr;
     if (m_container) {
         m_container->hide();
         m_container->deleteLater();
