@@ -1,12 +1,12 @@
 #pragma once
 
 #include "page/base_widget_state.h"
+#include "web_helper_link.h"
 
 #include <QPointer>
 #include <QString>
 
 class QWindow;
-class WebPageLink;
 
 /// The state of `NormalWeb`: the decoded address, and the page of the web helper that shows it,
 /// its window embedded in the body.
