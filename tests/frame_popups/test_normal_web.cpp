@@ -105,7 +105,8 @@ void TestNormalWeb::initTestCase() {
     const QString fileUrl = QUrl::fromLocalFile(m_fileFrame).toString();
     const QString dataUrl = QStringLiteral("data:text/html,") +
                             QString::fromUtf8(QUrl::toPercentEncoding(reporter("data")));
-    const QString jsUrl = QStringLiteral("javascript:location.href='%1'").arg(fileUrl);
+    // void: a script address whose value is a string would replace the document with it.
+    const QString jsUrl = QStringLiteral("javascript:void(location.href='%1')").arg(fileUrl);
     const QString frames =
         QStringLiteral(
             "<!DOCTYPE html><html><head><title>frames</title><script>"
