@@ -3,7 +3,7 @@
 // CA the client does not trust. Only the good one may be accepted; a refusal reaches the caller
 // once, as a null result (or onFail), and nothing reaches the stand-in's handlers.
 //
-// Joining the matrix: a later client (the image pipeline, the player, the web view) adds one
+// Joining the matrix: a later client (the image pipeline, the player) adds one
 // function of the `ClientRun` shape that sends one request to the endpoint it is given and says
 // whether it got an answer, and one line to `clients()`. Every certificate row then runs
 // against it; a new kind of certificate is one more entry in `certificates()`.
@@ -16,6 +16,13 @@
 
 #include <QDateTime>
 #include <QFile>
+#ifdef VEXA_WEB_ROW
+#include "web_helper_link.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QUrl>
+#endif
 
 #include <functional>
 #include <map>
@@ -113,6 +120,26 @@ void download(const Endpoint& at, const Fixture& f, QObject* context,
                           });
 }
 
+#ifdef VEXA_WEB_ROW
+constexpr const char* kWebPage =
+    "<!DOCTYPE html><html><head><title>matrix</title></head><body>matrix</body></html>";
+
+// The in-app web page, run by the web helper: accepted when the page loads with its own title.
+void webPage(const Endpoint& at, const Fixture&, QObject* context, std::function<void(bool)> done) {
+    WebPageLink* page =
+        WebHelperLink::shared().open(QUrl(at.files + QStringLiteral("/web/matrix.html")), context);
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [done, answered](bool accepted) {
+        if (!std::exchange(*answered, true))
+            done(accepted);
+    };
+    QObject::connect(
+        page, &WebPageLink::loaded, context,
+        [answer](bool ok, const QUrl&, const QString& title) { answer(ok && title == u"matrix"); });
+    QObject::connect(page, &WebPageLink::failed, context, [answer] { answer(false); });
+}
+#endif
+
 const std::vector<std::pair<const char*, ClientRun>>& clients() {
     static const std::vector<std::pair<const char*, ClientRun>> all{
         {"api post", apiPost},
@@ -121,6 +148,9 @@ const std::vector<std::pair<const char*, ClientRun>>& clients() {
         {"video upload", videoUpload},
         {"pre-signed put", presignedPut},
         {"download", download},
+#ifdef VEXA_WEB_ROW
+        {"web page", webPage},
+#endif
     };
     return all;
 }
@@ -178,6 +208,22 @@ private slots:
         QVERIFY(m_box);
         LineSelection::setConnectivitySource([] { return LineSelection::Connectivity::Connected; });
         m_server->putFile("/pkg/m.bin", std::string(100000, 'p'), "application/octet-stream");
+#ifdef VEXA_WEB_ROW
+        // The web engine trusts the NSS store of its home: one of this test's own, holding the
+        // stand-in's CA only.
+        m_server->putFile("/web/matrix.html", kWebPage, "text/html; charset=utf-8");
+        const QString nssDir = m_dir.filePath(QStringLiteral(".pki/nssdb"));
+        QVERIFY(QDir().mkpath(nssDir));
+        const QString db = QStringLiteral("sql:") + nssDir;
+        QCOMPARE(
+            QProcess::execute(QStringLiteral(NSS_CERTUTIL), {"-N", "-d", db, "--empty-password"}),
+            0);
+        QCOMPARE(QProcess::execute(QStringLiteral(NSS_CERTUTIL),
+                                   {"-A", "-d", db, "-n", "orvane-standin", "-t", "C,,", "-i",
+                                    q(m_server->caFile())}),
+                 0);
+        qputenv("HOME", m_dir.path().toUtf8());
+#endif
 
         const Json& config = m_server->fixtures().get("config")["config"];
         m_fixture = {m_box.get(), m_dir.path(), q(config["upload_img_key"].get<std::string>()),
@@ -230,7 +276,8 @@ private slots:
                                              ++calls;
                                              accepted = result;
                                          });
-        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
+        // The web page's first run starts the helper and its engine.
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 30000);
         QCOMPARE(accepted, trusted);
         // No second answer, and no late attempt that gets through some other way.
         QTest::qWait(150);
