@@ -45,6 +45,9 @@ public:
              std::function<void(bool written)> done);
     /// Blocks until every request made so far has run (for shutdown and tests).
     void flush();
+    /// From now on requests still run but deliver nothing; returns once no delivery is under way.
+    /// Runs by itself as the application object is destroyed.
+    void detachFromApp();
 
 private:
     ImageBox();
@@ -64,4 +67,5 @@ private:
     std::unique_ptr<KvBox> m_box;
     QString m_boxPath;
     quintptr m_boxOwner = 0;
+    bool m_boxFailed = false;
 };
