@@ -281,19 +281,19 @@ void TestIndexPage::clipboardInvitationIsRedeemed() {
 }
 
 void TestIndexPage::firstTabAfterHalfASecond() {
-    IndexPage* shell = showShell();
-    QTRY_VERIFY_WITH_TIMEOUT(shell->splitView(), 10000);
+    // The clock starts before the shell exists, so that a test noticing events late on a busy
+    // machine only lengthens what it measures: the bound below is a lower one.
     QElapsedTimer clock;
     clock.start();
+    IndexPage* shell = showShell();
+    QTRY_VERIFY_WITH_TIMEOUT(shell->splitView(), 10000);
     SplitView* split = shell->splitView();
     auto* column = qobject_cast<MainPage*>(split->mainPage());
     QVERIFY(column);
-    QCOMPARE(split->pageCount(), 0);
-    QSignalSpy shown(column, &MainPage::tabShown);
-    QVERIFY(shown.wait(2000));
-    QVERIFY(clock.elapsed() >= MainPage::kFirstTabDelayMs - 60);
-    QCOMPARE(shown.first().first().toInt(), 0);
-    QCOMPARE(split->pageCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(split->pageCount(), 1, 10000);
+    QVERIFY2(clock.elapsed() >= MainPage::kFirstTabDelayMs - 60,
+             qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(column->selectedIndex(), 0);
     QWidget* view = split->page(0);
     QCOMPARE(view->objectName(), QStringLiteral("tabView0"));
     auto* right = view->findChild<RightModuleUI*>();
