@@ -313,7 +313,9 @@ void KvBoxTest::unreadableFiles() {
     QTemporaryDir dir;
     QString path;
     {
-        auto box = openBox(dir.path(), kSettings, mode);
+        // (The owner makes the box; a further connection could not.)
+        auto box =
+            openBox(dir.path(), kSettings, mode == OnCorrupt::Refuse ? OnCorrupt::MoveAside : mode);
         QVERIFY(box);
         path = box->path();
         QVERIFY(box->putText(QStringLiteral("vexa_token"), QStringLiteral("old")));

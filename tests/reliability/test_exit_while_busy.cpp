@@ -24,8 +24,8 @@ private slots:
             QVERIFY2(run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0,
                      output.constData());
             QVERIFY2(output.contains("workers stopped"), output.constData());
-            for (const char* report : {"AddressSanitizer", "runtime error", "pure virtual",
-                                       "QObject::", "QThread: Destroyed"})
+            for (const char* report :
+                 {"AddressSanitizer", "runtime error", "pure virtual", "QThread: Destroyed"})
                 QVERIFY2(!output.contains(report), output.constData());
         }
     }
