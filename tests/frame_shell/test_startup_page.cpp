@@ -117,19 +117,23 @@ void TestStartupPage::countdownSequence() {
     const QList<QString> expected{"5", "4", "3", "2", "1", skip};
     QCOMPARE(pills, expected);
     // The waiting view stays for one more step once the line is chosen, and each number shows
-    // for a whole step. Timers only ever come late, so these lower bounds hold on any machine.
-    // (The line is checked after the page is shown, so after `record` and any waiting build.)
-    qint64 previous = 0;
+    // for a whole step: the n-th change comes at least n steps after the last waiting build
+    // (before the line is even checked). Timers only come late, never early, so these lower
+    // bounds hold on any machine; a late step may be followed by a short one, so the gaps
+    // between two changes are not bounded.
+    qint64 start = 0;
     QString previousPill;
+    int changes = 0;
     for (qsizetype i = 0; i < m_steps.size(); ++i) {
         const auto& [view, text] = m_steps.at(i);
         if (view == StartupPage::View::Waiting && previousPill.isEmpty())
-            previous = m_stepTimes.at(i);
+            start = m_stepTimes.at(i);
         if (view != StartupPage::View::Splash || text == previousPill)
             continue;
-        const qint64 gap = m_stepTimes.at(i) - previous;
-        QVERIFY2(gap >= tick - 60, qPrintable(QStringLiteral("%1 after %2 ms").arg(text).arg(gap)));
-        previous = m_stepTimes.at(i);
+        ++changes;
+        const qint64 after = m_stepTimes.at(i) - start;
+        QVERIFY2(after >= changes * tick - 60,
+                 qPrintable(QStringLiteral("%1 after %2 ms").arg(text).arg(after)));
         previousPill = text;
     }
     const qsizetype buildsAtSkip = m_steps.size();
