@@ -334,6 +334,8 @@ void KvBoxTest::unreadableFiles_data() {
           "one page garbled", "another program's database", "box without its table"}) {
         QTest::addRow("settings, %s", damage) << damage << moveAside << int(Recovery::MovedAside);
         QTest::addRow("cache, %s", damage) << damage << rebuild << int(Recovery::RebuiltEmpty);
+        // A further connection to a box its owner keeps open (-1: the open fails).
+        QTest::addRow("second connection, %s", damage) << damage << int(OnCorrupt::Refuse) << -1;
     }
     // An empty file is what a run killed right after creating the box leaves.
     QTest::newRow("settings, empty file") << "empty file" << moveAside << int(Recovery::None);
@@ -348,7 +350,9 @@ void KvBoxTest::unreadableFiles() {
     QTemporaryDir dir;
     QString path;
     {
-        auto box = openBox(dir.path(), kSettings, mode);
+        // (The owner makes the box; a further connection could not.)
+        auto box =
+            openBox(dir.path(), kSettings, mode == OnCorrupt::Refuse ? OnCorrupt::MoveAside : mode);
         QVERIFY(box);
         path = box->path();
         QVERIFY(box->putText(QStringLiteral("vexa_token"), QStringLiteral("old")));
@@ -389,6 +393,17 @@ void KvBoxTest::unreadableFiles() {
     const QByteArray damaged = file.readAll();
     file.close();
 
+    if (expected < 0) {
+        // Refused, and the file is left exactly as it was, for its owner to recover.
+        QString error;
+        QVERIFY(!KvBox::open(dir.path(), kSettings, mode, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == damaged);
+        QVERIFY(QDir(dir.path()).entryList({QStringLiteral("vexabox.sqlite.corrupt-*")}).isEmpty());
+        return;
+    }
+
     {
         auto box = openBox(dir.path(), kSettings, mode);
         QVERIFY(box);
@@ -421,6 +436,11 @@ void KvBoxTest::openFailsCleanly() {
     QString error;
     QVERIFY(!KvBox::open(dir.path(), kSettings, OnCorrupt::MoveAside, &error));
     QVERIFY(!error.isEmpty());
+
+    // A further connection never creates the file its owner should have made.
+    QTemporaryDir empty;
+    QVERIFY(!KvBox::open(empty.path(), kSettings, OnCorrupt::Refuse, &error));
+    QVERIFY(QDir(empty.path()).isEmpty());
 }
 
 void KvBoxTest::killedWriterLosesNothingReported() {

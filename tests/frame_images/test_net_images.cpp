@@ -10,12 +10,16 @@
 #include "images/netimage_tool.h"
 #include "page/worker_pool.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QListView>
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QVBoxLayout>
+
+#include <sys/stat.h>
 
 using namespace NetTest;
 using namespace ImageTest;
@@ -34,6 +38,37 @@ std::shared_ptr<Outcome> fetchBytes(const QString& url, QObject* context) {
         out->result = r;
     });
     return out;
+}
+
+// A decompression bomb: a PNG of `width` x `height` one-bit pixels, all black, whose rows of zeros
+// compress to a few kilobytes.
+QByteArray bombPng(quint32 width, quint32 height) {
+    auto crc32 = [](const QByteArray& data) {
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char c : data) {
+            crc ^= quint8(c);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    auto be32 = [](quint32 v) {
+        QByteArray out(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            out[i] = char(v >> (24 - 8 * i));
+        return out;
+    };
+    auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type) + data;
+        return be32(quint32(data.size())) + body + be32(crc32(body));
+    };
+    // Width, height, bit depth 1, greyscale, deflate, no filter method, no interlace.
+    const QByteArray header = be32(width) + be32(height) + QByteArray("\x01\x00\x00\x00\x00", 5);
+    // Each row: the filter byte and the packed pixels, all zero.
+    const QByteArray rows(qsizetype(height) * (1 + (width + 7) / 8), '\0');
+    const QByteArray zlib = qCompress(rows, 9).mid(4); // without Qt's length prefix
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) +
+           chunk("IEND", {});
 }
 
 } // namespace
@@ -241,6 +276,82 @@ private slots:
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!boxed(url));
         qDeleteAll(held);
+    }
+
+    // A picture whose header announces more than the pixel limit fails its request before it
+    // is decoded, is not stored, and leaves the view on its placeholder.
+    void decompressionBombIsRefused() {
+        const QByteArray bomb = bombPng(20000, 20000);
+        QVERIFY(bomb.size() < 1 << 20);
+        QBuffer file;
+        file.setData(bomb);
+        QCOMPARE(QImageReader(&file).size(), QSize(20000, 20000));
+        const std::string path = freshPath("bomb");
+        const QString url = servePng(path, bomb);
+        QObject context;
+        auto out = std::make_shared<Outcome>();
+        ImageRequestAsync::getImage(url, &context, [out](const ImageRequestAsync::Result& r) {
+            out->done = true;
+            out->result = r;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 10000);
+        QCOMPARE(out->result.error, QStringLiteral("picture too large, 20000 x 20000"));
+        QVERIFY(out->result.image.isNull());
+        QVERIFY(out->result.bytes.isEmpty());
+        QVERIFY(!boxed(url));
+
+        NetImageTool view(url, 20, 20);
+        view.show();
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(*m_server, path), 2, 10000);
+        QTest::qWait(100);
+        QVERIFY(view.isLoading());
+        QVERIFY(!boxed(url));
+    }
+
+    // The pipeline's own connection to the box never recovers a file it finds unreadable: the
+    // interface thread, which keeps the box open, decided on that when it opened it. A request
+    // still gets its picture from the network; the file is left exactly as it was.
+    void unreadableBoxIsLeftToItsOwner() {
+        QTemporaryDir dir;
+        auto owner = KvBox::open(dir.path(), QStringLiteral("vexabox_ImageCache"),
+                                 KvBox::OnCorrupt::RebuildEmpty);
+        QVERIFY(owner);
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(owner->putText(QString::number(i), QString(1000, u'x')));
+        QVERIFY(owner->clear()); // folds the journal back into the file
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(owner->putText(QString::number(i), QString(1000, u'y')));
+        QVERIFY(owner->clear());
+        QFile file(owner->path());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(16));
+        file.write(QByteArray(file.size() - 16, '\x5a'));
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray damaged = file.readAll();
+        file.close();
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(owner->path()).constData(), &before), 0);
+
+        const QString url = servePng(freshPath("owned"), png({6, 6}, Qt::cyan));
+        AppGlobal::imageCacheBox = owner.get();
+        QObject context;
+        auto out = std::make_shared<Outcome>();
+        ImageRequestAsync::getImage(url, &context, [out](const ImageRequestAsync::Result& r) {
+            out->done = true;
+            out->result = r;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(out->done, 10000);
+        ImageBox::instance().flush();
+        AppGlobal::imageCacheBox = m_box.get();
+        QVERIFY2(out->result.ok(), qPrintable(out->result.error));
+        QCOMPARE(out->result.image.pixelColor(1, 1), QColor(Qt::cyan));
+
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(owner->path()).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == damaged);
     }
 
     // A value of another kind under the key fails the request without the network.

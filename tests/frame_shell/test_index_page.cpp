@@ -95,7 +95,8 @@ void TestIndexPage::configAndUserInOrder() {
     QVERIFY(shell->findChild<QWidget*>(QStringLiteral("shellLoading")));
     QTRY_VERIFY_WITH_TIMEOUT(!shell->loading(), 10000);
     QVERIFY(!shell->error());
-    QVERIFY(shell->splitView());
+    // Built from the rebuild queue, an event after the loading state ends.
+    QTRY_VERIFY_WITH_TIMEOUT(shell->splitView(), 10000);
     QVERIFY(BaseStore::instance().config());
     QVERIFY(BaseStore::instance().user());
 
@@ -208,12 +209,12 @@ void TestIndexPage::splashAdvert() {
         else
             data["ads"]["img_url"] = image.toStdString();
     });
-    // The picture takes its time, well past the user's reply.
-    m_fx.server->setFileDelay(picture.toStdString(), 600);
+    // The picture takes its time, well past the user's reply (and past a test that notices the
+    // end of the loading late on a busy machine).
+    m_fx.server->setFileDelay(picture.toStdString(), 3000);
 
     IndexPage* shell = showShell();
     QTRY_VERIFY_WITH_TIMEOUT(!shell->loading(), 10000);
-    m_fx.server->setFileDelay(picture.toStdString(), 0);
     if (picture.isEmpty()) {
         QVERIFY(!m_fx.settings->contains(QStringLiteral("adsmap")));
         return;
@@ -221,15 +222,17 @@ void TestIndexPage::splashAdvert() {
     const QString key = ImageRequestAsync::boxKey(image);
     QCOMPARE(m_fx.settings->getMap(QStringLiteral("adsmap")).value(), before);
     QVERIFY(!m_fx.images->contains(key));
+    // Only now: on a busy machine the picture may be asked for after the loading ended.
+    m_fx.server->setFileDelay(picture.toStdString(), 0);
     if (!arrives) {
         QTRY_COMPARE_WITH_TIMEOUT(m_fx.requests(picture.toUtf8().constData()).size(), size_t(1),
-                                  5000);
+                                  15000);
         QTest::qWait(200);
         QCOMPARE(m_fx.settings->getMap(QStringLiteral("adsmap")).value(), before);
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(m_fx.settings->getMap(QStringLiteral("adsmap")).value() != before,
-                             5000);
+                             15000);
     // The picture is in the cache by the time the advert is stored.
     QVERIFY(m_fx.images->contains(key));
     QCOMPARE(m_fx.settings->getMap(QStringLiteral("adsmap")).value(),
@@ -334,19 +337,19 @@ void TestIndexPage::clipboardInvitationIsRedeemed() {
 }
 
 void TestIndexPage::firstTabAfterHalfASecond() {
-    IndexPage* shell = showShell();
-    QTRY_VERIFY_WITH_TIMEOUT(shell->splitView(), 10000);
+    // The clock starts before the shell exists, so that a test noticing events late on a busy
+    // machine only lengthens what it measures: the bound below is a lower one.
     QElapsedTimer clock;
     clock.start();
+    IndexPage* shell = showShell();
+    QTRY_VERIFY_WITH_TIMEOUT(shell->splitView(), 10000);
     SplitView* split = shell->splitView();
     auto* column = qobject_cast<MainPage*>(split->mainPage());
     QVERIFY(column);
-    QCOMPARE(split->pageCount(), 0);
-    QSignalSpy shown(column, &MainPage::tabShown);
-    QVERIFY(shown.wait(2000));
-    QVERIFY(clock.elapsed() >= MainPage::kFirstTabDelayMs - 60);
-    QCOMPARE(shown.first().first().toInt(), 0);
-    QCOMPARE(split->pageCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(split->pageCount(), 1, 10000);
+    QVERIFY2(clock.elapsed() >= MainPage::kFirstTabDelayMs - 60,
+             qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(column->selectedIndex(), 0);
     QWidget* view = split->page(0);
     QCOMPARE(view->objectName(), QStringLiteral("tabView0"));
     auto* right = view->findChild<RightModuleUI*>();

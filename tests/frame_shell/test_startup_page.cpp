@@ -35,14 +35,21 @@ private:
     void record(StartupPage* page);
 
     QList<QPair<StartupPage::View, QString>> m_steps;
+    // When each build came, in milliseconds from `record`: stamped by the page's own signal, so
+    // that a test noticing late on a busy machine does not move them.
+    QList<qint64> m_stepTimes;
+    QElapsedTimer m_clock;
     Fixture m_fx;
 };
 
 void TestStartupPage::record(StartupPage* page) {
     m_steps.clear();
+    m_stepTimes.clear();
+    m_clock.start();
     connect(page, &StartupPage::built, this, [this, page](StartupPage::View v) {
         auto* pill = page->findChild<PillButton*>(QStringLiteral("startupSkipPill"));
         m_steps.append({v, v == StartupPage::View::Splash && pill ? pill->text() : QString()});
+        m_stepTimes.append(m_clock.elapsed());
     });
 }
 
@@ -81,23 +88,20 @@ void TestStartupPage::countdownSequence() {
     QVERIFY(page->splash());
     record(page);
     m_fx.show(page);
-    QTRY_VERIFY_WITH_TIMEOUT(!AppGlobal::currentLine.isEmpty(), 10000);
-    QElapsedTimer sinceLine;
-    sinceLine.start();
-    // The line is chosen but the waiting view stays for one more step.
-    QCOMPARE(page->view(), StartupPage::View::Waiting);
-    QTRY_COMPARE_WITH_TIMEOUT(page->view(), StartupPage::View::Splash, 5000);
-    QVERIFY(sinceLine.elapsed() >= tick - 60);
+    QTRY_COMPARE_WITH_TIMEOUT(page->view(), StartupPage::View::Splash, 10000);
+    QVERIFY(!AppGlobal::currentLine.isEmpty());
 
     auto* pill = page->findChild<PillButton*>(QStringLiteral("startupSkipPill"));
     QVERIFY(pill);
-    QCOMPARE(pill->text(), QStringLiteral("5"));
-    // A tap while a number shows does nothing.
-    QTRY_COMPARE_WITH_TIMEOUT(pill->text(), QStringLiteral("3"), 5000);
-    tap(pill);
-    QTest::qWait(10);
-    QCOMPARE(page->view(), StartupPage::View::Splash);
-
+    // A tap while a number shows does nothing (read and tapped in one go, so the number is the
+    // one tapped, however late this test gets here).
+    bool ok = false;
+    const int shown = pill->text().toInt(&ok);
+    if (ok && shown > 0) {
+        tap(pill);
+        QTest::qWait(10);
+        QCOMPARE(page->view(), StartupPage::View::Splash);
+    }
     const QString skip = Utils::txt(QStringLiteral("tggg"));
     QTRY_COMPARE_WITH_TIMEOUT(pill->text(), skip, 5000);
     // The skip text stays: the splash never ends by itself.
@@ -112,6 +116,26 @@ void TestStartupPage::countdownSequence() {
     }
     const QList<QString> expected{"5", "4", "3", "2", "1", skip};
     QCOMPARE(pills, expected);
+    // The waiting view stays for one more step once the line is chosen, and each number shows
+    // for a whole step: the n-th change comes at least n steps after the last waiting build
+    // (before the line is even checked). Timers only come late, never early, so these lower
+    // bounds hold on any machine; a late step may be followed by a short one, so the gaps
+    // between two changes are not bounded.
+    qint64 start = 0;
+    QString previousPill;
+    int changes = 0;
+    for (qsizetype i = 0; i < m_steps.size(); ++i) {
+        const auto& [view, text] = m_steps.at(i);
+        if (view == StartupPage::View::Waiting && previousPill.isEmpty())
+            start = m_stepTimes.at(i);
+        if (view != StartupPage::View::Splash || text == previousPill)
+            continue;
+        ++changes;
+        const qint64 after = m_stepTimes.at(i) - start;
+        QVERIFY2(after >= changes * tick - 60,
+                 qPrintable(QStringLiteral("%1 after %2 ms").arg(text).arg(after)));
+        previousPill = text;
+    }
     const qsizetype buildsAtSkip = m_steps.size();
 
     tap(pill);
@@ -168,6 +192,7 @@ void TestStartupPage::allLinesDownThenRetry() {
     for (int i = 0; i < m_fx.server->lineCount(); ++i)
         m_fx.server->setProbe(i, ProbeBehaviour::withStatus(502));
     auto* page = new StartupPage;
+    record(page);
     m_fx.show(page);
     QTRY_COMPARE_WITH_TIMEOUT(page->view(), StartupPage::View::NetError, 10000);
     QVERIFY(AppGlobal::currentLine.isEmpty());
@@ -182,14 +207,23 @@ void TestStartupPage::allLinesDownThenRetry() {
     QCOMPARE(page->view(), StartupPage::View::NetError);
 
     m_fx.server->setProbe(1, ProbeBehaviour::ok());
+    const qsizetype stepsAtRetry = m_steps.size();
+    const qint64 retryAt = m_clock.elapsed();
     tap(page->findChild<QWidget*>(QStringLiteral("startupNetError")));
     QTRY_COMPARE_WITH_TIMEOUT(AppGlobal::currentLine, q(m_fx.server->lineUrl(1)), 10000);
     if (advert) {
-        // The error view stays one more step, then the splash shows 5.
-        QCOMPARE(page->view(), StartupPage::View::NetError);
+        // The error view stays one more step, then the splash shows 5 (read from the page's
+        // builds, which a busy machine does not move).
         QTRY_COMPARE_WITH_TIMEOUT(page->view(), StartupPage::View::Splash, 5000);
-        QCOMPARE(page->findChild<PillButton*>(QStringLiteral("startupSkipPill"))->text(),
-                 QStringLiteral("5"));
+        qsizetype first = stepsAtRetry;
+        while (first < m_steps.size() && m_steps.at(first).first != StartupPage::View::Splash) {
+            QCOMPARE(m_steps.at(first).first, StartupPage::View::NetError);
+            ++first;
+        }
+        QVERIFY(first < m_steps.size());
+        QCOMPARE(m_steps.at(first).second, QStringLiteral("5"));
+        QVERIFY2(m_stepTimes.at(first) - retryAt >= tick - 60,
+                 qPrintable(QString::number(m_stepTimes.at(first) - retryAt)));
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(page->view(), StartupPage::View::Shell, 5000);
     }

@@ -137,11 +137,13 @@ std::unique_ptr<KvBox> KvBox::open(const QString& dir, const QString& name, OnCo
     std::unique_ptr<KvBox> box(new KvBox);
     box->m_path = QDir(dir).filePath(name + QStringLiteral(".sqlite"));
     QString why;
-    Attach result = box->attach(&why);
+    Attach result = box->attach(&why, onCorrupt != OnCorrupt::Refuse);
     if (result == Attach::Failed)
         return fail(why);
     if (result == Attach::Corrupt) {
         box->detach();
+        if (onCorrupt == OnCorrupt::Refuse)
+            return fail(QStringLiteral("unreadable, left to its owner: ") + why);
         if (onCorrupt == OnCorrupt::MoveAside) {
             QString aside;
             if (!moveAside(box->m_path, &why, &aside))
@@ -165,9 +167,13 @@ KvBox::~KvBox() {
     detach();
 }
 
-KvBox::Attach KvBox::attach(QString* why) {
+KvBox::Attach KvBox::attach(QString* why, bool mayCreate) {
     if (QFileInfo::exists(m_path) && !QFileInfo(m_path).isFile()) {
         *why = QStringLiteral("%1 is not a file").arg(m_path);
+        return Attach::Failed;
+    }
+    if (!QFileInfo::exists(m_path) && !mayCreate) {
+        *why = QStringLiteral("%1 does not exist").arg(m_path);
         return Attach::Failed;
     }
     if (!QFileInfo::exists(m_path)) {

@@ -22,8 +22,10 @@ public:
     /// What opening a box found on disk.
     enum class Recovery { None, RebuiltEmpty, MovedAside };
 
-    /// How a box reacts to a file it cannot read.
-    enum class OnCorrupt { RebuildEmpty, MoveAside };
+    /// How a box reacts to a file it cannot read. `Refuse` is for a further connection to a box
+    /// that its owner keeps open: the open fails, and the file (missing, or unreadable) is neither
+    /// created, removed nor moved, as recovering it is the owner's decision.
+    enum class OnCorrupt { RebuildEmpty, MoveAside, Refuse };
 
     /// Opens (or creates, owner-readable only) `<dir>/<name>.sqlite`; null and `error` on failure.
     static std::unique_ptr<KvBox> open(const QString& dir, const QString& name, OnCorrupt onCorrupt,
@@ -73,7 +75,7 @@ private:
     enum class Read { Value, Absent, Failed };
 
     KvBox() = default;
-    Attach attach(QString* why);
+    Attach attach(QString* why, bool mayCreate = true);
     void detach();
     Read read(const QString& key, std::optional<KvValue>* value) const;
     template <class T, class Extract>

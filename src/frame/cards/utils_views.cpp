@@ -1,6 +1,7 @@
 #include "cards/utils_views.h"
 
 #include "cards/card_picture.h"
+#include "cards/content_spans.h"
 #include "store/base_store.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
@@ -21,18 +22,6 @@ namespace {
 
 QString cssColor(const QColor& c) {
     return c.name(QColor::HexRgb);
-}
-
-QString spanHtml(const QString& text, const TextStyle& style, const QString& href = {}) {
-    QString css = QStringLiteral("color:%1;font-size:%2px;font-weight:%3;")
-                      .arg(cssColor(style.color))
-                      .arg(style.fontSize)
-                      .arg(style.weight);
-    QString body = text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    if (href.isEmpty())
-        return QStringLiteral("<span style=\"%1\">%2</span>").arg(css, body);
-    return QStringLiteral("<a href=\"%1\" style=\"%2text-decoration:none;\">%3</a>")
-        .arg(href, css, body);
 }
 
 // A picture from the network drawn at a fixed size (the VIP badge).
@@ -151,23 +140,6 @@ QWidget* navModuleUI(QWidget* context) {
     return header;
 }
 
-QList<ContentSpan> contentSpans(const QString& text) {
-    static const QRegularExpression link(QStringLiteral(
-        R"((http|ftp|https)://([\w_-]+(?:(?:\.[\w_-]+)+))([\w.,@?^=%&:/~+#-]*[\w@?^=%&/~+#-])?)"));
-    QList<ContentSpan> out;
-    qsizetype at = 0;
-    for (auto it = link.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedStart() > at)
-            out.append({text.mid(at, m.capturedStart() - at), false});
-        out.append({m.captured(), true});
-        at = m.capturedEnd();
-    }
-    if (at < text.size())
-        out.append({text.mid(at), false});
-    return out;
-}
-
 QLabel* getContentSpan(const QString& text, const ContentSpanOptions& options) {
     const TextStyle style = options.style ? *options.style : StyleTheme::font_black_31_14.get();
     TextStyle light = style;
@@ -176,18 +148,12 @@ QLabel* getContentSpan(const QString& text, const ContentSpanOptions& options) {
     if (options.lightStyle)
         light = *options.lightStyle;
     const QList<ContentSpan> spans = contentSpans(text);
-    QString html;
-    if (!options.isCopy && !options.extraSpan.isEmpty())
-        html += spanHtml(options.extraSpan, style);
-    // The address is not put in the markup: the link names its run, which is looked up on a tap.
+    const QString html =
+        contentSpanMarkup(spans, options.isCopy ? QString() : options.extraSpan, style, light);
     QStringList links;
     for (const ContentSpan& span : spans) {
-        if (span.link) {
-            html += spanHtml(span.text, light, QStringLiteral("span:%1").arg(links.size()));
+        if (span.link)
             links << span.text;
-        } else {
-            html += spanHtml(span.text, style);
-        }
     }
     auto* label = new QLabel;
     label->setTextFormat(Qt::RichText);

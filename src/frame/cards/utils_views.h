@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/banner_swiper.h"
+#include "cards/content_spans.h"
 #include "cards/user_thumb.h"
 #include "model/json.h"
 #include "theme/text_style.h"
@@ -31,14 +32,6 @@ QWidget* memberVip(const QString& url, const QMargins& insets = {});
 QWidget* createNav(QWidget* leading, const QString& title = {});
 /// The desktop header of the home and welfare tabs: the site label and the search box.
 QWidget* navModuleUI(QWidget* context);
-
-/// One run of a text: plain, or a web address that can be tapped.
-struct ContentSpan {
-    QString text;
-    bool link = false;
-};
-/// The runs of `text`, in order; no empty run before, between or after the links.
-QList<ContentSpan> contentSpans(const QString& text);
 
 struct ContentSpanOptions {
     /// Put before the text (plain), unless the text is selectable.

@@ -7,14 +7,19 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <atomic>
+
 Q_LOGGING_CATEGORY(lcImageBox, "vexa.frame.imagebox")
 
 namespace {
 
+// Set (under the box's lock) as the application object goes away; deliveries stop from then on.
+std::atomic<bool> g_appGone{false};
+
 // Runs `call` on the interface thread unless `context` has gone by then.
 void deliver(QPointer<QObject> context, bool hadContext, std::function<void()> call) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
+    if (!app || g_appGone)
         return;
     QMetaObject::invokeMethod(
         app,
@@ -30,7 +35,22 @@ void deliver(QPointer<QObject> context, bool hadContext, std::function<void()> c
 
 ImageBox& ImageBox::instance() {
     static ImageBox box;
+    static const bool registered = [] {
+        // Run from the application object's destructor, while it still exists: a job that is
+        // delivering finishes first, later ones still run but post nothing to it.
+        qAddPostRoutine([] { ImageBox::instance().detachFromApp(); });
+        return true;
+    }();
+    Q_UNUSED(registered)
     return box;
+}
+
+void ImageBox::detachFromApp() {
+    {
+        std::lock_guard lock(m_mutex);
+        g_appGone = true;
+    }
+    flush();
 }
 
 ImageBox::ImageBox() : m_thread([this] { run(); }) {}
@@ -79,15 +99,19 @@ void ImageBox::flush() {
 }
 
 KvBox* ImageBox::boxAt(const QString& path, quintptr owner) {
-    if (m_box && m_boxPath == path && m_boxOwner == owner)
+    // A box that could not be opened is not tried again until the owner's box object changes.
+    if (m_boxPath == path && m_boxOwner == owner && (m_box || m_boxFailed))
         return m_box.get();
     m_box.reset();
     m_boxPath = path;
     m_boxOwner = owner;
     const QFileInfo file(path);
     QString error;
-    m_box = KvBox::open(file.absolutePath(), file.completeBaseName(),
-                        KvBox::OnCorrupt::RebuildEmpty, &error);
+    // The interface thread owns the file and decided on its recovery when it opened it; this
+    // connection never creates, rebuilds or removes it, even when it finds it unreadable.
+    m_box =
+        KvBox::open(file.absolutePath(), file.completeBaseName(), KvBox::OnCorrupt::Refuse, &error);
+    m_boxFailed = !m_box;
     if (!m_box)
         qCWarning(lcImageBox) << "cannot open the image cache box:" << error;
     return m_box.get();

@@ -54,6 +54,9 @@ public:
     bool clearing() const { return m_clearing.load() > 0; }
     /// Blocks until every request made so far has run (for shutdown and tests).
     void flush();
+    /// From now on requests still run but deliver nothing; returns once no delivery is under way.
+    /// Runs by itself as the application object is destroyed.
+    void detachFromApp();
 
 private:
     ImageBox();
@@ -74,4 +77,5 @@ private:
     std::unique_ptr<KvBox> m_box;
     QString m_boxPath;
     quintptr m_boxOwner = 0;
+    bool m_boxFailed = false;
 };

@@ -8,8 +8,10 @@
 #include "page/worker_pool.h"
 #include "store/kv_box.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -56,26 +58,35 @@ QString forLog(const QUrl& url) {
 }
 
 // Painting is fastest from these two formats, and the conversion belongs off the interface
-// thread like the decoding itself.
-QImage decode(const QByteArray& bytes) {
+// thread like the decoding itself. A picture whose header announces more pixels than
+// `ImageRequestAsync::kMaxPixels` is refused before anything is decoded: a few kilobytes of
+// compressed file could otherwise ask for gigabytes.
+QImage decode(const QByteArray& bytes, QString* error = nullptr) {
     ++g_decodes;
-    QImage image = QImage::fromData(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize announced = reader.size();
+    if (announced.isValid() &&
+        qint64(announced.width()) * announced.height() > ImageRequestAsync::kMaxPixels) {
+        if (error)
+            *error = QStringLiteral("picture too large, %1 x %2")
+                         .arg(announced.width())
+                         .arg(announced.height());
+        return {};
+    }
+    QImage image = reader.read();
     if (image.isNull())
         return image;
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                          : QImage::Format_RGB32);
 }
 
-// Set as the application object goes away: downloads under way end at once, so that nothing
-// waits for a slow host at exit.
-std::atomic<bool> g_closing{false};
-
-void watchForExit() {
-    static const bool registered = [] {
-        qAddPostRoutine([] { g_closing = true; });
-        return true;
-    }();
-    Q_UNUSED(registered)
+// True once the workers are being stopped (as the application object goes away): downloads under
+// way end at once, so that nothing waits for a slow host at exit, and no new job starts.
+bool closing() {
+    return WorkerPool::closing();
 }
 
 QThreadPool* jobPool() {
@@ -88,6 +99,7 @@ QThreadPool* jobPool() {
     static QThreadPool* fallback = [] {
         auto* pool = new QThreadPool;
         pool->setMaxThreadCount(WorkerPool::workerCount(QThread::idealThreadCount()));
+        WorkerPool::drainAtExit(pool);
         return pool;
     }();
     return fallback;
@@ -129,7 +141,6 @@ void finish(const QPointer<QObject>& context, bool hadContext, const ImageReques
 }
 
 void request(const QString& url, bool wantImage, QObject* context, ImageRequestAsync::Done done) {
-    watchForExit();
     QPointer<QObject> guard(context);
     const bool hadContext = context != nullptr;
     const QString key = ImageRequestAsync::boxKey(url);
@@ -139,7 +150,9 @@ void request(const QString& url, bool wantImage, QObject* context, ImageRequestA
             [url] {
                 ImageRequestAsync::Result result = ImageRequestAsync::isolatedImage(url);
                 if (result.ok())
-                    result.image = decode(result.bytes);
+                    result.image = decode(result.bytes, &result.error);
+                if (!result.ok())
+                    result.bytes.clear();
                 return result;
             },
             [wantImage, guard, hadContext, key, done](const ImageRequestAsync::Result& fetched) {
@@ -196,7 +209,9 @@ void request(const QString& url, bool wantImage, QObject* context, ImageRequestA
             onWorker(
                 [hit] {
                     ImageRequestAsync::Result decoded = hit;
-                    decoded.image = decode(hit.bytes);
+                    decoded.image = decode(hit.bytes, &decoded.error);
+                    if (!decoded.ok())
+                        decoded.bytes.clear();
                     return decoded;
                 },
                 [guard, hadContext, done](const ImageRequestAsync::Result& decoded) {
@@ -224,7 +239,7 @@ ImageRequestAsync::Result ImageRequestAsync::isolatedImage(const QString& url) {
         return result;
     }
 
-    if (g_closing) {
+    if (closing()) {
         result.error = QStringLiteral("HTTP request cancelled, ") + url;
         return result;
     }
@@ -254,7 +269,7 @@ ImageRequestAsync::Result ImageRequestAsync::isolatedImage(const QString& url) {
     QTimer exitWatch;
     exitWatch.setInterval(kExitWatchMs);
     QObject::connect(&exitWatch, &QTimer::timeout, reply, [&] {
-        if (g_closing)
+        if (closing())
             reply->abort();
     });
     QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
@@ -344,6 +359,9 @@ void ImageRequestAsync::setLimits(const Limits& limits) {
 }
 
 void ImageRequestAsync::runOnWorker(std::function<void()> job) {
+    // The workers are being stopped: the job is dropped, as those still queued are.
+    if (closing())
+        return;
     jobPool()->start([job = std::move(job)] {
         lowerWorkerPriority();
         job();

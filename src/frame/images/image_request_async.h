@@ -23,6 +23,10 @@ public:
     };
     using Done = std::function<void(const Result& result)>;
 
+    /// The most pixels a picture may have: one whose header announces more is refused, undecoded,
+    /// and its request fails.
+    static constexpr qint64 kMaxPixels = 64'000'000;
+
     /// Limits of one download.
     struct Limits {
         /// Longest time for the whole download, from the connection to the last byte.
@@ -60,7 +64,9 @@ public:
     static void setLimits(const Limits& limits);
     /// Runs `job` on a worker of the pool, below the interface thread's priority.
     static void runOnWorker(std::function<void()> job);
-    /// The pool the jobs run on; null means the program's worker pool.
+    /// The pool the jobs run on; null means the program's worker pool. A pool set here is its
+    /// owner's to wait for before the application object goes; the program's pool, and the one
+    /// made when there is none, are waited for by `WorkerPool::stop`.
     static void setPool(QThreadPool* pool);
     static QThreadPool* pool();
 

@@ -1,6 +1,7 @@
 #include "routing/go_split_routers.h"
 
 #include "page/empty_page.h"
+#include "routing/route_string.h"
 #include "routing/split_view.h"
 
 #include <QLoggingCategory>
@@ -75,19 +76,17 @@ QHash<QString, GoSplitRouters::PageFactory>& factories() {
 } // namespace
 
 void GoSplitRouters::prepJumpRoute(QWidget* context, const QString& path) {
-    if (path.isEmpty())
+    const std::optional<RouteString> route = RouteString::split(path);
+    if (!route)
         return;
-    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
-    if (parts.isEmpty())
-        return;
-    if (parts.size() == 1) {
-        _selectRouteToView(context, parts.first(), std::nullopt);
+    if (route->args.isEmpty()) {
+        _selectRouteToView(context, route->name, std::nullopt);
         return;
     }
     QHash<QString, QString> params;
-    for (qsizetype i = 1; i < parts.size(); ++i)
-        params.insert(QStringLiteral("arg%1").arg(i - 1), parts.at(i));
-    _selectRouteToView(context, parts.first(), params);
+    for (qsizetype i = 0; i < route->args.size(); ++i)
+        params.insert(QStringLiteral("arg%1").arg(i), route->args.at(i));
+    _selectRouteToView(context, route->name, params);
 }
 
 void GoSplitRouters::_selectRouteToView(QWidget* context, const QString& name,
