@@ -3,9 +3,12 @@
 // CA the client does not trust. Only the good one may be accepted; a refusal reaches the caller
 // once, as a null result (or onFail), and nothing reaches the stand-in's handlers.
 //
-// Joining the matrix: a later client (the image pipeline, the player, the web view) adds one
-// function of the `ClientRun` shape that sends one request to the endpoint it is given and says
-// whether it got an answer, and one line to `clients()`. Every certificate row then runs
+// The image pipeline and the player are in the matrix when the frame is built; the player's row
+// needs no display (the engine fetches and demuxes without a picture surface).
+//
+// Joining the matrix: a later client (the web view) adds one function of the `ClientRun` shape
+// that sends one request to the endpoint it is given and says whether it got an answer, and one
+// line to `clients()`. Every certificate row then runs
 // against it; a new kind of certificate is one more entry in `certificates()`.
 #include "../core_net/net_test_support.h"
 
@@ -13,6 +16,12 @@
 #include "net/http_client.h"
 #include "net/line_selection.h"
 #include "net/network_http.h"
+
+#ifdef VEXA_TLS_MATRIX_FRAME
+#include "../frame_images/image_test_support.h"
+#include "images/image_request_async.h"
+#include "player/mpv_player.h"
+#endif
 
 #include <QDateTime>
 #include <QFile>
@@ -113,6 +122,35 @@ void download(const Endpoint& at, const Fixture& f, QObject* context,
                           });
 }
 
+#ifdef VEXA_TLS_MATRIX_FRAME
+void picture(const Endpoint& at, const Fixture&, QObject* context, std::function<void(bool)> done) {
+    // No picture box is open, so every run downloads.
+    ImageRequestAsync::getImage(at.files + QStringLiteral("/img/m.png"), context,
+                                [done](const ImageRequestAsync::Result& result) {
+                                    done(result.ok() && !result.image.isNull());
+                                });
+}
+
+// Accepted once the engine knows the video's length, which it reads from the stream's bytes.
+void player(const Endpoint& at, const Fixture&, QObject* context, std::function<void(bool)> done) {
+    auto* engine = new MpvPlayer(context);
+    auto answered = std::make_shared<bool>(false);
+    const auto finish = [engine, answered, done](bool accepted) {
+        if (*answered)
+            return;
+        *answered = true;
+        done(accepted);
+        engine->deleteLater();
+    };
+    QObject::connect(engine, &MpvPlayer::durationChanged, engine, [finish](qint64 ms) {
+        if (ms > 0)
+            finish(true);
+    });
+    QObject::connect(engine, &MpvPlayer::errorOccurred, engine, [finish](int) { finish(false); });
+    engine->open(at.files + QStringLiteral("/video/demo.mp4"));
+}
+#endif
+
 const std::vector<std::pair<const char*, ClientRun>>& clients() {
     static const std::vector<std::pair<const char*, ClientRun>> all{
         {"api post", apiPost},
@@ -121,6 +159,10 @@ const std::vector<std::pair<const char*, ClientRun>>& clients() {
         {"video upload", videoUpload},
         {"pre-signed put", presignedPut},
         {"download", download},
+#ifdef VEXA_TLS_MATRIX_FRAME
+        {"picture", picture},
+        {"player", player},
+#endif
     };
     return all;
 }
@@ -178,6 +220,10 @@ private slots:
         QVERIFY(m_box);
         LineSelection::setConnectivitySource([] { return LineSelection::Connectivity::Connected; });
         m_server->putFile("/pkg/m.bin", std::string(100000, 'p'), "application/octet-stream");
+#ifdef VEXA_TLS_MATRIX_FRAME
+        ImageTest::serve(*m_server, "/img/m.png",
+                         ImageTest::encipher(ImageTest::png(QSize(40, 30), Qt::darkCyan)));
+#endif
 
         const Json& config = m_server->fixtures().get("config")["config"];
         m_fixture = {m_box.get(), m_dir.path(), q(config["upload_img_key"].get<std::string>()),
