@@ -131,7 +131,7 @@ void picture(const Endpoint& at, const Fixture&, QObject* context, std::function
                                 });
 }
 
-// Accepted once the engine knows the video's length, which it reads from the stream's bytes.
+// Accepted once the engine has opened the stream, which takes its first bytes.
 void player(const Endpoint& at, const Fixture&, QObject* context, std::function<void(bool)> done) {
     auto* engine = new MpvPlayer(context);
     auto answered = std::make_shared<bool>(false);
@@ -142,8 +142,10 @@ void player(const Endpoint& at, const Fixture&, QObject* context, std::function<
         done(accepted);
         engine->deleteLater();
     };
-    QObject::connect(engine, &MpvPlayer::durationChanged, engine, [finish](qint64 ms) {
-        if (ms > 0)
+    // Without a picture surface the engine ends the file after opening it; it has read the
+    // stream's header by then.
+    QObject::connect(engine, &MpvPlayer::playingChanged, engine, [finish](bool playing) {
+        if (playing)
             finish(true);
     });
     QObject::connect(engine, &MpvPlayer::errorOccurred, engine, [finish](int) { finish(false); });
