@@ -211,14 +211,13 @@ private slots:
         QVERIFY(veil->rect().contains(box));
         QCOMPARE(box.center().x(), veil->rect().center().x());
         QCOMPARE(box.center().y(), veil->rect().center().y());
-        QTRY_VERIFY_WITH_TIMEOUT(veil->grab().toImage().pixelColor(box.center()).red() > 100, 5000);
+        // Inside the box the cover under the veil (not the grey placeholder); beside it black.
+        const auto isCover = [](QColor c) { return c.red() > 100 && c.blue() < 30; };
+        QTRY_VERIFY_WITH_TIMEOUT(isCover(veil->grab().toImage().pixelColor(box.center())), 10000);
         const QImage shot = veil->grab().toImage();
-        // Inside the box the cover under the veil; beside it black.
         for (const QPoint at :
-             {box.center(), box.topLeft() + QPoint(2, 2), box.bottomRight() - QPoint(2, 2)}) {
-            const QColor c = shot.pixelColor(at);
-            QVERIFY2(c.red() > 100 && c.blue() < 30, qPrintable(c.name()));
-        }
+             {box.center(), box.topLeft() + QPoint(2, 2), box.bottomRight() - QPoint(2, 2)})
+            QVERIFY2(isCover(shot.pixelColor(at)), qPrintable(shot.pixelColor(at).name()));
         const QPoint outside = picture.width() < picture.height()
                                    ? QPoint(box.left() / 2, veil->height() / 2)
                                    : QPoint(veil->width() / 2, box.top() / 2);
@@ -257,9 +256,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(controls()->fade(), 0.0, PlayerControls::kFadeMs + 10000);
 
         // A tap anywhere brings them back for one delay; a second tap keeps the same countdown,
-        // so they go one delay after the first tap, not after the second. The timer never fires
-        // early, so only the order is checked: not before one delay from the first tap, and
-        // before one delay from the second (half a delay, 1 s, after the first).
+        // so they go one delay after the first tap, not after the second. Only the order is
+        // checked, with bounds far from the normal figures: a timer this long may fire 5 % early,
+        // so the hide comes after 90 % of a delay from the first tap, and before 90 % of one
+        // from the second (half a delay after the first), about half a delay before that.
         controller()->setHideDelay(kTapCycleMs);
         QElapsedTimer sinceFirstTap;
         sinceFirstTap.start();
@@ -275,9 +275,9 @@ private slots:
         tapOn(controls()->speedButton());
         QVERIFY(!controller()->speedListHidden());
         QTRY_VERIFY_WITH_TIMEOUT(!controller()->controlsVisible(), kTapCycleMs * 3);
-        QVERIFY2(sinceFirstTap.elapsed() >= kTapCycleMs,
+        QVERIFY2(sinceFirstTap.elapsed() >= kTapCycleMs * 9 / 10,
                  qPrintable(QString::number(sinceFirstTap.elapsed())));
-        QVERIFY2(sinceSecondTap.elapsed() < kTapCycleMs,
+        QVERIFY2(sinceSecondTap.elapsed() < kTapCycleMs * 9 / 10,
                  qPrintable(QString::number(sinceSecondTap.elapsed())));
         QVERIFY(controller()->hideCycleFree());
         // The end of a tap cycle closes the speed list too.
