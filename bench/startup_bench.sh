@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Start-up benchmark: process start to the first painted frame, and the resident memory two
-# seconds after that frame, for the client (against the stand-in, from a fresh home each run) and
-# for a bare Qt window of the same size that this script builds. Runs under Xvfb when there is no
-# display.
+# Start-up benchmark: process start to the first painted frame, the resident memory two seconds
+# after that frame and ten seconds after it (the shell is up with its pop-ups by then), for the
+# client (against the stand-in, from a fresh home each run) and for a bare Qt window of the same
+# size that this script builds: a list of 100 rows of Chinese text in the client's CJK face. It
+# also lists what of the player's and the web page's libraries (libmpv, FFmpeg, an OpenGL driver,
+# Qt WebEngine) the client has mapped two seconds after its first frame: the start path should
+# load none of them. Runs under Xvfb when there is no display.
 #   RUNS=N (default 7)   VEXA_BUILD_DIR (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,7 +47,7 @@ done
 lines=$(sed -n 's/.*"lines":\[\([^]]*\)\].*/\1/p' "$work/addresses.json" | tr -d '"')
 [ -n "$lines" ] || { echo "startup_bench: the stand-in did not start" >&2; exit 1; }
 
-# One run: prints "<ms to first frame> <RSS KiB 2 s later> <peak RSS KiB>".
+# One run: prints "<ms to first frame> <RSS KiB 2 s later> <RSS KiB 10 s later> <peak RSS KiB>".
 measure() {
     local name=$1
     shift
@@ -72,35 +75,51 @@ measure() {
         return 1
     fi
     sleep 2
-    local rss
-    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+    local rss2 rss10
+    rss2=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+    # The libraries that only the player or the web page need, as mapped now.
+    grep -oE '[^/ ]*(libmpv|libav[a-z]*|libsw[a-z]*|libpostproc|libGLX_mesa|libEGL_mesa|_dri|libLLVM|libQt6WebEngine[A-Za-z]*)[^/ ]*$' \
+        "/proc/$pid/maps" | sort -u >>"$work/$name.maps" || true
+    sleep 8
+    rss10=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
     kill "$pid"
     wait "$timer" 2>/dev/null || true
-    echo "$((frame - start)) $rss $(tail -n1 "$timing")"
+    echo "$((frame - start)) $rss2 $rss10 $(tail -n1 "$timing")"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 : >"$work/client.runs"
 : >"$work/bare.runs"
+: >"$work/client.maps"
 for i in $(seq 1 "$runs"); do
     measure client "$build/src/app/orvane" >>"$work/client.runs"
     measure bare "$bare" >>"$work/bare.runs"
 done
 
 report() {
-    local file=$1
-    echo "$(cut -d' ' -f1 "$file" | median) $(cut -d' ' -f2 "$file" | median) $(cut -d' ' -f3 "$file" | median)"
+    local file=$1 field
+    for field in 1 2 3 4; do
+        printf '%s ' "$(cut -d' ' -f"$field" "$file" | median)"
+    done
+    echo
 }
-read -r c_ms c_rss c_peak <<<"$(report "$work/client.runs")"
-read -r b_ms b_rss b_peak <<<"$(report "$work/bare.runs")"
+read -r c_ms c_rss c_rss10 c_peak <<<"$(report "$work/client.runs")"
+read -r b_ms b_rss b_rss10 b_peak <<<"$(report "$work/bare.runs")"
 
-awk -v runs="$runs" -v cores="$(nproc)" -v cm="$c_ms" -v cr="$c_rss" -v cp="$c_peak" \
-    -v bm="$b_ms" -v br="$b_rss" -v bp="$b_peak" 'BEGIN {
-    printf "Start-up, median of %d runs on %d cores:\n", runs, cores
-    printf "%-12s %18s %18s %16s\n", "", "first frame (ms)", "RSS at +2 s (MiB)", "peak RSS (MiB)"
-    printf "%-12s %18d %18.1f %16.1f\n", "client", cm, cr / 1024, cp / 1024
-    printf "%-12s %18d %18.1f %16.1f\n", "bare window", bm, br / 1024, bp / 1024
-    printf "%-12s %18.2f %18.2f %16.2f\n", "ratio", cm / bm, cr / br, cp / bp
+awk -v runs="$runs" -v cores="$(nproc)" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
+    -v cm="$c_ms" -v cr="$c_rss" -v cr10="$c_rss10" -v cp="$c_peak" \
+    -v bm="$b_ms" -v br="$b_rss" -v br10="$b_rss10" -v bp="$b_peak" 'BEGIN {
+    printf "Start-up, median of %d runs on %d cores (load average %s at the end):\n", runs, cores, load
+    printf "%-12s %17s %18s %19s %15s\n", "", "first frame (ms)", "RSS at +2 s (MiB)", "RSS at +10 s (MiB)", "peak RSS (MiB)"
+    printf "%-12s %17d %18.1f %19.1f %15.1f\n", "client", cm, cr / 1024, cr10 / 1024, cp / 1024
+    printf "%-12s %17d %18.1f %19.1f %15.1f\n", "bare window", bm, br / 1024, br10 / 1024, bp / 1024
+    printf "%-12s %17.2f %18.2f %19.2f %15.2f\n", "ratio", cm / bm, cr / br, cr10 / br10, cp / bp
     print "Targets: first frame at most 2x the bare window, memory at most 1.5x."
 }'
+if [ -s "$work/client.maps" ]; then
+    echo "Mapped by the client 2 s after its first frame (should be none):"
+    sort -u "$work/client.maps" | sed 's/^/  /'
+else
+    echo "Mapped by the client 2 s after its first frame: no libmpv, FFmpeg, OpenGL driver or Qt WebEngine."
+fi

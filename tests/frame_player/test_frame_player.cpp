@@ -1,20 +1,31 @@
 // The video player against the stand-in's demo videos over real TLS: first frame, the controls'
-// hide cycle, seeking, speeds, keys, the end and replay, and the error view for streams that
-// must not play.
+// hide cycle, seeking, speeds, keys, the end and replay, the error view for streams that must not
+// play and for a machine without libmpv, and the cover's place in the still views.
+//
+// The picture needs OpenGL, which the offscreen platform lacks: run under a display (scripts/test
+// runs this test under xvfb-run). Without one the rows that need a picture are skipped, except in
+// CI (CI=true), where a skipped refusal row fails.
+#include "../frame_images/image_test_support.h"
+#include "images/image_cache.h"
+#include "images/netimage_tool.h"
 #include "net_test_support.h"
 #include "player/command_controller.h"
+#include "player/mpv_api.h"
 #include "player/mpv_player.h"
 #include "player/player_controls.h"
+#include "player/player_veil.h"
 #include "player/seek_bar.h"
 #include "player/short_vlc_player.h"
 #include "player/speed_list.h"
 #include "player/video_surface.h"
 #include "widgets/tap_box.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QTest>
 
 using namespace NetTest;
@@ -24,6 +35,9 @@ namespace {
 
 constexpr int kFrameWaitMs = 30000;
 constexpr int kHideMs = 600;
+// The tap cycle's delay, long enough that "one delay after the first tap" and "one delay after
+// the second" lie far apart even on a loaded machine.
+constexpr int kTapCycleMs = 2000;
 
 // Delivers a click where a person would: to the widget under the point.
 void tapAt(QWidget* top, QPoint pos) {
@@ -47,6 +61,17 @@ bool glAvailable() {
 }
 
 } // namespace
+
+// A row that needs a picture on screen is skipped without OpenGL, saying so; a refusal row
+// (`security`) fails instead in CI (CI=true), where a skipped check would pass unseen.
+#define REQUIRE_GL(security)                                                                       \
+    do {                                                                                           \
+        if (!m_gl) {                                                                               \
+            if ((security) && qgetenv("CI") == "true")                                             \
+                QFAIL("a refusal row cannot run: no OpenGL context on this display");              \
+            QSKIP("needs an OpenGL context: run under a display (xvfb-run)");                      \
+        }                                                                                          \
+    } while (false)
 
 class TestFramePlayer : public QObject {
     Q_OBJECT
@@ -116,6 +141,89 @@ private slots:
         QCOMPARE(CommandController::timeText(ms), text);
     }
 
+    // Without libmpv the player shows its error view at once, makes no OpenGL surface and does
+    // not crash; a player made afterwards with the library plays again.
+    void withoutLibmpvShowsTheError() {
+        MpvApi::setLibraryName(QStringLiteral("/nonexistent/libmpv-absent.so"));
+        openPlayer(video("/video/demo.mp4"));
+        const bool shown = waitForView(View::Error, 10000);
+        MpvApi::setLibraryName(QStringLiteral("mpv"));
+        QVERIFY(shown);
+        QVERIFY(controller()->error());
+        QVERIFY(!controller()->surface());
+        QVERIFY(!m_player->player()->handle());
+        QVERIFY(m_player->findChildren<QOpenGLWidget*>().isEmpty());
+        const QList<QLabel*> labels = controller()->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel* l) {
+            return l->isVisible() && l->text() == CommandController::errorText();
+        }));
+        // Keys and taps on a player without an engine do nothing.
+        QTest::keyClick(controller(), Qt::Key_Space);
+        controller()->replay();
+        delete m_player;
+        openPlayer(video("/video/demo.mp4"));
+        QVERIFY(m_player->player()->handle());
+    }
+
+    void coverBox_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QRect>("box");
+        QTest::newRow("portrait in landscape")
+            << QSize(300, 600) << QSize(800, 450) << QRect(287, 0, 225, 450);
+        QTest::newRow("landscape in portrait")
+            << QSize(600, 300) << QSize(450, 800) << QRect(0, 287, 450, 225);
+        QTest::newRow("same proportions")
+            << QSize(160, 90) << QSize(800, 450) << QRect(0, 0, 800, 450);
+        QTest::newRow("small picture enlarged")
+            << QSize(20, 40) << QSize(800, 450) << QRect(287, 0, 225, 450);
+        QTest::newRow("size unknown") << QSize() << QSize(800, 450) << QRect(0, 0, 800, 450);
+    }
+
+    void coverBox() {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, area);
+        QFETCH(QRect, box);
+        QCOMPARE(PlayerVeil::coverBox(picture, area), box);
+    }
+
+    // The still views (loading, completed, error) draw the cover contained and centred: the
+    // whole of a portrait cover is inside the area, on black at the sides.
+    void stillViewsCentreTheCover_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::newRow("portrait") << QSize(90, 160);
+        QTest::newRow("landscape") << QSize(320, 90);
+    }
+
+    void stillViewsCentreTheCover() {
+        QFETCH(QSize, picture);
+        const std::string path = "/img/cover-" + std::to_string(picture.width()) + ".png";
+        const QString cover = ImageTest::serve(
+            *m_server, path, ImageTest::encipher(ImageTest::png(picture, QColor(0xFF, 0xC0, 0))));
+        QWidget window;
+        window.resize(800, 450);
+        auto* veil = new PlayerVeil(cover, nullptr, &window);
+        veil->setGeometry(window.rect());
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!veil->cover()->isLoading(), 10000);
+        const QRect box = PlayerVeil::coverBox(picture, veil->size());
+        QCOMPARE(veil->cover()->geometry(), box);
+        QVERIFY(veil->rect().contains(box));
+        QCOMPARE(box.center().x(), veil->rect().center().x());
+        QCOMPARE(box.center().y(), veil->rect().center().y());
+        // Inside the box the cover under the veil (not the grey placeholder); beside it black.
+        const auto isCover = [](QColor c) { return c.red() > 100 && c.blue() < 30; };
+        QTRY_VERIFY_WITH_TIMEOUT(isCover(veil->grab().toImage().pixelColor(box.center())), 10000);
+        const QImage shot = veil->grab().toImage();
+        for (const QPoint at :
+             {box.center(), box.topLeft() + QPoint(2, 2), box.bottomRight() - QPoint(2, 2)})
+            QVERIFY2(isCover(shot.pixelColor(at)), qPrintable(shot.pixelColor(at).name()));
+        const QPoint outside = picture.width() < picture.height()
+                                   ? QPoint(box.left() / 2, veil->height() / 2)
+                                   : QPoint(veil->width() / 2, box.top() / 2);
+        QCOMPARE(shot.pixelColor(outside).rgb(), QColor(Qt::black).rgb());
+    }
+
     void startsOnTheLoadingView() {
         openPlayer(video("/video/demo.mp4"));
         QCOMPARE(controller()->view(), View::Loading);
@@ -131,8 +239,7 @@ private slots:
     }
 
     void playsOverHttps() {
-        if (!m_gl)
-            QSKIP("needs an OpenGL context");
+        REQUIRE_GL(false);
         QFETCH(QString, path);
         openPlayer(video(path.toUtf8().constData()));
         QVERIFY(waitForView(View::Controls));
@@ -145,33 +252,40 @@ private slots:
         QCOMPARE(controls()->centreIcon(), QStringLiteral("ov_player_pause"));
 
         // The controls go a hide delay after the first frame, fading out.
-        QTRY_VERIFY_WITH_TIMEOUT(!controller()->controlsVisible(), kHideMs + 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(controls()->fade(), 0.0, PlayerControls::kFadeMs + 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller()->controlsVisible(), kHideMs + 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(controls()->fade(), 0.0, PlayerControls::kFadeMs + 10000);
 
         // A tap anywhere brings them back for one delay; a second tap keeps the same countdown,
-        // so they go one delay after the first tap, not after the second.
+        // so they go one delay after the first tap, not after the second. Only the order is
+        // checked, with bounds far from the normal figures: a timer this long may fire 5 % early,
+        // so the hide comes after 90 % of a delay from the first tap, and before 90 % of one
+        // from the second (half a delay after the first), about half a delay before that.
+        controller()->setHideDelay(kTapCycleMs);
         QElapsedTimer sinceFirstTap;
         sinceFirstTap.start();
         tapAt(controller(), controller()->rect().center());
         QVERIFY(controller()->controlsVisible());
         QVERIFY(!controller()->hideCycleFree());
-        QTest::qWait(kHideMs * 2 / 3);
+        QTest::qWait(kTapCycleMs / 2);
+        QElapsedTimer sinceSecondTap;
+        sinceSecondTap.start();
         tapAt(controller(), QPoint(controller()->width() / 2, controller()->height() - 50));
         QVERIFY(controller()->controlsVisible());
         QVERIFY(!controller()->hideCycleFree());
         tapOn(controls()->speedButton());
         QVERIFY(!controller()->speedListHidden());
-        QTRY_VERIFY_WITH_TIMEOUT(!controller()->controlsVisible(), kHideMs * 3);
-        QVERIFY2(sinceFirstTap.elapsed() < kHideMs * 5 / 3 - 50,
+        QTRY_VERIFY_WITH_TIMEOUT(!controller()->controlsVisible(), kTapCycleMs * 3);
+        QVERIFY2(sinceFirstTap.elapsed() >= kTapCycleMs * 9 / 10,
                  qPrintable(QString::number(sinceFirstTap.elapsed())));
+        QVERIFY2(sinceSecondTap.elapsed() < kTapCycleMs * 9 / 10,
+                 qPrintable(QString::number(sinceSecondTap.elapsed())));
         QVERIFY(controller()->hideCycleFree());
         // The end of a tap cycle closes the speed list too.
         QVERIFY(controller()->speedListHidden());
     }
 
     void seekAndSpeeds() {
-        if (!m_gl)
-            QSKIP("needs an OpenGL context");
+        REQUIRE_GL(false);
         openPlayer(video("/video/demo.mp4"));
         QVERIFY(waitForView(View::Controls));
         QTRY_VERIFY_WITH_TIMEOUT(controller()->duration() > 1000, 10000);
@@ -214,8 +328,7 @@ private slots:
     }
 
     void keys() {
-        if (!m_gl)
-            QSKIP("needs an OpenGL context");
+        REQUIRE_GL(false);
         openPlayer(video("/video/demo.mp4"));
         QVERIFY(waitForView(View::Controls));
         QTRY_VERIFY_WITH_TIMEOUT(controller()->playing(), 10000);
@@ -237,8 +350,7 @@ private slots:
     }
 
     void endAndReplay() {
-        if (!m_gl)
-            QSKIP("needs an OpenGL context");
+        REQUIRE_GL(false);
         openPlayer(video("/video/demo.mp4"));
         QVERIFY(waitForView(View::Controls));
         QTRY_VERIFY_WITH_TIMEOUT(controller()->duration() > 1000, 10000);
@@ -262,8 +374,7 @@ private slots:
     }
 
     void streamsThatMustNotPlay() {
-        if (!m_gl)
-            QSKIP("needs an OpenGL context");
+        REQUIRE_GL(true);
         QFETCH(QString, which);
         QString url;
         if (which == "refused")
@@ -298,9 +409,30 @@ private slots:
         }
     }
 
+    // Moving the player to another window replaces its OpenGL context: the renderer goes with
+    // the old one and is made again on the new one, and the picture comes back.
+    void movedToAnotherWindow() {
+        REQUIRE_GL(false);
+        openPlayer(video("/video/hls/index.m3u8"));
+        QVERIFY(waitForView(View::Controls));
+        QPointer<VideoSurface> surface = controller()->surface();
+        QWidget other;
+        other.resize(640, 360);
+        m_player->setParent(&other);
+        m_player->setGeometry(other.rect());
+        m_player->show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QTRY_VERIFY_WITH_TIMEOUT(surface && surface->isReady() && surface->hasFrame(),
+                                 kFrameWaitMs);
+        m_window.reset();
+        QVERIFY(surface);
+        delete m_player;
+        QVERIFY(surface.isNull());
+    }
+
     void closingWhilePlaying() {
-        if (!m_gl)
-            QSKIP("needs an OpenGL context");
+        REQUIRE_GL(false);
         openPlayer(video("/video/hls/index.m3u8"));
         QVERIFY(waitForView(View::Controls));
         QPointer<VideoSurface> surface = controller()->surface();
@@ -312,5 +444,13 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFramePlayer)
+int main(int argc, char** argv) {
+    // Under a display every row runs; without one the offscreen platform runs those that need no
+    // picture.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestFramePlayer test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_frame_player.moc"

@@ -3,9 +3,12 @@
 // CA the client does not trust. Only the good one may be accepted; a refusal reaches the caller
 // once, as a null result (or onFail), and nothing reaches the stand-in's handlers.
 //
-// Joining the matrix: a later client (the image pipeline, the player) adds one
-// function of the `ClientRun` shape that sends one request to the endpoint it is given and says
-// whether it got an answer, and one line to `clients()`. Every certificate row then runs
+// The image pipeline and the player are in the matrix when the frame is built; the player's row
+// needs no display (the engine fetches and demuxes without a picture surface).
+//
+// Joining the matrix: a later client adds one function of the `ClientRun` shape
+// that sends one request to the endpoint it is given and says whether it got an answer, and one
+// line to `clients()`. Every certificate row then runs
 // against it; a new kind of certificate is one more entry in `certificates()`.
 #include "../core_net/net_test_support.h"
 
@@ -13,6 +16,12 @@
 #include "net/http_client.h"
 #include "net/line_selection.h"
 #include "net/network_http.h"
+
+#ifdef VEXA_TLS_MATRIX_FRAME
+#include "../frame_images/image_test_support.h"
+#include "images/image_request_async.h"
+#include "player/mpv_player.h"
+#endif
 
 #include <QDateTime>
 #include <QFile>
@@ -140,6 +149,37 @@ void webPage(const Endpoint& at, const Fixture&, QObject* context, std::function
 }
 #endif
 
+#ifdef VEXA_TLS_MATRIX_FRAME
+void picture(const Endpoint& at, const Fixture&, QObject* context, std::function<void(bool)> done) {
+    // No picture box is open, so every run downloads.
+    ImageRequestAsync::getImage(at.files + QStringLiteral("/img/m.png"), context,
+                                [done](const ImageRequestAsync::Result& result) {
+                                    done(result.ok() && !result.image.isNull());
+                                });
+}
+
+// Accepted once the engine has opened the stream, which takes its first bytes.
+void player(const Endpoint& at, const Fixture&, QObject* context, std::function<void(bool)> done) {
+    auto* engine = new MpvPlayer(context);
+    auto answered = std::make_shared<bool>(false);
+    const auto finish = [engine, answered, done](bool accepted) {
+        if (*answered)
+            return;
+        *answered = true;
+        done(accepted);
+        engine->deleteLater();
+    };
+    // Without a picture surface the engine ends the file after opening it; it has read the
+    // stream's header by then.
+    QObject::connect(engine, &MpvPlayer::playingChanged, engine, [finish](bool playing) {
+        if (playing)
+            finish(true);
+    });
+    QObject::connect(engine, &MpvPlayer::errorOccurred, engine, [finish](int) { finish(false); });
+    engine->open(at.files + QStringLiteral("/video/demo.mp4"));
+}
+#endif
+
 const std::vector<std::pair<const char*, ClientRun>>& clients() {
     static const std::vector<std::pair<const char*, ClientRun>> all{
         {"api post", apiPost},
@@ -150,6 +190,10 @@ const std::vector<std::pair<const char*, ClientRun>>& clients() {
         {"download", download},
 #ifdef VEXA_WEB_ROW
         {"web page", webPage},
+#endif
+#ifdef VEXA_TLS_MATRIX_FRAME
+        {"picture", picture},
+        {"player", player},
 #endif
     };
     return all;
@@ -223,6 +267,10 @@ private slots:
                                     q(m_server->caFile())}),
                  0);
         qputenv("HOME", m_dir.path().toUtf8());
+#endif
+#ifdef VEXA_TLS_MATRIX_FRAME
+        ImageTest::serve(*m_server, "/img/m.png",
+                         ImageTest::encipher(ImageTest::png(QSize(40, 30), Qt::darkCyan)));
 #endif
 
         const Json& config = m_server->fixtures().get("config")["config"];

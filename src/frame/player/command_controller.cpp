@@ -208,6 +208,9 @@ void CommandController::refresh() {
             view = View::Error;
         else
             view = View::Controls;
+    } else if (!m_surface && m_error) {
+        // The player could not start, so no surface will come.
+        view = View::Error;
     }
     m_view = view;
     m_loading->setVisible(view == View::Loading);

@@ -1,5 +1,7 @@
 #include "player/mpv_player.h"
 
+#include "player/mpv_api.h"
+
 #include "net/http_client.h"
 #include "net/tls_settings.h"
 
@@ -7,8 +9,6 @@
 #include <QSslCertificate>
 #include <QTemporaryFile>
 #include <QUrl>
-
-#include <mpv/client.h>
 
 #include <algorithm>
 #include <clocale>
@@ -52,13 +52,16 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     // The toolkit sets the numeric locale from the system; libmpv refuses to start unless it
     // reads numbers the C way.
     std::setlocale(LC_NUMERIC, "C");
-    m_mpv = mpv_create();
+    m_api = MpvApi::get();
+    if (!m_api)
+        return;
+    m_mpv = m_api->create();
     if (!m_mpv) {
         qCWarning(lcPlayer) << "libmpv could not be created";
         return;
     }
     const auto option = [this](const char* name, const QByteArray& value) {
-        if (mpv_set_option_string(m_mpv, name, value.constData()) < 0)
+        if (m_api->set_option_string(m_mpv, name, value.constData()) < 0)
             qCWarning(lcPlayer) << "option refused:" << name;
     };
     option("config", "no");
@@ -76,21 +79,21 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     option("tls-verify", "yes");
     if (const QString bundle = caBundle(); !bundle.isEmpty())
         option("tls-ca-file", bundle.toUtf8());
-    if (mpv_initialize(m_mpv) < 0) {
+    if (m_api->initialize(m_mpv) < 0) {
         qCWarning(lcPlayer) << "libmpv could not be initialised";
-        mpv_terminate_destroy(m_mpv);
+        m_api->terminate_destroy(m_mpv);
         m_mpv = nullptr;
         return;
     }
-    mpv_observe_property(m_mpv, kPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, kEof, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, kCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, kWidth, "dwidth", MPV_FORMAT_INT64);
-    mpv_observe_property(m_mpv, kHeight, "dheight", MPV_FORMAT_INT64);
+    m_api->observe_property(m_mpv, kPause, "pause", MPV_FORMAT_FLAG);
+    m_api->observe_property(m_mpv, kEof, "eof-reached", MPV_FORMAT_FLAG);
+    m_api->observe_property(m_mpv, kCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    m_api->observe_property(m_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    m_api->observe_property(m_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    m_api->observe_property(m_mpv, kWidth, "dwidth", MPV_FORMAT_INT64);
+    m_api->observe_property(m_mpv, kHeight, "dheight", MPV_FORMAT_INT64);
     // Runs on libmpv's own threads: only a queued call back to this thread is safe there.
-    mpv_set_wakeup_callback(
+    m_api->set_wakeup_callback(
         m_mpv,
         [](void* self) {
             QMetaObject::invokeMethod(static_cast<MpvPlayer*>(self), &MpvPlayer::drainEvents,
@@ -103,8 +106,8 @@ MpvPlayer::~MpvPlayer() {
     emit aboutToDestroy();
     if (!m_mpv)
         return;
-    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-    mpv_terminate_destroy(m_mpv);
+    m_api->set_wakeup_callback(m_mpv, nullptr, nullptr);
+    m_api->terminate_destroy(m_mpv);
 }
 
 void MpvPlayer::command(std::initializer_list<const char*> args) {
@@ -112,7 +115,7 @@ void MpvPlayer::command(std::initializer_list<const char*> args) {
         return;
     std::vector<const char*> argv(args);
     argv.push_back(nullptr);
-    mpv_command_async(m_mpv, 0, argv.data());
+    m_api->command_async(m_mpv, 0, argv.data());
 }
 
 void MpvPlayer::open(const QString& url) {
@@ -130,12 +133,12 @@ void MpvPlayer::open(const QString& url) {
 
 void MpvPlayer::play() {
     if (m_mpv)
-        mpv_set_property_string(m_mpv, "pause", "no");
+        m_api->set_property_string(m_mpv, "pause", "no");
 }
 
 void MpvPlayer::pause() {
     if (m_mpv)
-        mpv_set_property_string(m_mpv, "pause", "yes");
+        m_api->set_property_string(m_mpv, "pause", "yes");
 }
 
 void MpvPlayer::playOrPause() {
@@ -153,13 +156,13 @@ void MpvPlayer::seek(qint64 ms) {
 
 void MpvPlayer::setRate(double rate) {
     if (m_mpv)
-        mpv_set_property(m_mpv, "speed", MPV_FORMAT_DOUBLE, &rate);
+        m_api->set_property(m_mpv, "speed", MPV_FORMAT_DOUBLE, &rate);
 }
 
 double MpvPlayer::rate() const {
     double value = 1.0;
     if (m_mpv)
-        mpv_get_property(m_mpv, "speed", MPV_FORMAT_DOUBLE, &value);
+        m_api->get_property(m_mpv, "speed", MPV_FORMAT_DOUBLE, &value);
     return value;
 }
 
@@ -179,7 +182,7 @@ void MpvPlayer::setLoaded(bool loaded) {
 
 void MpvPlayer::drainEvents() {
     while (m_mpv) {
-        mpv_event* event = mpv_wait_event(m_mpv, 0);
+        mpv_event* event = m_api->wait_event(m_mpv, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         switch (event->event_id) {
@@ -195,14 +198,14 @@ void MpvPlayer::drainEvents() {
             auto* end = static_cast<mpv_event_end_file*>(event->data);
             setLoaded(false);
             if (end->reason == MPV_END_FILE_REASON_ERROR) {
-                qCWarning(lcPlayer) << "playback failed:" << mpv_error_string(end->error);
+                qCWarning(lcPlayer) << "playback failed:" << m_api->error_string(end->error);
                 emit errorOccurred(end->error);
             }
             break;
         }
         case MPV_EVENT_COMMAND_REPLY:
             if (event->error < 0)
-                qCDebug(lcPlayer) << "command failed:" << mpv_error_string(event->error);
+                qCDebug(lcPlayer) << "command failed:" << m_api->error_string(event->error);
             break;
         default:
             break;

@@ -6,6 +6,7 @@
 #include <QString>
 
 struct mpv_handle;
+struct MpvApi;
 
 Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 
@@ -21,8 +22,11 @@ public:
     explicit MpvPlayer(QObject* parent = nullptr);
     ~MpvPlayer() override;
 
-    /// Null when libmpv could not be started; every operation then does nothing.
+    /// Null when libmpv could not be loaded or started; every operation then does nothing, and
+    /// `open` reports `MPV_ERROR_UNINITIALIZED`.
     mpv_handle* handle() const { return m_mpv; }
+    /// libmpv's functions; null when the library could not be loaded.
+    const MpvApi* api() const { return m_api; }
 
     /// Opens a playlist of the one address at index 0 and starts playback.
     void open(const QString& url);
@@ -65,6 +69,7 @@ private:
     void setLoaded(bool loaded);
     void command(std::initializer_list<const char*> args);
 
+    const MpvApi* m_api = nullptr;
     mpv_handle* m_mpv = nullptr;
     QString m_url;
     bool m_loaded = false;

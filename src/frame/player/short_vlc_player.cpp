@@ -44,6 +44,12 @@ ShortVLCPlayer::~ShortVLCPlayer() {
 }
 
 void ShortVLCPlayer::start() {
+    if (!m_player->handle()) {
+        // Without libmpv there is nothing to draw: no OpenGL surface is made, and the refusal
+        // of the address brings up the error view.
+        m_player->open(m_url);
+        return;
+    }
     auto* surface = new VideoSurface(m_player);
     connect(
         surface, &VideoSurface::ready, m_player, [this] { m_player->open(m_url); },

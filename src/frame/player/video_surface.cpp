@@ -1,11 +1,9 @@
 #include "player/video_surface.h"
 
+#include "player/mpv_api.h"
 #include "player/mpv_player.h"
 
 #include <QOpenGLContext>
-
-#include <mpv/client.h>
-#include <mpv/render_gl.h>
 
 namespace {
 
@@ -31,11 +29,14 @@ VideoSurface::VideoSurface(MpvPlayer* player, QWidget* parent)
     }
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
         if (m_render)
-            mpv_render_context_report_swap(m_render);
+            m_api->render_context_report_swap(m_render);
     });
 }
 
 VideoSurface::~VideoSurface() {
+    // QOpenGLWidget's destructor destroys the context after this part of the object is gone:
+    // its signal must not reach the handler then.
+    disconnect(m_contextGone);
     freeRenderContext(false);
 }
 
@@ -50,9 +51,11 @@ void VideoSurface::initializeGL() {
         emit failed();
         return;
     }
+    m_api = m_player->api();
     // A context that goes away (the widget moved to another window) takes the renderer with it.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
-            [this] { freeRenderContext(true); });
+    disconnect(m_contextGone);
+    m_contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
+                            [this] { freeRenderContext(true); });
     mpv_opengl_init_params gl{procAddress, nullptr};
     int advanced = 0;
     mpv_render_param params[] = {
@@ -60,14 +63,14 @@ void VideoSurface::initializeGL() {
         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
         {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
         {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_create(&m_render, m_player->handle(), params) < 0) {
+    if (m_api->render_context_create(&m_render, m_player->handle(), params) < 0) {
         qCWarning(lcPlayer) << "no OpenGL renderer for the video";
         m_render = nullptr;
         emit failed();
         return;
     }
     // Called on libmpv's threads: the frame is drawn later, on this one.
-    mpv_render_context_set_update_callback(
+    m_api->render_context_set_update_callback(
         m_render,
         [](void* self) {
             QMetaObject::invokeMethod(static_cast<VideoSurface*>(self), &VideoSurface::onUpdate,
@@ -80,7 +83,7 @@ void VideoSurface::initializeGL() {
 void VideoSurface::onUpdate() {
     if (!m_render)
         return;
-    if (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) {
+    if (m_api->render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) {
         m_framePending = true;
         update();
     }
@@ -96,7 +99,7 @@ void VideoSurface::paintGL() {
     mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                                  {MPV_RENDER_PARAM_FLIP_Y, &flipY},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    mpv_render_context_render(m_render, params);
+    m_api->render_context_render(m_render, params);
     if (m_framePending) {
         m_framePending = false;
         const QSize size = m_player ? m_player->videoSize() : QSize();
@@ -117,8 +120,8 @@ void VideoSurface::freeRenderContext(bool notify) {
         return;
     // libmpv releases its GL objects here, so the widget's context has to be current.
     makeCurrent();
-    mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
-    mpv_render_context_free(m_render);
+    m_api->render_context_set_update_callback(m_render, nullptr, nullptr);
+    m_api->render_context_free(m_render);
     m_render = nullptr;
     doneCurrent();
     if (notify)

@@ -5,6 +5,7 @@
 #include <QSize>
 
 class MpvPlayer;
+struct MpvApi;
 struct mpv_render_context;
 
 /// The picture of a player: libmpv draws each frame into this widget's framebuffer through its
@@ -41,7 +42,9 @@ private:
     void setHasFrame(bool hasFrame);
 
     QPointer<MpvPlayer> m_player;
+    const MpvApi* m_api = nullptr;
     mpv_render_context* m_render = nullptr;
+    QMetaObject::Connection m_contextGone;
     bool m_hasFrame = false;
     bool m_framePending = false;
 };
