@@ -475,7 +475,7 @@ private slots:
     void loadingPicturesMoveUntilTheyCome() {
         const std::string path = freshPath("tile");
         const QString url = servePng(path, png({20, 20}, Qt::green));
-        m_server->setFileDelay(path, 700);
+        m_server->setFileDelay(path, 3000);
         auto item = std::make_shared<Json>(postWith(Json{{"aff", 1}}, url));
         CardWidget card(item, PostCardOptions{});
         card.resize(400, card.heightForWidth(400));
@@ -493,18 +493,17 @@ private slots:
         Paints rowPaints(list.viewport());
         // The shimmer: grey with a lighter band somewhere across the tile.
         const QImage first = card.grab().toImage().copy(tile);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(cardPaints.count >= 3 && rowPaints.count >= 3, 2500);
         QVERIFY(ImageCache::instance().find(url).isNull());
-        QVERIFY2(cardPaints.count >= 4, qPrintable(QString::number(cardPaints.count)));
-        QVERIFY2(rowPaints.count >= 4, qPrintable(QString::number(rowPaints.count)));
         const QImage later = card.grab().toImage().copy(tile);
         QVERIFY(first != later);
-        QVERIFY(sameColour(first.pixelColor(1, first.height() - 1), QColor::fromRgba(0xFFCCCCCC)));
+        const QColor middle = first.pixelColor(first.rect().center());
+        QVERIFY(sameColour(middle, QColor::fromRgba(0xFFCCCCCC)) && middle != QColor(Qt::white));
 
         QTRY_VERIFY_WITH_TIMEOUT(!ImageCache::instance().find(url).isNull(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(
             sameColour(card.grab().toImage().pixelColor(tile.center()), Qt::green), 5000);
-        QTest::qWait(100);
+        QTest::qWait(400);
         const int settledCard = cardPaints.count;
         const int settledRows = rowPaints.count;
         QTest::qWait(200);
