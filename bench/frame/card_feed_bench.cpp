@@ -1,13 +1,17 @@
 // A feed of the program's painted post cards in its list view: the first paint of 10,000 cards
 // against that of 100, the repaint while scrolling, and the memory the 10,000 cards take
-// (pictures aside: with no addresses every picture is its placeholder).
+// (pictures aside: with no addresses every picture is its grey box); then the repaint of the same
+// feed while every picture is still loading, so that each shows its moving placeholder.
 #include "bench_support.h"
 
 #include "cards/utils_cards.h"
+#include "images/image_request_async.h"
 #include "lists/json_list_model.h"
 #include "lists/refresh_list_view.h"
 
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -214,6 +218,80 @@ Figures measureFeed() {
     return out;
 }
 
+struct Loading {
+    std::vector<double> repaint, still;
+    int animationFrames = 0;
+    bool ok() const { return Bench::percentile(repaint, 50) < 4.0; }
+};
+
+// The feed with addresses whose downloads never end: the one worker of the picture pool is kept
+// busy, so every picture on screen stays a placeholder (a shimmer) for the whole run.
+Loading measureLoading() {
+    Loading out;
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QSemaphore release;
+    pool.start([&release] { release.acquire(); });
+    ImageRequestAsync::setPool(&pool);
+    g_noPictures = false;
+    {
+        auto model = std::make_unique<JsonListModel>();
+        model->replace(posts(10000));
+        Feed f = makeFeed();
+        f.view->setModel(model.get());
+        f.window->show();
+        spin([&] { return f.paints() > 0; });
+        spin([&] { return f.view->measuredRows() == model->size(); });
+        // Let the placeholders run a while before the figures.
+        QElapsedTimer settle;
+        settle.start();
+        spin([&] { return settle.elapsed() > 300; });
+        QScrollBar* bar = f.view->verticalScrollBar();
+        for (int step = 0; step < 600; ++step) {
+            QElapsedTimer t;
+            t.start();
+            bar->setValue(bar->value() + 37);
+            f.view->viewport()->repaint();
+            out.repaint.push_back(t.nsecsElapsed() / 1e6);
+        }
+        // On a still screen the placeholders ask for their frames by themselves.
+        const int before = f.frames->paints;
+        QElapsedTimer idle;
+        idle.start();
+        spin([&] { return idle.elapsed() >= 1000; });
+        out.animationFrames = f.frames->paints - before;
+        // What one whole redraw of that screen costs, placeholders at other moments each time.
+        for (int step = 0; step < 60; ++step) {
+            QElapsedTimer t;
+            t.start();
+            f.view->viewport()->repaint();
+            out.still.push_back(t.nsecsElapsed() / 1e6);
+            QElapsedTimer gap;
+            gap.start();
+            spin([&] { return gap.elapsed() >= 7; });
+        }
+        f.window.reset();
+    }
+    g_noPictures = true;
+    pool.clear();
+    release.release();
+    pool.waitForDone();
+    ImageRequestAsync::setPool(nullptr);
+    return out;
+}
+
+void print(const Loading& f) {
+    std::printf("The same feed, every picture still loading (moving placeholders):\n");
+    std::printf("  repaint while scrolling (37 px steps):     median %.2f ms, p95 %.2f ms, max "
+                "%.2f ms (%zu frames)\n",
+                Bench::percentile(f.repaint, 50), Bench::percentile(f.repaint, 95),
+                Bench::maxOf(f.repaint), f.repaint.size());
+    std::printf("  still screen: %d frames drawn in 1 s by the placeholders; a whole redraw: "
+                "median %.2f ms, max %.2f ms\n",
+                f.animationFrames, Bench::percentile(f.still, 50), Bench::maxOf(f.still));
+    std::printf("  target (median repaint under 4 ms): %s\n\n", f.ok() ? "met" : "MISSED");
+}
+
 void print(const char* title, const Figures& f) {
     std::printf("%s; offscreen, window 1138x761; medians of 7 runs:\n", title);
     std::printf("  first paint, rows measured as they came:   100 cards %6.2f ms, 10,000 cards "
@@ -245,5 +323,7 @@ int main(int argc, char** argv) {
 
     const Figures feed = measureFeed();
     print("Feed of the program's post cards (Utils::postModuleUI, variable heights)", feed);
-    return feed.ok() ? 0 : 2;
+    const Loading loading = measureLoading();
+    print(loading);
+    return feed.ok() && loading.ok() ? 0 : 2;
 }

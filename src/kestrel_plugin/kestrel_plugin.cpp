@@ -48,8 +48,11 @@ void KestrelPlugin::registerPlugin(desktop_host::PluginRegistrar* registrar) {
 
     auto plugin = std::make_unique<KestrelPlugin>();
 
-    // The registrar object deletes the plug-in only after the handler is gone, so a plain pointer
-    // is enough.
+    // The handler is kept by the registrar object's messenger, not by the channel (which goes at
+    // the end of this function), and the plug-in by the registrar object itself. Its destructor
+    // deletes the plug-in first and the messenger after it, which takes the handler off the
+    // engine: for the rest of that destructor the handler outlives the plug-in, and the plain
+    // pointer relies on no message being delivered in between.
     channel->setMethodCallHandler(
         [plugin = plugin.get()](const desktop_host::MethodCall& call,
                                 std::unique_ptr<desktop_host::MethodResult> result) {

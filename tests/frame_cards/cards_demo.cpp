@@ -1,6 +1,8 @@
 // A window of article and post cards over the stand-in's demo content, for looking at the cards
 // (and for screenshots under Xvfb). Not part of the program.
-// Usage: cards_demo [articles|posts|sheet] [window height]
+// Usage: cards_demo [articles|posts|sheet] [window height] [--slow MS] [--grab FILE --after MS]
+//   --slow MS: the pictures of the posts are served MS late, so their placeholders show.
+//   --grab FILE: after --after MS (default 1500) the window is saved to FILE and the demo ends.
 #include "cards/utils_cards.h"
 #include "cards/utils_subscript.h"
 #include "cards/utils_views.h"
@@ -44,7 +46,20 @@ template <class Make> QListView* cardList(Make make, JsonListModel* model, QWidg
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("articles");
+    QStringList args = app.arguments().mid(1);
+    auto option = [&args](const QString& name) {
+        const int at = int(args.indexOf(name));
+        if (at < 0 || at + 1 >= args.size())
+            return QString();
+        const QString value = args[at + 1];
+        args.remove(at, 2);
+        return value;
+    };
+    const int slowMs = option(QStringLiteral("--slow")).toInt();
+    const QString grabFile = option(QStringLiteral("--grab"));
+    const QString after = option(QStringLiteral("--after"));
+    const int grabAfterMs = after.isEmpty() ? 1500 : after.toInt();
+    const QString mode = !args.isEmpty() ? args[0] : QStringLiteral("articles");
     Utils::loadJSON();
     // The stand-in serves the pictures; its content is what the cards show.
     StandinServer::Options serverOptions;
@@ -69,7 +84,7 @@ int main(int argc, char** argv) {
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Orvane"));
-    window.resize(1280, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 860);
+    window.resize(1280, args.size() > 1 ? args[1].toInt() : 860);
     ScreenScaler::instance().setScreenSize(window.size());
     ScreenScaler::instance().setDesignSize(window.size());
     window.setObjectName(QStringLiteral("demoWindow"));
@@ -125,6 +140,22 @@ int main(int argc, char** argv) {
                 item["is_fans"] = 1;
                 break;
             }
+        if (slowMs > 0) {
+            const std::string files = server.filesUrl();
+            auto slow = [&](const Json& map, const char* key) {
+                const std::string url = map.is_object() ? map.value(key, std::string()) : "";
+                if (url.rfind(files, 0) == 0)
+                    server.setFileDelay(url.substr(files.size()), slowMs);
+            };
+            for (const Json& item : items) {
+                slow(item["user"], "thumb");
+                slow(item["user"], "thumb_bg");
+                for (const Json& media : item["medias"]) {
+                    slow(media, "media_url");
+                    slow(media, "cover");
+                }
+            }
+        }
         model->replace(std::vector<Json>(items.begin(), items.end()));
         PostCardOptions options;
         options.margin = 15;
@@ -187,5 +218,10 @@ int main(int argc, char** argv) {
 
     outer->addStretch(1);
     window.show();
+    if (!grabFile.isEmpty())
+        QTimer::singleShot(grabAfterMs, &window, [&window, grabFile] {
+            window.grab().save(grabFile);
+            QCoreApplication::quit();
+        });
     return app.exec();
 }

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QTextDocument>
 
 class TestFrameBanners : public QObject {
     Q_OBJECT
@@ -113,6 +114,14 @@ void TestFrameBanners::sheetSwitchesPlansAndSendsShortBalanceToTheCoinPage() {
     QCOMPARE(sheet->selected(), 0);
     QCOMPARE(sheet->balanceLine(), Utils::txt("fbdzxjb").replace("00", "100"));
     QCOMPARE(sheet->buttonText(), Utils::txt("querzf"));
+    // The description and the balance state share one line, the state after a blank.
+    auto* line = sheet->findChild<QLabel*>("sheetBalance");
+    QVERIFY(line);
+    QTextDocument shown;
+    shown.setHtml(line->text());
+    QCOMPARE(shown.toPlainText(), Utils::txt("dyuedesc") + " " + sheet->balanceLine());
+    for (QLabel* other : sheet->findChildren<QLabel*>())
+        QVERIFY(other == line || !other->text().contains(Utils::txt("dyuedesc")));
     QWidget* yearRow = sheet->findChild<QWidget*>("sheetPlan2");
     QVERIFY(yearRow);
     QTest::mouseClick(yearRow, Qt::LeftButton);

@@ -1,5 +1,6 @@
 #include "hook_doubles.h"
 
+#include "cards/card_fields.h"
 #include "cards/club_join.h"
 #include "cards/subscript_sheet.h"
 #include "cards/utils_cards.h"
@@ -11,6 +12,11 @@
 #include <QListView>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
+#include <limits>
+
+Q_DECLARE_METATYPE(Json)
 
 namespace {
 
@@ -87,6 +93,8 @@ private slots:
     void reviewTap();
     void sizeHintsAreCachedUntilTheItemChanges();
     void columnCardsShareARow();
+    void serverNumbers_data();
+    void serverNumbers();
 
 private:
     HookDoubles m_hooks;
@@ -447,6 +455,65 @@ void TestFrameCards::columnCardsShareARow() {
     // The given title style is the one laid out.
     const NewsCard::Layout l = NewsCard::layout(items[0], 700, options);
     QCOMPARE(l.titleLines.lineHeight, QFontMetricsF(StyleTheme::font_black_31_20->font()).height());
+}
+
+void TestFrameCards::serverNumbers_data() {
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<Json>("value");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("integer") << Json(42) << qint64(42);
+    QTest::newRow("fraction cut towards zero") << Json(-2.9) << qint64(-2);
+    QTest::newRow("1e30") << Json(1e30) << kMax;
+    QTest::newRow("-1e30") << Json(-1e30) << kMin;
+    QTest::newRow("2^63") << Json(9223372036854775808.0) << kMax;
+    QTest::newRow("-2^63") << Json(-9223372036854775808.0) << kMin;
+    QTest::newRow("largest double below 2^63")
+        << Json(9223372036854774784.0) << qint64(9223372036854774784LL);
+    QTest::newRow("NaN") << Json(std::nan("")) << qint64(0);
+    QTest::newRow("inf") << Json(inf) << kMax;
+    QTest::newRow("-inf") << Json(-inf) << kMin;
+    QTest::newRow("unsigned past qint64") << Json(std::uint64_t(18446744073709551615ULL)) << kMax;
+    QTest::newRow("number in text") << Json("17") << qint64(17);
+    QTest::newRow("text past qint64") << Json("99999999999999999999") << qint64(0);
+    QTest::newRow("not a number") << Json("abc") << qint64(0);
+    QTest::newRow("null") << Json() << qint64(0);
+    QTest::newRow("list") << Json::array({1}) << qint64(0);
+}
+
+// Whatever number the server sends, reading it is defined and the cards draw it.
+void TestFrameCards::serverNumbers() {
+    QFETCH(Json, value);
+    QFETCH(qint64, expected);
+    QCOMPARE(CardFields::integer(Json{{"n", value}}, "n"), expected);
+
+    Json item = post(3, 4, 3, 0, 900);
+    for (const char* key : {"comment_num", "view_num", "like_num", "is_fans", "is_best", "status"})
+        item[key] = value;
+    item["user"]["post_club_id"] = value;
+    item["user"]["aff"] = value;
+    item["medias"][0]["type"] = value;
+    item["clubs"]["post_club_month"] = value;
+    for (const bool isTime : {false, true}) {
+        PostCardOptions options;
+        options.isTime = isTime;
+        auto shared = std::make_shared<Json>(item);
+        std::unique_ptr<QWidget> card(Utils::postModuleUI(shared, options, m_host.get()));
+        card->resize(600, card->heightForWidth(600));
+        QImage image(card->size(), QImage::Format_ARGB32_Premultiplied);
+        card->render(&image);
+    }
+    // A price past any balance leaves the sheet's arithmetic defined.
+    Json club = item;
+    club["user"]["post_club_month"] = value;
+    qint64 after = -1;
+    const QList<SubscriptSheet::Plan> plans = SubscriptSheet::plans(club);
+    SubscriptSheet sheet(m_host.get(), club, 100,
+                         [&](qint64, const QString&, qint64 balance) { after = balance; });
+    sheet.confirm();
+    if (plans[0].coins <= 100)
+        QVERIFY(after >= 100 - std::max<qint64>(plans[0].coins, 0));
 }
 
 QTEST_MAIN(TestFrameCards)

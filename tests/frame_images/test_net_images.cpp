@@ -3,16 +3,23 @@
 #include "image_test_support.h"
 #include "net_test_support.h"
 
+#include "cards/card_widget.h"
+#include "cards/content_card_delegate.h"
+#include "cards/user_thumb.h"
+#include "cards/utils_cards.h"
+#include "cards/utils_views.h"
 #include "images/image_box.h"
 #include "images/image_cache.h"
 #include "images/image_request_async.h"
 #include "images/net_image_painter.h"
 #include "images/netimage_tool.h"
+#include "lists/json_list_model.h"
 #include "page/worker_pool.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QListView>
+#include <QPainter>
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QTcpServer>
@@ -69,6 +76,47 @@ QByteArray bombPng(quint32 width, quint32 height) {
     const QByteArray zlib = qCompress(rows, 9).mid(4); // without Qt's length prefix
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) +
            chunk("IEND", {});
+}
+
+// A square frame picture: transparent inside, a red border `border` wide.
+QByteArray framePng(int side, int border) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.fillRect(0, 0, side, border, Qt::red);
+    p.fillRect(0, side - border, side, border, Qt::red);
+    p.fillRect(0, 0, border, side, Qt::red);
+    p.fillRect(side - border, 0, border, side, Qt::red);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+Json postWith(const Json& user, const QString& media) {
+    Json medias = Json::array();
+    if (!media.isEmpty())
+        medias.push_back({{"type", 1}, {"media_url", media.toStdString()}});
+    return {{"id", 1}, {"title", "标题"}, {"user", user}, {"medias", medias}};
+}
+
+// Counts the paints of a widget.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+bool sameColour(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+           std::abs(a.blue() - b.blue()) < 40;
 }
 
 } // namespace
@@ -472,6 +520,113 @@ private slots:
         QCOMPARE(painter->image(url, row).pixelColor(2, 2), QColor(Qt::magenta));
         QCOMPARE(requestsFor(*m_server, path), 1);
         QVERIFY(painter->image(QString(), row).isNull());
+    }
+
+    // The failed addresses remembered are bounded: past the bound the oldest goes and may be
+    // tried again, while the latest failures are still left alone.
+    void failedAddressesAreBounded() {
+        ImageCache& cache = ImageCache::instance();
+        cache.setMaximumFailures(3);
+        QSignalSpy failed(&cache, &ImageCache::loadFailed);
+        QStringList urls;
+        for (int i = 0; i < 5; ++i) {
+            urls << QString::fromStdString(m_server->filesUrl() + freshPath("missing"));
+            QVERIFY(cache.load(urls.last(), this, {}) != 0);
+            QTRY_COMPARE_WITH_TIMEOUT(failed.count(), i + 1, 10000);
+            QVERIFY(cache.failureCount() <= 3);
+        }
+        QCOMPARE(cache.failureCount(), 3);
+        QCOMPARE(cache.load(urls.last(), this, {}), quint64(0));
+        QVERIFY(cache.load(urls.first(), this, {}) != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 6, 10000);
+        QCOMPARE(cache.failureCount(), 3);
+        cache.setMaximumFailures(1024);
+    }
+
+    // A user's thumb is the round avatar of its picture keys with the frame picture of
+    // "thumb_bg" over it, the same in the thumb widget and in the painted post card; without a
+    // frame address nothing is drawn round the avatar.
+    void userThumbsDrawTheirFrame_data() {
+        QTest::addColumn<bool>("framed");
+        QTest::newRow("with a frame") << true;
+        QTest::newRow("empty thumb_bg") << false;
+    }
+
+    void userThumbsDrawTheirFrame() {
+        QFETCH(bool, framed);
+        const QString avatar = servePng(freshPath("avatar"), png({40, 40}, Qt::blue));
+        const QString frame = servePng(freshPath("frame"), framePng(60, 6));
+        const Json user = {{"aff", 5},
+                           {"thumb", avatar.toStdString()},
+                           {"thumb_bg", framed ? frame.toStdString() : std::string()}};
+        auto item = std::make_shared<Json>(postWith(user, {}));
+        CardWidget card(item, PostCardOptions{});
+        card.resize(400, card.heightForWidth(400));
+        std::unique_ptr<UserThumb> thumb(Utils::userThumbWidget(nullptr, user, 50));
+        card.show();
+        thumb->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!ImageCache::instance().find(avatar).isNull(), 10000);
+        if (framed)
+            QTRY_VERIFY_WITH_TIMEOUT(!ImageCache::instance().find(frame).isNull(), 10000);
+        const QRect inCard = PostCard::layout(*item, 400, {}).avatar.toAlignedRect();
+        for (const auto& [shot, box] : {std::pair(card.grab().toImage(), inCard),
+                                        std::pair(thumb->grab().toImage(), thumb->rect())}) {
+            QVERIFY(sameColour(shot.pixelColor(box.center()), Qt::blue));
+            const QColor corner = shot.pixelColor(box.topLeft() + QPoint(2, 2));
+            QCOMPARE(sameColour(corner, Qt::red), framed);
+            // No stand-in ring of another colour either.
+            if (!framed)
+                QVERIFY(!sameColour(corner, QColor::fromRgba(0xFFCEAE66)));
+        }
+    }
+
+    // A picture still loading shows the moving placeholder, on a painted list row and on a card
+    // widget alike: the part is drawn again frame after frame until the picture comes, then the
+    // picture, and the drawing stops.
+    void loadingPicturesMoveUntilTheyCome() {
+        const std::string path = freshPath("tile");
+        const QString url = servePng(path, png({20, 20}, Qt::green));
+        m_server->setFileDelay(path, 3000);
+        auto item = std::make_shared<Json>(postWith(Json{{"aff", 1}}, url));
+        CardWidget card(item, PostCardOptions{});
+        card.resize(400, card.heightForWidth(400));
+        JsonListModel model;
+        model.replace({postWith(Json{{"aff", 2}}, url)});
+        QListView list;
+        list.resize(400, 500);
+        Utils::postModuleUI(&list)->attach(&model);
+        card.show();
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QRect tile = PostCard::layout(*item, 400, {}).tiles.at(0).rect.toAlignedRect();
+
+        Paints cardPaints(&card);
+        Paints rowPaints(list.viewport());
+        // The shimmer: grey with a lighter band somewhere across the tile.
+        const QImage first = card.grab().toImage().copy(tile);
+        QTRY_VERIFY_WITH_TIMEOUT(cardPaints.count >= 3 && rowPaints.count >= 3, 2500);
+        QVERIFY(ImageCache::instance().find(url).isNull());
+        const QImage later = card.grab().toImage().copy(tile);
+        QVERIFY(first != later);
+        const QColor middle = first.pixelColor(first.rect().center());
+        QVERIFY(sameColour(middle, QColor::fromRgba(0xFFCCCCCC)) && middle != QColor(Qt::white));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!ImageCache::instance().find(url).isNull(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            sameColour(card.grab().toImage().pixelColor(tile.center()), Qt::green), 5000);
+        QTest::qWait(400);
+        const int settledCard = cardPaints.count;
+        const int settledRows = rowPaints.count;
+        QTest::qWait(200);
+        QCOMPARE(cardPaints.count, settledCard);
+        QCOMPARE(rowPaints.count, settledRows);
+        const QRect row = list.visualRect(model.index(0));
+        const QRect rowTile =
+            PostCard::layout(*model.item(0), row.width(), {}).tiles.at(0).rect.toAlignedRect();
+        QVERIFY(sameColour(
+            list.viewport()->grab().toImage().pixelColor(row.topLeft() + rowTile.center()),
+            Qt::green));
+        m_server->setFileDelay(path, 0);
     }
 };
 

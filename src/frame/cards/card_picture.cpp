@@ -34,25 +34,40 @@ CardPicture::ForWidget::~ForWidget() {
     g_widget = m_previous;
 }
 
+QImage CardPicture::image(const QString& url) {
+    if (url.isEmpty())
+        return {};
+    if (g_pictures)
+        return g_pictures->image(url, g_index);
+    if (!g_widget)
+        return {};
+    ImageCache& cache = ImageCache::instance();
+    const QImage image = cache.find(url);
+    if (!image.isNull())
+        return image;
+    if (!cache.isLoading(url)) {
+        QPointer<QWidget> widget(g_widget);
+        cache.load(url, g_widget, [widget](const QImage&) {
+            if (widget)
+                widget->update();
+        });
+    }
+    return {};
+}
+
 void CardPicture::paint(QPainter& painter, const QRectF& box, const QString& url, double radius) {
     if (g_pictures) {
         g_pictures->paint(&painter, box, url, g_index, BoxFit::Cover, radius);
         return;
     }
-    if (g_widget && !url.isEmpty()) {
-        ImageCache& cache = ImageCache::instance();
-        const QImage image = cache.find(url);
-        if (!image.isNull()) {
-            NetImagePainter::drawPicture(&painter, box, image, BoxFit::Cover, radius);
-            return;
-        }
-        if (!cache.isLoading(url)) {
-            QPointer<QWidget> widget(g_widget);
-            cache.load(url, g_widget, [widget](const QImage&) {
-                if (widget)
-                    widget->update();
-            });
-        }
+    if (url.isEmpty()) {
+        NetImagePainter::drawPlaceholder(&painter, box, radius);
+        return;
     }
-    NetImagePainter::drawPlaceholder(&painter, box, radius);
+    const QImage picture = image(url);
+    if (!picture.isNull()) {
+        NetImagePainter::drawPicture(&painter, box, picture, BoxFit::Cover, radius);
+        return;
+    }
+    NetImagePainter::drawLoading(&painter, box, BoxFit::Cover, radius, g_widget);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QModelIndex>
 #include <QRectF>
 #include <QString>
@@ -9,8 +10,8 @@ class QPainter;
 class QWidget;
 
 /// Where a card shows a network picture. In a list the row's picture painter draws it (loading
-/// it when needed); in a widget the picture cache does; the placeholder box stands in until the
-/// picture is there.
+/// it when needed); in a widget the picture cache does; the loading placeholder stands in until
+/// the picture is there.
 class CardPicture {
 public:
     /// While it lives, pictures drawn are those of `index` through `pictures`.
@@ -38,5 +39,10 @@ public:
         QWidget* m_previous;
     };
 
+    /// Draws the picture of `url` into `box` under the fit cover; the loading placeholder until
+    /// it is there, the grey box for an empty address.
     static void paint(QPainter& painter, const QRectF& box, const QString& url, double radius);
+    /// The decoded picture of `url`, or a null image while it loads (the load is started as for
+    /// `paint`); null for an empty address.
+    static QImage image(const QString& url);
 };

@@ -5,11 +5,12 @@
 #include "overlays/toasts.h"
 #include "store/base_store.h"
 #include "text/text_table.h"
+#include "util/busy_request.h"
 #include "util/utils_hooks.h"
 
 #include "cards/card_fields.h"
-#include <QPointer>
 
+#include <QPointer>
 #include <QWidget>
 
 ClubJoin::JoinCall& ClubJoin::joinCall() {
@@ -50,10 +51,13 @@ void ClubJoin::start(QWidget* context, const std::shared_ptr<Json>& item,
 
 void ClubJoin::pick(QWidget* context, const std::weak_ptr<Json>& item, qint64 aff,
                     const QString& type, qint64 balanceAfter, std::function<void()> onJoined) {
-    Utils::startGif(Utils::txt(QStringLiteral("jzz")));
-    joinCall()(aff, type, balanceAfter, context,
-               [item, onJoined](std::optional<RawResponseModel> reply) {
-                   Utils::closeAllLoading();
+    Q_UNUSED(context);
+    // The reply belongs to the busy overlay, not to the card: it closes the overlay and writes
+    // the item even when the card has gone meanwhile.
+    auto* busy = new BusyRequest(Utils::txt(QStringLiteral("jzz")));
+    joinCall()(aff, type, balanceAfter, busy,
+               [busy, item, onJoined](std::optional<RawResponseModel> reply) {
+                   busy->finish();
                    if (!reply || reply->status != 1) {
                        if (Utils::hooks().showText)
                            Utils::hooks().showText(reply ? reply->msg : QString());

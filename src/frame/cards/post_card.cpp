@@ -2,6 +2,7 @@
 
 #include "cards/card_fields.h"
 #include "cards/card_picture.h"
+#include "cards/user_thumb.h"
 #include "overlays/local_png.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
@@ -217,8 +218,7 @@ void PostCard::paint(QPainter& p, const QPointF& origin, const Layout& l, const 
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const Json& user = at(item, "user");
     if (!options.isTime) {
-        const QRectF round = l.avatar.adjusted(w(4), w(4), -w(4), -w(4));
-        CardPicture::paint(p, round, text(user, "thumb"), round.width() / 2);
+        UserThumb::paint(p, l.avatar, user);
         drawText(p, StyleTheme::font_black_31_14, l.name, text(user, "nickname"));
         if (!l.verified.isNull()) {
             p.setPen(Qt::NoPen);

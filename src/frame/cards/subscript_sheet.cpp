@@ -14,6 +14,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include <limits>
+
 using DesktopExtension::w;
 using DesktopExtension::wi;
 
@@ -112,11 +114,12 @@ SubscriptSheet::SubscriptSheet(QWidget* host, const Json& item, qint64 balance, 
     column->addLayout(head);
     column->addSpacing(wi(20));
 
-    auto* desc = plainLabel(Utils::txt("dyuedesc"), StyleTheme::font_gray_153_13, m_panel);
-    desc->setWordWrap(true);
-    column->addWidget(desc);
-    m_line = plainLabel({}, StyleTheme::font_red_246_13, m_panel);
+    // One line: the grey description, a blank, and the red balance state after it.
+    m_line = new QLabel(m_panel);
     m_line->setObjectName(QStringLiteral("sheetBalance"));
+    m_line->setTextFormat(Qt::RichText);
+    m_line->setTextInteractionFlags(Qt::NoTextInteraction);
+    StyleTheme::font_gray_153_13->applyTo(m_line);
     m_line->setWordWrap(true);
     column->addWidget(m_line);
     column->addSpacing(wi(20));
@@ -171,7 +174,7 @@ void SubscriptSheet::select(int index) {
 }
 
 QString SubscriptSheet::balanceLine() const {
-    return m_line->text();
+    return m_state;
 }
 QString SubscriptSheet::buttonText() const {
     return m_button->text();
@@ -179,7 +182,11 @@ QString SubscriptSheet::buttonText() const {
 
 void SubscriptSheet::rebuild() {
     const PriceState state = priceState(m_balance, m_plans[m_selected].coins);
-    m_line->setText(state.balanceLine);
+    m_state = state.balanceLine;
+    m_line->setText(QStringLiteral("%1 <span style=\"color:%2\">%3</span>")
+                        .arg(Utils::txt("dyuedesc").toHtmlEscaped(),
+                             QColor(StyleTheme::font_red_246_13->color).name(),
+                             m_state.toHtmlEscaped()));
     m_button->setText(state.button);
     for (int i = 0; i < m_marks.size(); ++i) {
         static_cast<PlanMark*>(m_marks[i])->on = i == m_selected;
@@ -198,7 +205,10 @@ void SubscriptSheet::confirm() {
     }
     const OnPick onPick = m_onPick;
     const qint64 aff = m_aff;
-    const qint64 after = m_balance - plan.coins;
+    // Prices come from the server: a negative one must not overflow the balance after paying.
+    qint64 after = 0;
+    if (__builtin_sub_overflow(m_balance, plan.coins, &after))
+        after = std::numeric_limits<qint64>::max();
     close();
     if (onPick)
         onPick(aff, plan.type, after);

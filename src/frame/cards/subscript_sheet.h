@@ -59,7 +59,9 @@ private:
     double m_dragFrom = -1;
     OnPick m_onPick;
     QWidget* m_panel = nullptr;
+    // The description and the balance state, on one line.
     QLabel* m_line = nullptr;
+    QString m_state;
     QLabel* m_button = nullptr;
     QList<QLabel*> m_marks;
 };

@@ -3,8 +3,8 @@
 #include "cards/card_fields.h"
 #include "cards/card_picture.h"
 #include "cards/post_card.h"
+#include "overlays/local_png.h"
 #include "theme/desktop_extension.h"
-#include "theme/style_theme.h"
 #include "util/utils_hooks.h"
 #include "util/utils_links.h"
 
@@ -37,18 +37,31 @@ void UserThumb::tap() {
         action();
 }
 
+void UserThumb::paint(QPainter& p, const QRectF& box, const Json& user) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The round avatar is 8 units smaller than the box, centred.
+    const double inset = DesktopExtension::w(4);
+    const QRectF round = box.adjusted(inset, inset, -inset, -inset);
+    CardPicture::paint(p, round, Utils::getPICURL(user), round.width() / 2);
+    // The frame goes over it, square, at its own size (no larger than the box), centred. It is
+    // mostly transparent, so nothing stands in for it while it loads.
+    const QString frame = CardFields::text(user, "thumb_bg");
+    if (!frame.isEmpty()) {
+        const QImage picture = CardPicture::image(frame);
+        if (!picture.isNull()) {
+            const QSizeF own = QSizeF(picture.size()) / picture.devicePixelRatio();
+            p.drawImage(LocalPNG::fitRect(own, box, BoxFit::ScaleDown), picture);
+        }
+    }
+    p.restore();
+}
+
 void UserThumb::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const CardPicture::ForWidget pictures(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double inset = DesktopExtension::w(4);
-    const QRectF round = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    CardPicture::paint(p, round, Utils::getPICURL(m_user), round.width() / 2);
-    if (!m_frame.isEmpty()) {
-        // The frame picture is mostly transparent: until it is drawn, a ring stands for it.
-        p.setPen(QPen(QColor::fromRgba(StyleTheme::yellow206Color), inset * 0.75));
-        p.drawEllipse(QRectF(rect()).adjusted(inset / 2, inset / 2, -inset / 2, -inset / 2));
-    }
+    paint(p, QRectF(rect()), m_user);
 }
 
 void UserThumb::mouseReleaseEvent(QMouseEvent* event) {

@@ -2,9 +2,12 @@
 
 #include "model/json.h"
 
+#include <QRectF>
 #include <QWidget>
 
 #include <functional>
+
+class QPainter;
 
 /// The round avatar of a user map, with its frame picture over it; a tap opens the user's
 /// public centre, or hands that action to `fn` to decide.
@@ -20,6 +23,10 @@ public:
     void jumpCenterPage();
     /// What a tap does.
     void tap();
+
+    /// Draws the thumb of `user` into `box`: the round avatar of `Utils::getPICURL(user)` and
+    /// the frame picture of "thumb_bg" over it. The painted cards draw their avatars with it.
+    static void paint(QPainter& painter, const QRectF& box, const Json& user);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

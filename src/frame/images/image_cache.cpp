@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 // QCache counts in whole units; kibibytes keep large budgets within range on every platform.
@@ -59,6 +61,39 @@ quint64 ImageCache::load(const QString& url, QObject* context, OnImage onImage) 
     return ticket;
 }
 
+void ImageCache::rememberFailure(const QString& url) {
+    const qint64 now = m_clock.elapsed();
+    if (m_failedAt.size() >= m_maxFailures && !m_failedAt.contains(url)) {
+        // A failure past its wait means nothing any more; when none is, the oldest goes.
+        for (auto it = m_failedAt.begin(); it != m_failedAt.end();)
+            it = now - *it >= m_retryAfterMs ? m_failedAt.erase(it) : std::next(it);
+        while (!m_failedAt.isEmpty() && m_failedAt.size() >= m_maxFailures) {
+            auto oldest = m_failedAt.begin();
+            for (auto it = m_failedAt.begin(); it != m_failedAt.end(); ++it)
+                if (*it < *oldest)
+                    oldest = it;
+            m_failedAt.erase(oldest);
+        }
+    }
+    if (m_maxFailures > 0)
+        m_failedAt.insert(url, now);
+}
+
+void ImageCache::setMaximumFailures(int count) {
+    m_maxFailures = std::max(0, count);
+    while (m_failedAt.size() > m_maxFailures) {
+        auto oldest = m_failedAt.begin();
+        for (auto it = m_failedAt.begin(); it != m_failedAt.end(); ++it)
+            if (*it < *oldest)
+                oldest = it;
+        m_failedAt.erase(oldest);
+    }
+}
+
+int ImageCache::failureCount() const {
+    return int(m_failedAt.size());
+}
+
 void ImageCache::start(const QString& url) {
     ImageRequestAsync::getImage(url, this, [this, url](const ImageRequestAsync::Result& result) {
         finished(url, result.ok() ? result.image : QImage());
@@ -70,7 +105,7 @@ void ImageCache::finished(const QString& url, const QImage& image) {
     for (const Listener& l : pending.listeners)
         m_ticketUrls.remove(l.ticket);
     if (image.isNull()) {
-        m_failedAt.insert(url, m_clock.elapsed());
+        rememberFailure(url);
         emit loadFailed(url);
         return;
     }

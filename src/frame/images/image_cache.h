@@ -59,6 +59,10 @@ public:
     int count() const;
     /// How long a failed URL is left alone before a new view may try it again (default 30 s).
     void setRetryAfterMs(int ms);
+    /// How many failed URLs are remembered at most (default 1024): past that, those whose wait
+    /// is over go first, then the oldest, which may be tried again at once.
+    void setMaximumFailures(int count);
+    int failureCount() const;
 
 signals:
     /// A load ended with a picture.
@@ -80,6 +84,7 @@ private:
     ImageCache();
     void start(const QString& url);
     void finished(const QString& url, const QImage& image);
+    void rememberFailure(const QString& url);
 
     QCache<QString, QImage> m_images;
     QHash<QString, Pending> m_pending;
@@ -90,4 +95,5 @@ private:
     QElapsedTimer m_clock;
     quint64 m_nextTicket = 1;
     int m_retryAfterMs = 30000;
+    int m_maxFailures = 1024;
 };

@@ -1,6 +1,7 @@
 #include "images/net_image_painter.h"
 
 #include "images/image_cache.h"
+#include "images/loading_placeholder.h"
 #include "lists/scroll_velocity.h"
 #include "theme/style_theme.h"
 
@@ -62,7 +63,11 @@ void NetImagePainter::paint(QPainter* painter, const QRectF& rect, const QString
                             const QModelIndex& index, BoxFit fit, double radius) {
     const QImage picture = image(url, index);
     if (picture.isNull()) {
-        drawPlaceholder(painter, rect, radius);
+        if (url.isEmpty()) {
+            drawPlaceholder(painter, rect, radius);
+            return;
+        }
+        drawLoading(painter, rect, fit, radius, m_view->viewport());
         return;
     }
     // Drawn from a copy made on a worker for this box; the first paint scales the picture itself.
@@ -140,4 +145,13 @@ void NetImagePainter::drawPlaceholder(QPainter* painter, const QRectF& rect, dou
     painter->setBrush(grey);
     painter->drawRoundedRect(rect, radius, radius);
     painter->restore();
+}
+
+void NetImagePainter::drawLoading(QPainter* painter, const QRectF& rect, BoxFit fit, double radius,
+                                  QWidget* repaint) {
+    LoadingPlaceholder::paint(*painter, rect, fit, radius, LoadingPlaceholder::now());
+    // Only what is drawn on the widget itself moves on; a grab into a picture stays still.
+    if (repaint && painter->device() == repaint)
+        LoadingPlaceholder::animate(
+            repaint, painter->transform().mapRect(rect).toAlignedRect().adjusted(-1, -1, 1, 1));
 }

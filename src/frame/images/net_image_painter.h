@@ -13,6 +13,7 @@
 
 class QAbstractItemView;
 class QPainter;
+class QWidget;
 
 /// Network pictures for painted list rows: a delegate asks for the picture of a row while it
 /// paints it; the picture comes from the decoded-picture cache at once when it is there,
@@ -27,7 +28,8 @@ public:
     /// The decoded picture of `url`, or a null image while it loads (or when `url` is empty);
     /// `index` is the row repainted when it arrives.
     QImage image(const QString& url, const QModelIndex& index);
-    /// Draws the picture of `url` into `rect`, or the placeholder box while it loads.
+    /// Draws the picture of `url` into `rect`; the loading placeholder while it loads, the grey
+    /// box for an empty address.
     void paint(QPainter* painter, const QRectF& rect, const QString& url, const QModelIndex& index,
                BoxFit fit = BoxFit::Cover, double radius = 0);
 
@@ -35,8 +37,13 @@ public:
     /// `radius`, at medium filter quality.
     static void drawPicture(QPainter* painter, const QRectF& rect, const QImage& image, BoxFit fit,
                             double radius = 0);
-    /// The plain 0xFFCCCCCC box of an empty address or a picture still loading.
+    /// The plain 0xFFCCCCCC box of an empty address.
     static void drawPlaceholder(QPainter* painter, const QRectF& rect, double radius = 0);
+    /// The placeholder of a picture still loading (the shimmer, or the spinner for the fit
+    /// contain); when `painter` draws on `repaint`, that part of it is drawn again at the next
+    /// animation frame.
+    static void drawLoading(QPainter* painter, const QRectF& rect, BoxFit fit, double radius,
+                            QWidget* repaint);
 
 private:
     void arrived(const QString& url);

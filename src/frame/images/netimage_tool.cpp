@@ -1,6 +1,7 @@
 #include "images/netimage_tool.h"
 
 #include "images/image_cache.h"
+#include "images/loading_placeholder.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 
@@ -19,9 +20,6 @@ using DesktopExtension::w;
 namespace {
 
 constexpr int kFrameMs = 16;
-constexpr int kShimmerPeriodMs = 1500;
-constexpr int kSpinnerPeriodMs = 1000;
-constexpr QRgb kShimmerHighlight = 0x7FCCCCCC;
 
 // One timer drives every placeholder animation. Each tick redraws every other placeholder, so a
 // screenful of them costs half a frame's drawing at a time and each still moves 30 times a
@@ -42,11 +40,9 @@ public:
         if (m_views.isEmpty())
             m_timer.stop();
     }
-    qint64 now() const { return m_clock.elapsed(); }
 
 private:
     PlaceholderTicker() {
-        m_clock.start();
         m_timer.setInterval(kFrameMs);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             ++m_tick;
@@ -59,34 +55,8 @@ private:
     }
     QSet<QWidget*> m_views;
     QTimer m_timer;
-    QElapsedTimer m_clock;
     int m_tick = 0;
 };
-
-// The highlight band of the shimmer at one size, made once: a plain copy per frame is all the
-// animation costs, where a gradient fill per view and frame would not fit the frame budget.
-const QImage& shimmerBand(int width, int height) {
-    static QHash<quint64, QImage> bands;
-    const quint64 key = (quint64(quint32(width)) << 32) | quint32(height);
-    auto it = bands.find(key);
-    if (it != bands.end())
-        return *it;
-    const QColor base = QColor::fromRgba(StyleTheme::gray204Color);
-    // The highlight is half-transparent grey over the white box underneath.
-    const QColor light = QColor::fromRgba(kShimmerHighlight);
-    const QColor onWhite(255 - (255 - light.red()) * light.alpha() / 255,
-                         255 - (255 - light.green()) * light.alpha() / 255,
-                         255 - (255 - light.blue()) * light.alpha() / 255);
-    QImage band(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
-    QPainter p(&band);
-    QLinearGradient gradient(0, 0, band.width(), 0);
-    gradient.setColorAt(0, base);
-    gradient.setColorAt(0.5, onWhite);
-    gradient.setColorAt(1, base);
-    p.fillRect(band.rect(), gradient);
-    p.end();
-    return *bands.insert(key, band);
-}
 
 void fillBox(QPainter& p, const QRectF& box, const QColor& color, double radius) {
     if (radius <= 0) {
@@ -99,32 +69,6 @@ void fillBox(QPainter& p, const QRectF& box, const QColor& color, double radius)
     p.setBrush(color);
     p.drawRoundedRect(box, radius, radius);
     p.restore();
-}
-
-void drawShimmer(QPainter& p, const QRectF& box, double radius, qint64 now) {
-    // The band sweeps from beyond the left edge to beyond the right edge; it keeps clear of the
-    // rows of the rounded corners, which stay in the base colour.
-    fillBox(p, box, QColor::fromRgba(StyleTheme::gray204Color), radius);
-    const double phase = double(now % kShimmerPeriodMs) / kShimmerPeriodMs;
-    const int band = std::max(1, int(box.width() / 2));
-    const double x = box.left() - band + phase * (box.width() + band);
-    const int inset = int(std::ceil(radius));
-    const QRect strip = QRect(int(x), int(box.top()) + inset, band, int(box.height()) - 2 * inset);
-    const QRect visible = strip.intersected(box.toAlignedRect());
-    if (visible.isEmpty())
-        return;
-    p.drawImage(visible.topLeft(), shimmerBand(band, strip.height()),
-                QRect(visible.left() - strip.left(), 0, visible.width(), visible.height()));
-}
-
-void drawSpinner(QPainter& p, const QRectF& area, qint64 now) {
-    const double side = w(20);
-    const QRectF box(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(QColor::fromRgba(StyleTheme::gray77Color), 2);
-    p.setPen(pen);
-    const int angle = int(360 * (now % kSpinnerPeriodMs) / kSpinnerPeriodMs);
-    p.drawArc(box.adjusted(1, 1, -1, -1), -angle * 16, 270 * 16);
 }
 
 } // namespace
@@ -305,9 +249,5 @@ void NetImageTool::paintEvent(QPaintEvent*) {
             return;
         }
     }
-    const qint64 now = PlaceholderTicker::instance().now();
-    if (m_fit == BoxFit::Contain)
-        drawSpinner(p, area, now);
-    else
-        drawShimmer(p, area, m_radius, now);
+    LoadingPlaceholder::paint(p, area, m_fit, m_radius, LoadingPlaceholder::now());
 }

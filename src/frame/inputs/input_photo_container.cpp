@@ -1,5 +1,6 @@
 #include "inputs/input_photo_container.h"
 
+#include "cards/card_fields.h"
 #include "global/app_global.h"
 #include "images/netimage_tool.h"
 #include "inputs/file_picker.h"
@@ -12,6 +13,7 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "util/busy_request.h"
 #include "util/utils_platform.h"
 #include "widgets/divider_line.h"
 #include "widgets/rounded_box.h"
@@ -267,13 +269,18 @@ void InputPhotoContainer::pickVideo() {
 void InputPhotoContainer::uploadPicture(const PickedFile& file) {
     if (Utils::pngLimitSize(file.path))
         return;
-    Utils::startGif(Utils::txt(QStringLiteral("scz")));
-    NetworkHttp::xfileUploadImage(file, this, [this, file](std::optional<Json> reply) {
-        Utils::closeAllLoading();
+    // The reply belongs to the busy overlay: it closes the overlay even when the container has
+    // gone before the upload ended.
+    auto* busy = new BusyRequest(Utils::txt(QStringLiteral("scz")));
+    QPointer<InputPhotoContainer> self = this;
+    NetworkHttp::xfileUploadImage(file, busy, [busy, self, file](std::optional<Json> reply) {
+        busy->finish();
         if (!succeeded(reply)) {
             showFailure(reply);
             return;
         }
+        if (!self)
+            return;
         const QString path = stringOf(reply, "msg");
         QImageReader reader(file.path);
         QSize size = reader.size();
@@ -285,7 +292,7 @@ void InputPhotoContainer::uploadPicture(const PickedFile& file) {
         media["thumb_width"] = size.width();
         media["thumb_height"] = size.height();
         media["type"] = 1;
-        added(std::move(media));
+        self->added(std::move(media));
     });
 }
 
@@ -428,7 +435,7 @@ void InputPhotoContainer::rebuildMedia() {
     for (const Json& media : m_medias) {
         auto* tile = new QWidget(m_mediaArea);
         tile->setFixedSize(side, side);
-        if (media.value("type", 0) == 2) {
+        if (CardFields::integer(media, "type") == 2) {
             auto* back = new LocalPNG(QStringLiteral("ov_mine_share_up_bg"), square, square,
                                       BoxFit::Cover, tile);
             back->move(0, side - square);
