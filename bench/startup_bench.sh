@@ -115,7 +115,7 @@ awk -v runs="$runs" -v cores="$(nproc)" -v load="$(cut -d' ' -f1 /proc/loadavg)"
     printf "%-12s %17d %18.1f %19.1f %15.1f\n", "client", cm, cr / 1024, cr10 / 1024, cp / 1024
     printf "%-12s %17d %18.1f %19.1f %15.1f\n", "bare window", bm, br / 1024, br10 / 1024, bp / 1024
     printf "%-12s %17.2f %18.2f %19.2f %15.2f\n", "ratio", cm / bm, cr / br, cr10 / br10, cp / bp
-    print "Targets: first frame at most 2x the bare window, memory at most 1.5x."
+    print "Targets: first frame at most 1.3x the bare window, memory at +2 s at most 1.3x."
 }'
 if [ -s "$work/client.maps" ]; then
     echo "Mapped by the client 2 s after its first frame (should be none):"
