@@ -61,19 +61,6 @@ const QImage& shimmerBand(int width, int height) {
     return *bands.insert(key, band);
 }
 
-void fillBox(QPainter& p, const QRectF& box, const QColor& color, double radius) {
-    if (radius <= 0) {
-        p.fillRect(box, color);
-        return;
-    }
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawRoundedRect(box, radius, radius);
-    p.restore();
-}
-
 // The regions asked for, drawn again at the next frame.
 class Animator : public QObject {
 public:
@@ -116,6 +103,19 @@ private:
 } // namespace
 
 namespace LoadingPlaceholder {
+
+void fillBox(QPainter& p, const QRectF& box, const QColor& color, double radius) {
+    if (radius <= 0) {
+        p.fillRect(box, color);
+        return;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(box, radius, radius);
+    p.restore();
+}
 
 qint64 now() {
     return placeholderClock().elapsed();

@@ -14,6 +14,8 @@ class QWidget;
 /// clock, so that placeholders side by side move together.
 namespace LoadingPlaceholder {
 
+/// `box` filled with `color`, with corners of `radius`.
+void fillBox(QPainter& painter, const QRectF& box, const QColor& color, double radius);
 /// Milliseconds on the clock of every placeholder.
 qint64 now();
 

@@ -58,19 +58,6 @@ private:
     int m_tick = 0;
 };
 
-void fillBox(QPainter& p, const QRectF& box, const QColor& color, double radius) {
-    if (radius <= 0) {
-        p.fillRect(box, color);
-        return;
-    }
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawRoundedRect(box, radius, radius);
-    p.restore();
-}
-
 } // namespace
 
 NetImageTool::NetImageTool(const QString& url, double width, double height, BoxFit fit,
@@ -226,7 +213,7 @@ void NetImageTool::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF area(rect());
     if (m_provider.url().isEmpty() && m_image.isNull()) {
-        fillBox(p, area, QColor::fromRgba(StyleTheme::gray204Color), m_radius);
+        LoadingPlaceholder::fillBox(p, area, QColor::fromRgba(StyleTheme::gray204Color), m_radius);
         return;
     }
     if (!m_image.isNull()) {
