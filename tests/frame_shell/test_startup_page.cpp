@@ -201,10 +201,16 @@ void TestStartupPage::allLinesDownThenRetry() {
     QVERIFY(error->findChild<QLabel*>()->text() == Utils::txt(QStringLiteral("wfljqsz")));
     QVERIFY(m_fx.requests("/api/home/domainCheckReport").empty());
 
-    // Still down: the retry keeps the error view.
+    // Still down: the retry keeps the error view, and a second tap while it runs starts no
+    // second check (one round of probes per line).
+    const size_t probesBefore = m_fx.requests("/api/callback/checkLine").size();
+    const qsizetype stepsBefore = m_steps.size();
     tap(error);
-    QTest::qWait(500);
+    tap(page->findChild<QWidget*>(QStringLiteral("startupNetError")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_steps.size() > stepsBefore, 10000);
     QCOMPARE(page->view(), StartupPage::View::NetError);
+    // The first round (at start) probed as many.
+    QCOMPARE(m_fx.requests("/api/callback/checkLine").size() - probesBefore, probesBefore);
 
     m_fx.server->setProbe(1, ProbeBehaviour::ok());
     const qsizetype stepsAtRetry = m_steps.size();

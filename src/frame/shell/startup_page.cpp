@@ -112,16 +112,21 @@ int StartupPage::tickInterval() {
 }
 
 void StartupPage::checkLine() {
+    if (m_lineCheckRunning)
+        return;
+    m_lineCheckRunning = true;
     Utils::checkLineAsync(
         this, [this] { lineFailed(); }, [this] { lineChosen(); });
 }
 
 void StartupPage::lineFailed() {
+    m_lineCheckRunning = false;
     m_checking = false;
     setState();
 }
 
 void StartupPage::lineChosen() {
+    m_lineCheckRunning = false;
     if (m_started != 0)
         return;
     m_started = 1;

@@ -62,6 +62,8 @@ private:
     int m_countdown = 6;
     int m_started = 0;
     bool m_checking = true;
+    // A line check is in flight: a retry tapped meanwhile starts no second one.
+    bool m_lineCheckRunning = false;
 
     QTimer m_timer;
     View m_view = View::Waiting;
