@@ -485,6 +485,19 @@ void StandinServer::setFileDelay(const std::string& path, int ms) {
         m_fileDelays.erase(path);
 }
 
+void StandinServer::holdFile(const std::string& path) {
+    std::lock_guard lock(m_stopMutex);
+    m_fileHolds.insert(path);
+}
+
+void StandinServer::releaseFile(const std::string& path) {
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_fileHolds.erase(path);
+    }
+    m_stopCv.notify_all();
+}
+
 int StandinServer::filesInFlightPeak() const {
     return m_filesInFlightPeak.load();
 }
@@ -668,6 +681,10 @@ void StandinServer::handleFile(const httplib::Request& req, httplib::Response& r
     }
     if (delayMs > 0)
         pause(delayMs);
+    {
+        std::unique_lock lock(m_stopMutex);
+        m_stopCv.wait(lock, [&] { return m_stopping || !m_fileHolds.contains(req.path); });
+    }
     Json entry = Json::object();
     entry["line"] = -1;
     entry["method"] = req.method;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,10 @@ public:
                  Delivery delivery = Delivery::Whole);
     /// Holds every answer for the file at `path` for `ms` before it is sent; 0 answers at once.
     void setFileDelay(const std::string& path, int ms);
+    /// Holds every answer for the file at `path` (after its delay) until `releaseFile`, or until
+    /// the server stops.
+    void holdFile(const std::string& path);
+    void releaseFile(const std::string& path);
     /// The most file requests answered at the same time since the start or the last reset.
     int filesInFlightPeak() const;
     void resetFilesInFlightPeak();
@@ -178,6 +183,7 @@ private:
 
     std::mutex m_stopMutex;
     std::condition_variable m_stopCv;
+    std::set<std::string> m_fileHolds; ///< under m_stopMutex
     bool m_stopping = false;
     bool m_started = false;
 };

@@ -436,7 +436,7 @@ private slots:
         const std::string path = freshPath("gone");
         const QByteArray plain = png({8, 8}, Qt::yellow);
         const QString url = servePng(path, plain);
-        m_server->setFileDelay(path, 300);
+        m_server->holdFile(path);
 
         m_server->resetFilesInFlightPeak();
         auto* view = new NetImageTool(url, 8, 8);
@@ -451,12 +451,12 @@ private slots:
         QCOMPARE(requestsFor(*m_server, path), 0);
         delete view;
         delete context;
+        m_server->releaseFile(path);
         QTRY_VERIFY_WITH_TIMEOUT(boxed(url).has_value(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!ImageCache::instance().find(url).isNull(), 10000);
         QTest::qWait(100);
         QVERIFY(!called);
         QCOMPARE(shown.count(), 0);
-        m_server->setFileDelay(path, 0);
     }
 
     // A view whose address changes keeps its picture until the new one is decoded.
@@ -465,7 +465,7 @@ private slots:
         const std::string second = freshPath("two");
         const QString a = servePng(first, png({6, 6}, Qt::red));
         const QString b = servePng(second, png({6, 6}, Qt::blue));
-        m_server->setFileDelay(second, 300);
+        m_server->holdFile(second);
         NetImageTool view(a, 6, 6);
         view.show();
         QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 10000);
@@ -473,9 +473,11 @@ private slots:
         view.setUrl(b);
         QVERIFY(!view.isLoading());
         QCOMPARE(view.image().pixelColor(1, 1), QColor(Qt::red));
+        QTest::qWait(50);
+        QCOMPARE(view.image().pixelColor(1, 1), QColor(Qt::red));
+        m_server->releaseFile(second);
         QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 10000);
         QCOMPARE(view.image().pixelColor(1, 1), QColor(Qt::blue));
-        m_server->setFileDelay(second, 0);
     }
 
     // An empty address is a plain grey box and asks nothing of anyone.
@@ -586,7 +588,7 @@ private slots:
     void loadingPicturesMoveUntilTheyCome() {
         const std::string path = freshPath("tile");
         const QString url = servePng(path, png({20, 20}, Qt::green));
-        m_server->setFileDelay(path, 3000);
+        m_server->holdFile(path);
         auto item = std::make_shared<Json>(postWith(Json{{"aff", 1}}, url));
         CardWidget card(item, PostCardOptions{});
         card.resize(400, card.heightForWidth(400));
@@ -608,6 +610,7 @@ private slots:
         QVERIFY(ImageCache::instance().find(url).isNull());
         const QImage later = card.grab().toImage().copy(tile);
         QVERIFY(first != later);
+        m_server->releaseFile(path);
         const QColor middle = first.pixelColor(first.rect().center());
         QVERIFY(sameColour(middle, QColor::fromRgba(0xFFCCCCCC)) && middle != QColor(Qt::white));
 
@@ -626,7 +629,6 @@ private slots:
         QVERIFY(sameColour(
             list.viewport()->grab().toImage().pixelColor(row.topLeft() + rowTile.center()),
             Qt::green));
-        m_server->setFileDelay(path, 0);
     }
 };
 

@@ -209,9 +209,8 @@ void TestIndexPage::splashAdvert() {
         else
             data["ads"]["img_url"] = image.toStdString();
     });
-    // The picture takes its time, well past the user's reply (and past a test that notices the
-    // end of the loading late on a busy machine).
-    m_fx.server->setFileDelay(picture.toStdString(), 3000);
+    // The picture is held until the loading has ended, however long that takes.
+    m_fx.server->holdFile(picture.toStdString());
 
     IndexPage* shell = showShell();
     QTRY_VERIFY_WITH_TIMEOUT(!shell->loading(), 10000);
@@ -222,8 +221,7 @@ void TestIndexPage::splashAdvert() {
     const QString key = ImageRequestAsync::boxKey(image);
     QCOMPARE(m_fx.settings->getMap(QStringLiteral("adsmap")).value(), before);
     QVERIFY(!m_fx.images->contains(key));
-    // Only now: on a busy machine the picture may be asked for after the loading ended.
-    m_fx.server->setFileDelay(picture.toStdString(), 0);
+    m_fx.server->releaseFile(picture.toStdString());
     if (!arrives) {
         QTRY_COMPARE_WITH_TIMEOUT(m_fx.requests(picture.toUtf8().constData()).size(), size_t(1),
                                   15000);
