@@ -262,7 +262,8 @@ private slots:
         } else if (kind == "ftp") {
             url = QStringLiteral("ftp://127.0.0.1") + QString::fromStdString(path);
         }
-        const int before = int(m_server->log().entries().size());
+        // Requests for this row's picture only: a view of the row before may still be asking.
+        const int before = requestsFor(*m_server, path);
 
         QObject context;
         auto out = fetchBytes(url, &context);
@@ -276,7 +277,7 @@ private slots:
         QTest::qWait(200);
         QVERIFY(view.isLoading());
         QVERIFY(!boxed(url));
-        const int requests = int(m_server->log().entries().size()) - before;
+        const int requests = requestsFor(*m_server, path) - before;
         if (reachesServer)
             QVERIFY(requests >= 1);
         else

@@ -202,7 +202,9 @@ void TestIndexPage::splashAdvert() {
     QFETCH(bool, arrives);
     const Json before = {{"image", "https://old.example/a.jpg"}, {"url", ""}};
     QVERIFY(m_fx.settings->putMap(QStringLiteral("adsmap"), before));
-    const QString image = q(m_fx.server->filesUrl()) + picture;
+    // An address of its own (the stand-in's configuration names this picture too, so a shell of
+    // an earlier test may have it on its way or in a cache).
+    const QString image = q(m_fx.server->filesUrl()) + picture + QStringLiteral("?splash-test");
     replaceConfig([&](Json& data) {
         if (picture.isEmpty())
             data.erase("ads");
