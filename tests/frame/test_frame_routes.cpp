@@ -302,6 +302,7 @@ void TestFrameRoutes::programPages_data() {
     const QHash<QString, QString> pages = {
         {"web", "NormalWeb"},
         {"homecontentdetailpage", "HomeContentDetailPage"},
+        {"hometopicdetailpage", "HomeTopicDetailPage"},
         {"mineupdatepage", "MineUpdatePage"},
         {"minenorquestionpage", "MineNorquestionPage"},
         {"mineloginpage", "MineLoginPage"},
@@ -353,7 +354,7 @@ void TestFrameRoutes::programPages() {
     // Until their screens are built, the pages show the empty page with its bar.
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
-    static const QStringList built = {"web", "homecontentdetailpage"};
+    static const QStringList built = {"web", "homecontentdetailpage", "hometopicdetailpage"};
     if (!built.contains(name))
         QVERIFY(qobject_cast<EmptyPageState*>(page->state()));
 }

@@ -5,11 +5,14 @@
 #include "api/user_api.h"
 #include "cards/utils_cards.h"
 #include "cards/utils_views.h"
+#include "comments/replies_sheet.h"
 #include "home/detail/detail_rules.h"
 #include "html_body/html_body_builder.h"
 #include "html_body/html_body_view.h"
 #include "images/netimage_tool.h"
 #include "inputs/focus_node.h"
+#include "inputs/input_photo_container.h"
+#include "inputs/input_text_field.h"
 #include "lists/easy_pull_refresh.h"
 #include "model/alert_ads_model.h"
 #include "net/enc_decrypt.h"
@@ -151,7 +154,9 @@ const DetailKind DetailKind::post{postDetail, postComments,  postLikeCall, postF
                                   false,      false};
 
 ContentDetailState::ContentDetailState(const DetailKind& kind, QString id)
-    : m_kind(kind), m_id(std::move(id)), m_inputHint(Utils::txt(QStringLiteral("wyddxf"))) {}
+    : m_kind(kind), m_id(std::move(id)) {
+    m_inputHint = Utils::txt(QStringLiteral("wyddxf"));
+}
 
 ContentDetailState::~ContentDetailState() = default;
 
@@ -360,9 +365,23 @@ void ContentDetailState::resetXcfocusNode() {
     m_inputHint = Utils::txt(QStringLiteral("wyddxf"));
     if (m_focus)
         m_focus->unfocus();
+    applyHint();
+    setState();
+}
+
+QWidget* ContentDetailState::inputWidget() const {
+    return m_input ? static_cast<QWidget*>(m_input) : static_cast<QWidget*>(m_photoInput);
+}
+
+void ContentDetailState::applyHint() {
     if (m_input)
         m_input->setHint(m_inputHint);
-    setState();
+    if (m_photoInput)
+        m_photoInput->field()->setHint(m_inputHint);
+}
+
+void ContentDetailState::sendFromBar(const QString& t, const QString&) {
+    send(t);
 }
 
 void ContentDetailState::onReply(const QString& hint, const QString& id) {
@@ -373,11 +392,10 @@ void ContentDetailState::onReply(const QString& hint, const QString& id) {
     m_isReply = true;
     m_inputHint = hint;
     m_replyId = id;
-    if (m_input)
-        m_input->setHint(hint);
+    applyHint();
     if (m_inputToggle)
         m_inputToggle(true);
-    if (m_focus)
+    if (m_focus && m_input)
         m_focus->requestFocus();
     setState();
 }
@@ -387,8 +405,7 @@ void ContentDetailState::send(const QString& t) {
         const QString coid = m_replyId;
         m_isReply = false;
         m_inputHint = Utils::txt(QStringLiteral("wyddxf"));
-        if (m_input)
-            m_input->setHint(m_inputHint);
+        applyHint();
         inputTxt(coid, t);
     } else {
         inputTxt(QStringLiteral("0"), t);
@@ -620,16 +637,30 @@ void ContentDetailState::build() {
             self->m_inputToggle(false);
         self->resetXcfocusNode();
     };
-    m_input = new InputContainer(
-        m_pull, m_inputHint,
-        [self](const QString& t) {
-            if (self)
-                self->send(t);
-        },
-        io);
-    if (!m_kind.extras)
-        delete m_hotHolder, m_hotHolder = nullptr;
-    m_middle->addWidget(m_input);
+    if (m_kind.commentKind == CommentKind::Post) {
+        m_photoInput = new InputPhotoContainer(
+            m_actionBar, m_pull, m_focus, true, m_inputHint,
+            [self](const QString& t, const QString& medias) {
+                if (self)
+                    self->sendFromBar(t, medias);
+            },
+            io.onEventComplete, io.onOutEventComplete);
+        delete m_hotHolder;
+        m_hotHolder = nullptr;
+    } else {
+        m_input = new InputContainer(
+            m_pull, m_inputHint,
+            [self](const QString& t) {
+                if (self)
+                    self->sendFromBar(t, QStringLiteral("[]"));
+            },
+            io);
+        if (!m_kind.extras) {
+            delete m_hotHolder;
+            m_hotHolder = nullptr;
+        }
+    }
+    m_middle->addWidget(inputWidget());
     row->addWidget(m_middle, 1);
 
     m_right = new QWidget;
@@ -667,7 +698,7 @@ void ContentDetailState::build() {
 
 void ContentDetailState::sync() {
     const bool loaded = !m_isNetError && !m_isLoading;
-    m_middle->setCurrentWidget(m_isNetError ? m_netError : (loaded ? m_input : m_loading));
+    m_middle->setCurrentWidget(m_isNetError ? m_netError : (loaded ? inputWidget() : m_loading));
     m_right->setVisible(loaded);
     if (!loaded)
         return;
@@ -750,6 +781,11 @@ void ContentDetailState::syncComments() {
         };
         o.inputToggle = [self](bool open) {
             return self && self->m_inputToggle ? self->m_inputToggle(open) : false;
+        };
+        const CommentKind kind = m_kind.commentKind;
+        o.onMore = [self, kind](const std::shared_ptr<Json>& comment, const QString& id) {
+            if (self)
+                RepliesSheet::open(self, kind, comment, id);
         };
         v->addWidget(new CommentItem(c, o));
     }

@@ -15,6 +15,7 @@
 
 class EasyPullRefresh;
 class FocusNode;
+class InputPhotoContainer;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -100,6 +101,8 @@ public:
     QWidget* commentsBox() const;
     HtmlBodyView* htmlView() const { return m_html; }
     InputContainer* inputBar() const { return m_input; }
+    /// The bar of the middle part (the comment bar, or the post's photo bar).
+    QWidget* inputWidget() const;
     QScrollArea* scrollArea() const { return m_scroll; }
     QWidget* rightColumn() const { return m_right; }
     QStackedWidget* middle() const { return m_middle; }
@@ -115,11 +118,20 @@ protected:
     virtual QString bodyHtml() const = 0;
     /// Runs after a successful detail load (the page's bar).
     virtual void detailLoaded() {}
+    /// The bar's send: the text and the JSON list of its attachments ("[]" for none).
+    virtual void sendFromBar(const QString& text, const QString& medias);
+    void applyHint();
     /// Makes an HTML body view of the page's variant that opens the gallery on its pictures.
     HtmlBodyView* makeHtmlView(const QString& html, bool post);
 
     const DetailKind& m_kind;
     Json m_data = Json::object();
+
+    bool m_isReply = false;
+    QString m_replyId = QStringLiteral("0");
+    QString m_inputHint;
+    InputToggle m_inputToggle;
+    FocusNode* m_focus = nullptr;
 
 private:
     void build();
@@ -138,17 +150,13 @@ private:
     bool m_isNetError = false;
     bool m_commentsFailed = false;
     bool m_isNoMore = false;
-    bool m_isReply = false;
     bool m_loadingMore = false;
     int m_generation = 0;
-    QString m_replyId = QStringLiteral("0");
-    QString m_inputHint;
     qint64 m_page = 1;
     QString m_cursor = QStringLiteral("0");
     std::vector<std::shared_ptr<Json>> m_comments;
     Json m_banner = Json::array();
     Json m_imgPreview = Json::object();
-    InputToggle m_inputToggle;
     std::function<void()> m_refreshDone;
     int m_dataVersion = 0;
     int m_shownDataVersion = -1;
@@ -160,7 +168,7 @@ private:
     QWidget* m_loading = nullptr;
     QWidget* m_netError = nullptr;
     InputContainer* m_input = nullptr;
-    FocusNode* m_focus = nullptr;
+    InputPhotoContainer* m_photoInput = nullptr;
     EasyPullRefresh* m_pull = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_column = nullptr;
