@@ -294,10 +294,9 @@ void TestFrameRoutes::programPages_data() {
     QTest::addColumn<QString>("className");
     // Screens of other areas that have not been built yet open the empty page.
     const QHash<QString, QString> notYet = {
-        {"homeseriespage", "EmptyPage"},      {"homeplotpage", "EmptyPage"},
-        {"homeplayerpage", "EmptyPage"},      {"homepreviewviewpage", "EmptyPage"},
-        {"homelabelpage", "EmptyPage"},       {"homesearchpage", "EmptyPage"},
-        {"hometopicdetailpage", "EmptyPage"},
+        {"homeseriespage", "EmptyPage"}, {"homeplotpage", "EmptyPage"},
+        {"homeplayerpage", "EmptyPage"}, {"homepreviewviewpage", "EmptyPage"},
+        {"homelabelpage", "EmptyPage"},  {"homesearchpage", "EmptyPage"},
     };
     const QHash<QString, QString> pages = {
         {"web", "NormalWeb"},
