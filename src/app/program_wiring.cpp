@@ -5,8 +5,10 @@
 #include "community/community_post_page.h"
 #include "community/community_rule_page.h"
 #include "community/community_topic_detail_page.h"
+#include "home/home_content_detail_page.h"
 #include "home/home_editor_page.h"
 #include "home/home_page.h"
+#include "home/home_topic_detail_page.h"
 #include "mine/mine_agen_to_cash_page.h"
 #include "mine/mine_bankcard_list_page.h"
 #include "mine/mine_blogger_page.h"
@@ -89,6 +91,10 @@ void wireProgram() {
         [](const QStringList&) -> QWidget* { return new MineCashRecordPage(); });
     add("mineagentocashpage",
         [](const QStringList& args) -> QWidget* { return new MineAgenToCashPage(args.at(0)); });
+    add("homecontentdetailpage",
+        [](const QStringList& args) -> QWidget* { return new HomeContentDetailPage(args.at(0)); });
+    add("hometopicdetailpage",
+        [](const QStringList& args) -> QWidget* { return new HomeTopicDetailPage(args.at(0)); });
     add("homeeditorpage", [](const QStringList&) -> QWidget* { return new HomeEditorPage(); });
     add("communityrulepage",
         [](const QStringList&) -> QWidget* { return new CommunityRulePage(); });

@@ -294,13 +294,14 @@ void TestFrameRoutes::programPages_data() {
     QTest::addColumn<QString>("className");
     // Screens of other areas that have not been built yet open the empty page.
     const QHash<QString, QString> notYet = {
-        {"homecontentdetailpage", "EmptyPage"}, {"homeseriespage", "EmptyPage"},
-        {"homeplotpage", "EmptyPage"},          {"homeplayerpage", "EmptyPage"},
-        {"homepreviewviewpage", "EmptyPage"},   {"homelabelpage", "EmptyPage"},
-        {"homesearchpage", "EmptyPage"},        {"hometopicdetailpage", "EmptyPage"},
+        {"homeseriespage", "EmptyPage"}, {"homeplotpage", "EmptyPage"},
+        {"homeplayerpage", "EmptyPage"}, {"homepreviewviewpage", "EmptyPage"},
+        {"homelabelpage", "EmptyPage"},  {"homesearchpage", "EmptyPage"},
     };
     const QHash<QString, QString> pages = {
         {"web", "NormalWeb"},
+        {"homecontentdetailpage", "HomeContentDetailPage"},
+        {"hometopicdetailpage", "HomeTopicDetailPage"},
         {"mineupdatepage", "MineUpdatePage"},
         {"minenorquestionpage", "MineNorquestionPage"},
         {"mineloginpage", "MineLoginPage"},
@@ -352,7 +353,8 @@ void TestFrameRoutes::programPages() {
     // Until their screens are built, the pages show the empty page with its bar.
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
-    if (name != u"web")
+    static const QStringList built = {"web", "homecontentdetailpage", "hometopicdetailpage"};
+    if (!built.contains(name))
         QVERIFY(qobject_cast<EmptyPageState*>(page->state()));
 }
 

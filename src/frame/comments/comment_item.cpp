@@ -1,0 +1,566 @@
+#include "comments/comment_item.h"
+
+#include "api/community_api.h"
+#include "api/contents_api.h"
+#include "cards/utils_views.h"
+#include "images/netimage_tool.h"
+#include "net/enc_decrypt.h"
+#include "overlays/local_png.h"
+#include "text/text_table.h"
+#include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
+#include "util/utils_format.h"
+#include "util/utils_hooks.h"
+#include "util/utils_html.h"
+#include "util/utils_links.h"
+#include "util/utils_platform.h"
+#include "util/utils_uri.h"
+#include "widgets/divider_line.h"
+#include "widgets/rounded_box.h"
+#include "widgets/tap_box.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using DesktopExtension::wi;
+
+namespace {
+
+const Json& at(const Json& map, const char* key) {
+    static const Json null;
+    if (!map.is_object())
+        return null;
+    const auto it = map.find(key);
+    return it == map.end() ? null : *it;
+}
+
+QString textOf(const Json& map, const char* key) {
+    const Json& v = at(map, key);
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_number_integer())
+        return QString::number(v.get<qint64>());
+    if (v.is_number())
+        return QString::number(v.get<double>());
+    return {};
+}
+
+qint64 intOf(const Json& map, const char* key) {
+    const Json& v = at(map, key);
+    if (v.is_number_integer())
+        return v.get<qint64>();
+    if (v.is_number())
+        return qint64(v.get<double>());
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>()).toLongLong();
+    return 0;
+}
+
+// A shown text: line breaks out, then character references and escapes decoded.
+QString shown(const QString& text) {
+    QString t = text;
+    t.remove(u'\n');
+    return Utils::convertEmojiAndHtml(t);
+}
+
+QLabel* label(const QString& text, const TextStyle& style) {
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    style.applyTo(l);
+    return l;
+}
+
+QLabel* badge(const QString& text, QRgb from, QRgb to, double height) {
+    auto* l = label(text, StyleTheme::font_white_255_10.get());
+    l->setAlignment(Qt::AlignCenter);
+    l->setFixedHeight(wi(height));
+    l->setContentsMargins(wi(4), 0, wi(4), 0);
+    l->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                                    "stop:0 %1, stop:1 %2); border-radius: %3px;")
+                         .arg(QColor::fromRgba(from).name(), QColor::fromRgba(to).name())
+                         .arg(wi(3)));
+    return l;
+}
+
+QWidget* replyChip() {
+    auto* chip = label(Utils::txt(QStringLiteral("hf")), StyleTheme::font_gray_153_11.get());
+    chip->setAlignment(Qt::AlignCenter);
+    chip->setFixedHeight(wi(20));
+    chip->setContentsMargins(wi(8), 0, wi(8), 0);
+    chip->setStyleSheet(QStringLiteral("background:#F5F5F5; border:1px solid #CCCCCC; "
+                                       "border-radius:%1px;")
+                            .arg(wi(10)));
+    return chip;
+}
+
+} // namespace
+
+const CommentKeys& CommentKeys::of(CommentKind kind) {
+    static const CommentKeys post{"id", "comment", "created_at", "comments", "comment"};
+    static const CommentKeys content{"coid", "text", "created", "items", "text"};
+    return kind == CommentKind::Post ? post : content;
+}
+
+namespace CommentRules {
+
+Json subReplies(const Json& comment, CommentKind kind) {
+    const Json& list = at(comment, CommentKeys::of(kind).replies);
+    return list.is_array() ? list : Json::array();
+}
+
+Json shownReplies(const Json& comment, CommentKind kind) {
+    Json all = subReplies(comment, kind);
+    if (all.size() <= 3)
+        return all;
+    return Json(all.begin(), all.begin() + 3);
+}
+
+QString moreText(const Json& comment, CommentKind kind) {
+    if (subReplies(comment, kind).size() <= 3)
+        return {};
+    QString text = Utils::txt(QStringLiteral("ckqbhf"));
+    text.replace(u'0', QString::number(intOf(comment, "reply_ct")));
+    return text;
+}
+
+QString authorName(const Json& comment, CommentKind kind) {
+    return kind == CommentKind::Post ? textOf(at(comment, "member"), "nickname")
+                                     : textOf(comment, "author");
+}
+
+QString idText(const Json& comment, CommentKind kind) {
+    return textOf(comment, CommentKeys::of(kind).id);
+}
+
+QString replyHint(const Json& comment, CommentKind kind) {
+    return Utils::txt(QStringLiteral("hf")) + u'@' + authorName(comment, kind);
+}
+
+void settleLikeCount(Json& comment) {
+    if (intOf(comment, "is_like") == 1 && intOf(comment, "like_num") == 0)
+        comment["like_num"] = 1;
+}
+
+void applyLike(Json& comment) {
+    const int liked = intOf(comment, "is_like") == 1 ? 0 : 1;
+    comment["is_like"] = liked;
+    const qint64 n = intOf(comment, "like_num") + (liked ? 1 : -1);
+    comment["like_num"] = n < 0 ? 0 : n;
+}
+
+QSizeF advertSize(const Json& media, double available) {
+    double tw = double(intOf(media, "thumb_width"));
+    double th = double(intOf(media, "thumb_height"));
+    if (tw <= 0)
+        tw = 100;
+    if (th <= 0)
+        th = 100;
+    const double width = tw <= available ? tw : available;
+    return {width, width / tw * th};
+}
+
+} // namespace CommentRules
+
+CommentItem::CommentItem(std::shared_ptr<Json> comment, CommentItemOptions options, QWidget* parent)
+    : QWidget(parent), m_comment(std::move(comment)), m_options(std::move(options)) {
+    if (!m_comment)
+        m_comment = std::make_shared<Json>(Json::object());
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    rebuild();
+}
+
+void CommentItem::setComment(std::shared_ptr<Json> comment) {
+    if (comment)
+        m_comment = std::move(comment);
+    rebuild();
+}
+
+bool CommentItem::leaveAllowed() {
+    if (!m_options.inputToggle)
+        return false;
+    return !m_options.inputToggle(false);
+}
+
+void CommentItem::jumpCenterPage(qint64 aff) {
+    if (!leaveAllowed() || aff == 0)
+        return;
+    if (Utils::hooks().jumpRoute)
+        Utils::hooks().jumpRoute(this,
+                                 QStringLiteral("/mineotherusercenter/") + QString::number(aff));
+}
+
+void CommentItem::rebuild() {
+    while (QLayoutItem* item = m_layout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    m_likeCount = nullptr;
+    m_more = nullptr;
+    m_shownReplies = 0;
+    const Json& c = *m_comment;
+    const CommentKeys& keys = CommentKeys::of(m_options.kind);
+
+    m_layout->addSpacing(wi(15));
+    m_layout->addWidget(headRow());
+
+    auto* body = new QWidget;
+    auto* bl = new QVBoxLayout(body);
+    bl->setContentsMargins(wi(46), 0, 0, 0);
+    bl->setSpacing(wi(6));
+    QString text = textOf(c, keys.text);
+    if (m_options.kind == CommentKind::Post) {
+        text = Utils::convertEmojiAndHtml(text);
+        text.remove(u'\n');
+    } else {
+        text = shown(text);
+    }
+    auto* textRow = new QHBoxLayout;
+    textRow->setSpacing(wi(4));
+    if (intOf(c, "is_top") == 1) {
+        auto* top = badge(Utils::txt(QStringLiteral("zd")), 0xFFAFD8FF, 0xFF8A89FF, 16);
+        textRow->addWidget(top, 0, Qt::AlignTop);
+    }
+    TextStyle style = StyleTheme::font_black_31_17.get();
+    QLabel* textLabel = Utils::getContentSpan(text, {.style = style});
+    textLabel->setObjectName(QStringLiteral("commentText"));
+    textRow->addWidget(textLabel, 1);
+    bl->addLayout(textRow);
+    if (QWidget* q = quote())
+        bl->addWidget(q);
+    if (m_options.kind == CommentKind::Post)
+        if (QWidget* m = media())
+            bl->addWidget(m);
+    bl->addWidget(footer());
+    m_layout->addWidget(body);
+
+    if (m_options.isSecond) {
+        if (m_options.isFirst)
+            m_layout->addSpacing(wi(30));
+    } else if (QWidget* box = replyBox()) {
+        m_layout->addSpacing(wi(8));
+        m_layout->addWidget(box);
+    }
+    if (m_options.isFirst)
+        m_layout->addWidget(
+            new DividerLine(QColor::fromRgba(0xFFEBEBEB), DesktopExtension::w(0.5)));
+}
+
+QWidget* CommentItem::headRow() {
+    Json& c = *m_comment;
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(wi(8));
+    const Json member = at(c, "member").is_object() ? at(c, "member") : Json::object();
+    QPointer<CommentItem> self(this);
+    h->addWidget(Utils::userThumbWidget(row, member, 38,
+                                        [self](const std::function<void()>& jump) {
+                                            if (self && self->leaveAllowed())
+                                                jump();
+                                        }),
+                 0, Qt::AlignTop);
+    auto* name =
+        label(CommentRules::authorName(c, m_options.kind),
+              StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 700}));
+    name->setObjectName(QStringLiteral("commentAuthor"));
+    h->addWidget(name);
+    if (intOf(c, "is_landlord") == 1)
+        h->addWidget(label(u'[' + Utils::txt(QStringLiteral("louzu")) + u']',
+                           StyleTheme::font_red_246_12.get()));
+    if (intOf(member, "is_official") == 1)
+        h->addWidget(badge(Utils::txt(QStringLiteral("gfang")), 0xFFFF843A, 0xFFF50077, 14));
+    h->addStretch(1);
+
+    CommentRules::settleLikeCount(c);
+    const bool liked = intOf(c, "is_like") == 1;
+    auto* likeBox = new TapBox([self] {
+        if (self)
+            self->like();
+    });
+    likeBox->setObjectName(QStringLiteral("commentLike"));
+    auto* lh = new QHBoxLayout(likeBox);
+    lh->setContentsMargins(0, 0, 0, 0);
+    lh->setSpacing(wi(3));
+    m_likeCount = label(
+        Utils::renderFixedNumber(intOf(c, "like_num")),
+        StyleTheme::font({.size = 13, .color = QColor::fromRgba(liked ? 0xFFF64A52 : 0xFF1F1F1F)}));
+    lh->addWidget(m_likeCount);
+    lh->addWidget(new LocalPNG(liked ? QStringLiteral("ov_comment_like_h")
+                                     : QStringLiteral("ov_comment_like_n"),
+                               DesktopExtension::w(18), DesktopExtension::w(18)));
+    h->addWidget(likeBox);
+    row->setFixedHeight(wi(38));
+    return row;
+}
+
+QWidget* CommentItem::quote() {
+    const Json& reply = at(*m_comment, "reply");
+    if (!reply.is_object())
+        return nullptr;
+    auto* box = new RoundedBox(QColor::fromRgba(0xFFF5F5F5), RoundedBox::Corners::all(wi(5)));
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(wi(8), wi(6), wi(8), wi(6));
+    h->setSpacing(0);
+    const qint64 aff = intOf(reply, "aff");
+    QPointer<CommentItem> self(this);
+    auto* who = new TapBox([self, aff] {
+        if (self)
+            self->jumpCenterPage(aff);
+    });
+    auto* wl = new QHBoxLayout(who);
+    wl->setContentsMargins(0, 0, 0, 0);
+    wl->addWidget(label(
+        u'@' + textOf(reply, "nickname") + QStringLiteral("："),
+        StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 500})));
+    h->addWidget(who, 0, Qt::AlignTop);
+    h->addWidget(
+        Utils::getContentSpan(
+            shown(textOf(reply, CommentKeys::of(m_options.kind).quoteText)),
+            {.style = StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF666666)})}),
+        1);
+    return box;
+}
+
+QWidget* CommentItem::media() {
+    const Json& medias = at(*m_comment, "medias");
+    if (!medias.is_array() || medias.empty())
+        return nullptr;
+    const Json* advert = nullptr;
+    const Json* video = nullptr;
+    for (const Json& m : medias) {
+        if (intOf(m, "type") == 3)
+            advert = &m;
+        if (intOf(m, "type") == 2)
+            video = &m;
+    }
+    const double width = m_options.mediaWidth > 0
+                             ? m_options.mediaWidth
+                             : DesktopExtension::ScreenWidth() - DesktopExtension::w(40 + 26);
+    if (advert) {
+        const QSizeF size = CommentRules::advertSize(*advert, width);
+        auto* box = new TapBox([self = QPointer<CommentItem>(this)] {
+            if (self)
+                self->tapBody();
+        });
+        box->setFixedSize(size.toSize());
+        auto* image = new NetImageTool(textOf(*advert, "media_url"), size.width(), size.height(),
+                                       BoxFit::Cover, wi(6), box);
+        image->setGeometry(0, 0, int(size.width()), int(size.height()));
+        auto* mark =
+            label(Utils::txt(QStringLiteral("gangao")), StyleTheme::font_white_255_11.get());
+        mark->setParent(box);
+        mark->setAlignment(Qt::AlignCenter);
+        mark->setStyleSheet(
+            QStringLiteral("background:#F64A52; border-top-right-radius:%1px;").arg(wi(3)));
+        mark->setGeometry(int(size.width()) - wi(50), 0, wi(50), wi(20));
+        return box;
+    }
+    if (video) {
+        const double w = width / 2;
+        const double h = w * 9 / 16;
+        const QString cover = textOf(*video, "cover");
+        const QString url = textOf(*video, "media_url");
+        auto* box = new TapBox([self = QPointer<CommentItem>(this), cover, url] {
+            if (self && Utils::unFocusNode(self) && Utils::hooks().jumpRoute)
+                Utils::hooks().jumpRoute(self, QStringLiteral("/homeplayerpage/") +
+                                                   Utils::encodeComponent(cover) + u'/' +
+                                                   Utils::encodeComponent(url) + u'/' +
+                                                   Utils::encodeComponent(QStringLiteral("0###0")));
+        });
+        box->setFixedSize(int(w), int(h));
+        auto* image = new NetImageTool(cover, w, h, BoxFit::Cover, wi(6), box);
+        image->setGeometry(0, 0, int(w), int(h));
+        auto* play =
+            new LocalPNG(QStringLiteral("ov_play_n"), wi(30), wi(30), BoxFit::Contain, box);
+        play->setGeometry(int(w / 2) - wi(15), int(h / 2) - wi(15), wi(30), wi(30));
+        return box;
+    }
+    auto* grid = new QWidget;
+    auto* g = new QGridLayout(grid);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setSpacing(wi(5));
+    const double side = (width - 2 * wi(5)) / 3;
+    QStringList urls;
+    for (const Json& m : medias)
+        urls << textOf(m, "media_url");
+    for (int i = 0; i < urls.size(); ++i) {
+        const QString url = urls.at(i);
+        auto* tile = new TapBox([self = QPointer<CommentItem>(this), urls, url] {
+            if (!self || !Utils::unFocusNode(self) || !Utils::hooks().jumpRoute)
+                return;
+            Json payload = Json::object();
+            Json list = Json::array();
+            for (const QString& u : urls)
+                list.push_back(u.toStdString());
+            payload["resources"] = list;
+            payload["index"] = qint64(urls.indexOf(url));
+            Utils::hooks().jumpRoute(self,
+                                     QStringLiteral("/homepreviewviewpage/") +
+                                         EncDecrypt::encry(QString::fromStdString(payload.dump())));
+        });
+        tile->setFixedSize(int(side), int(side));
+        auto* image = new NetImageTool(url, side, side, BoxFit::Cover, wi(3), tile);
+        image->setGeometry(0, 0, int(side), int(side));
+        g->addWidget(tile, i / 3, i % 3);
+    }
+    return grid;
+}
+
+QWidget* CommentItem::footer() {
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(wi(8));
+    const QDateTime time =
+        QDateTime::fromString(textOf(*m_comment, CommentKeys::of(m_options.kind).time),
+                              QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    h->addWidget(label(Utils::format(time), StyleTheme::font_gray_153_11.get()));
+    h->addWidget(replyChip());
+    h->addStretch(1);
+    return row;
+}
+
+QWidget* CommentItem::replyBox() {
+    const Json shownList = CommentRules::shownReplies(*m_comment, m_options.kind);
+    if (shownList.empty())
+        return nullptr;
+    auto* box = new RoundedBox(QColor::fromRgba(0xFFF5F5F5), RoundedBox::Corners::all(wi(5)));
+    auto* outer = new QHBoxLayout;
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(wi(10), wi(8), wi(10), wi(8));
+    v->setSpacing(wi(6));
+    QPointer<CommentItem> self(this);
+    const CommentKind kind = m_options.kind;
+    for (const Json& r : shownList) {
+        ++m_shownReplies;
+        auto* para = new QWidget;
+        auto* p = new QHBoxLayout(para);
+        p->setContentsMargins(0, 0, 0, 0);
+        p->setSpacing(0);
+        if (intOf(r, "is_landlord") == 1)
+            p->addWidget(label(u'[' + Utils::txt(QStringLiteral("louzu")) + u']',
+                               StyleTheme::font_red_246_14.get()));
+        const TextStyle nameStyle =
+            StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 500});
+        const qint64 aff = intOf(at(r, "member"), "aff");
+        auto* name = new TapBox([self, aff] {
+            if (self)
+                self->jumpCenterPage(aff);
+        });
+        auto* nl = new QHBoxLayout(name);
+        nl->setContentsMargins(0, 0, 0, 0);
+        const Json& to = at(r, "reply_member");
+        nl->addWidget(label(CommentRules::authorName(r, kind) +
+                                (to.is_object() ? QStringLiteral(" @ ") : QStringLiteral("：")),
+                            nameStyle));
+        p->addWidget(name, 0, Qt::AlignTop);
+        if (to.is_object()) {
+            const qint64 toAff = intOf(to, "aff");
+            auto* toName = new TapBox([self, toAff] {
+                if (self)
+                    self->jumpCenterPage(toAff);
+            });
+            auto* tl = new QHBoxLayout(toName);
+            tl->setContentsMargins(0, 0, 0, 0);
+            tl->addWidget(label(textOf(to, "nickname") + QStringLiteral("："), nameStyle));
+            p->addWidget(toName, 0, Qt::AlignTop);
+        }
+        const QString hint = CommentRules::replyHint(r, kind);
+        const QString id = CommentRules::idText(r, kind);
+        auto* says = new TapBox([self, hint, id] {
+            if (self && self->m_options.onReply)
+                self->m_options.onReply(hint, id);
+        });
+        auto* sl = new QHBoxLayout(says);
+        sl->setContentsMargins(0, 0, 0, 0);
+        sl->setSpacing(wi(6));
+        auto* text = label(shown(textOf(r, CommentKeys::of(kind).text)),
+                           StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF666666)}));
+        text->setWordWrap(true);
+        sl->addWidget(text, 1);
+        sl->addWidget(replyChip(), 0, Qt::AlignTop);
+        p->addWidget(says, 1);
+        v->addWidget(para);
+    }
+    const QString more = CommentRules::moreText(*m_comment, kind);
+    if (!more.isEmpty()) {
+        m_more = new TapBox([self] {
+            if (self)
+                self->tapMore();
+        });
+        m_more->setObjectName(QStringLiteral("commentMore"));
+        auto* ml = new QHBoxLayout(m_more);
+        ml->setContentsMargins(0, 0, 0, 0);
+        ml->addWidget(label(more, StyleTheme::font_blue_30_15_medium.get()));
+        ml->addStretch(1);
+        v->addWidget(m_more);
+    }
+    auto* wrap = new QWidget;
+    wrap->setLayout(outer);
+    outer->setContentsMargins(wi(46), 0, 0, 0);
+    outer->addWidget(box);
+    return wrap;
+}
+
+void CommentItem::like() {
+    if (!Utils::unFocusNode(this))
+        return;
+    const Json& c = *m_comment;
+    QPointer<CommentItem> self(this);
+    // The reply writes the map it was sent for, wherever its item is by then.
+    std::weak_ptr<Json> target = m_comment;
+    auto done = [self, target](std::optional<RawResponseModel> reply) {
+        if (!reply || reply->status != 1)
+            return;
+        if (auto map = target.lock()) {
+            CommentRules::applyLike(*map);
+            if (self && self->m_comment == map)
+                self->rebuild();
+        }
+    };
+    if (m_options.kind == CommentKind::Post)
+        reqPostLikeComment(intOf(c, "id"), this, done);
+    else
+        reqArticleLikeComment(intOf(c, "coid"), this, done);
+}
+
+void CommentItem::tapBody() {
+    const Json& medias = at(*m_comment, "medias");
+    if (m_options.kind == CommentKind::Post && medias.is_array()) {
+        const Json* advert = nullptr;
+        for (const Json& m : medias)
+            if (intOf(m, "type") == 3)
+                advert = &m;
+        if (advert) {
+            Json item = Json::object();
+            item["url_str"] = at(*advert, "ads_url");
+            item["redirect_type"] = at(*advert, "redirect_type");
+            Utils::openRoute(this, item);
+            return;
+        }
+    }
+    if (m_options.onReply)
+        m_options.onReply(CommentRules::replyHint(*m_comment, m_options.kind),
+                          CommentRules::idText(*m_comment, m_options.kind));
+}
+
+void CommentItem::tapMore() {
+    if (!leaveAllowed())
+        return;
+    if (m_options.onMore)
+        m_options.onMore(m_comment, m_options.id);
+}
+
+void CommentItem::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        tapBody();
+    QWidget::mouseReleaseEvent(event);
+}

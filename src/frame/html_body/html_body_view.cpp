@@ -1,0 +1,367 @@
+#include "html_body/html_body_view.h"
+
+#include "html_body/html_body_handler.h"
+
+#include "images/network_imagecrp.h"
+#include "model/json_text.h"
+#include "overlays/local_png.h"
+#include "text/text_table.h"
+#include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
+#include "util/utils_hooks.h"
+#include "util/utils_links.h"
+#include "util/utils_platform.h"
+#include "util/utils_uri.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QUrl>
+
+#include <cmath>
+
+using DesktopExtension::w;
+
+namespace {
+
+bool isWebAddress(const QString& text) {
+    const QUrl url(text);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+const TextStyle& chipStyle() {
+    return StyleTheme::font_blue_30_14.get();
+}
+
+const TextStyle& lockedStyle() {
+    return StyleTheme::font_red_246_12.get();
+}
+
+} // namespace
+
+HtmlBodyView::HtmlBodyView(const QString& html, HtmlBodyStyle style, QWidget* parent)
+    : QWidget(parent), m_style(std::move(style)),
+      m_handler(std::make_unique<HtmlBodyHandler>(
+          [this](int index, double available) {
+              return objectSize(index, available > 0 ? available : width());
+          },
+          [this](QPainter* painter, const QRectF& rect, int index) {
+              drawObject(painter, rect, index);
+          })) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMouseTracking(true);
+    m_html = html;
+    rebuild();
+}
+
+HtmlBodyView::~HtmlBodyView() {
+    // The document goes before the handler it was given.
+    m_body.document.reset();
+}
+
+void HtmlBodyView::setHtml(const QString& html) {
+    if (html == m_html)
+        return;
+    m_html = html;
+    rebuild();
+}
+
+void HtmlBodyView::rebuild() {
+    m_body = HtmlBodyBuilder::build(m_html, m_style);
+    QTextDocument* doc = m_body.document.get();
+    doc->documentLayout()->registerHandler(HtmlBodyBuilder::kObjectType, m_handler.get());
+    doc->setTextWidth(width() > 0 ? width() : -1);
+    m_positions.assign(m_body.objects.size(), -1);
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QTextCharFormat cf = f.charFormat();
+            if (cf.objectType() != HtmlBodyBuilder::kObjectType)
+                continue;
+            const int index = cf.property(HtmlBodyBuilder::kObjectIndex).toInt();
+            if (index >= 0 && index < int(m_positions.size()))
+                m_positions[size_t(index)] = f.position();
+        }
+    requestPictures();
+    updateGeometry();
+    update();
+}
+
+void HtmlBodyView::requestPictures() {
+    for (const HtmlBodyObject& o : m_body.objects) {
+        const QString url = o.kind == HtmlBodyObject::Kind::Image   ? o.src
+                            : o.kind == HtmlBodyObject::Kind::Video ? o.pic
+                                                                    : QString();
+        if (url.isEmpty() || m_requested.contains(url))
+            continue;
+        m_requested.insert(url, true);
+        const NetworkImageCRP source(url, this);
+        const QImage cached = source.cachedImage();
+        if (!cached.isNull()) {
+            m_images.insert(url, cached);
+            continue;
+        }
+        source.load(this, [this, url](const QImage& image) { arrived(url, image); });
+    }
+}
+
+void HtmlBodyView::arrived(const QString& url, const QImage& image) {
+    if (image.isNull())
+        return;
+    m_images.insert(url, image);
+    relayout();
+}
+
+void HtmlBodyView::relayout() {
+    QTextDocument* doc = m_body.document.get();
+    doc->markContentsDirty(0, doc->characterCount());
+    updateGeometry();
+    update();
+    emit relaidOut();
+}
+
+void HtmlBodyView::layoutAt(double width) const {
+    QTextDocument* doc = m_body.document.get();
+    if (width > 0 && !qFuzzyCompare(doc->textWidth(), width))
+        doc->setTextWidth(width);
+}
+
+int HtmlBodyView::heightForWidth(int width) const {
+    layoutAt(width);
+    return int(std::ceil(m_body.document->size().height()));
+}
+
+QSize HtmlBodyView::sizeHint() const {
+    const int width = this->width() > 0 ? this->width() : int(StyleTheme::contentWidth());
+    return {width, heightForWidth(width)};
+}
+
+QSize HtmlBodyView::minimumSizeHint() const {
+    return {0, 0};
+}
+
+QSizeF HtmlBodyView::objectSize(int index, double available) const {
+    if (index < 0 || index >= int(m_body.objects.size()))
+        return {};
+    const HtmlBodyObject& o = m_body.objects[size_t(index)];
+    available = std::max(1.0, available);
+    switch (o.kind) {
+    case HtmlBodyObject::Kind::Image: {
+        const QImage image = m_images.value(o.src);
+        if (image.isNull())
+            return {available, std::round(available / 2)};
+        const QSizeF natural = QSizeF(image.size()) / image.devicePixelRatio();
+        if (natural.width() <= available)
+            return natural;
+        return {available, std::round(natural.height() * available / natural.width())};
+    }
+    case HtmlBodyObject::Kind::Video: {
+        const double width =
+            m_style.videoWidth > 0 ? std::min(m_style.videoWidth, available) : available;
+        double height = std::round(width * 9 / 16);
+        if (o.locked)
+            height += QFontMetricsF(lockedStyle().font()).height() + w(10);
+        return {width, height};
+    }
+    case HtmlBodyObject::Kind::Chip: {
+        const double text = QFontMetricsF(chipStyle().font()).horizontalAdvance(o.text);
+        const double width = std::min(available, std::ceil(text + 2 * w(8)) + m_style.chipGap);
+        return {width, std::round(w(30)) + m_style.chipGap};
+    }
+    }
+    return {};
+}
+
+void HtmlBodyView::drawObject(QPainter* painter, const QRectF& rect, int index) const {
+    if (index < 0 || index >= int(m_body.objects.size()))
+        return;
+    const HtmlBodyObject& o = m_body.objects[size_t(index)];
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    switch (o.kind) {
+    case HtmlBodyObject::Kind::Image: {
+        const QImage image = m_images.value(o.src);
+        if (image.isNull())
+            painter->fillRect(rect, QColor::fromRgba(StyleTheme::gray245Color));
+        else
+            painter->drawImage(LocalPNG::fitRect(image.size(), rect, BoxFit::Contain), image);
+        break;
+    }
+    case HtmlBodyObject::Kind::Video: {
+        QRectF poster = rect;
+        if (o.locked) {
+            const QFont font = lockedStyle().font();
+            const double line = QFontMetricsF(font).height();
+            painter->setFont(font);
+            painter->setPen(lockedStyle().color);
+            painter->drawText(QRectF(rect.left(), rect.top(), rect.width(), line),
+                              Qt::AlignLeft | Qt::AlignVCenter,
+                              Utils::txt(QStringLiteral("qsrtcjgn")));
+            poster.setTop(rect.top() + line + w(10));
+        }
+        const QImage image = m_images.value(o.pic);
+        painter->save();
+        painter->setClipRect(poster);
+        if (image.isNull())
+            painter->fillRect(poster, QColor::fromRgba(StyleTheme::gray245Color));
+        else
+            painter->drawImage(LocalPNG::fitRect(image.size(), poster, BoxFit::Cover), image);
+        painter->restore();
+        painter->fillRect(poster, QColor(0, 0, 0, 31));
+        const QImage play = LocalPNG::image(QStringLiteral("ov_play_n"));
+        const double side = w(40);
+        const QRectF mark(poster.center().x() - side / 2, poster.center().y() - side / 2, side,
+                          side);
+        if (!play.isNull())
+            painter->drawImage(LocalPNG::fitRect(play.size(), mark, BoxFit::Contain), play);
+        break;
+    }
+    case HtmlBodyObject::Kind::Chip: {
+        const QRectF box(rect.left(), rect.top(), rect.width() - m_style.chipGap,
+                         rect.height() - m_style.chipGap);
+        QPainterPath path;
+        path.addRoundedRect(box, w(3), w(3));
+        painter->fillPath(path, QColor::fromRgba(StyleTheme::gray244Color));
+        painter->setFont(chipStyle().font());
+        painter->setPen(chipStyle().color);
+        painter->drawText(box.adjusted(w(8), 0, -w(8), 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          o.text);
+        break;
+    }
+    }
+    painter->restore();
+}
+
+QRectF HtmlBodyView::objectRect(int index) const {
+    if (index < 0 || index >= int(m_positions.size()) || m_positions[size_t(index)] < 0)
+        return {};
+    layoutAt(width());
+    QTextDocument* doc = m_body.document.get();
+    const int pos = m_positions[size_t(index)];
+    const QTextBlock block = doc->findBlock(pos);
+    const QTextLayout* layout = block.layout();
+    if (!layout)
+        return {};
+    const int rel = pos - block.position();
+    const QTextLine line = layout->lineForTextPosition(rel);
+    if (!line.isValid())
+        return {};
+    const QRectF blockRect = doc->documentLayout()->blockBoundingRect(block);
+    const double x0 = line.cursorToX(rel);
+    const double x1 = line.cursorToX(rel + 1);
+    const QSizeF size = objectSize(index, doc->textWidth() > 0 ? doc->textWidth() : width());
+    const double top = line.y() + line.height() - line.descent() - size.height();
+    return QRectF(blockRect.left() + layout->position().x() + x0,
+                  blockRect.top() + std::max(line.y(), top), x1 - x0,
+                  std::min(size.height(), line.height()));
+}
+
+int HtmlBodyView::objectAt(const QPointF& pos) const {
+    for (int i = 0; i < int(m_positions.size()); ++i)
+        if (objectRect(i).contains(pos))
+            return i;
+    return -1;
+}
+
+QString HtmlBodyView::playerRoute(const QString& pic, const QString& src) {
+    return QStringLiteral("/homeplayerpage/") + Utils::encodeComponent(pic) + u'/' +
+           Utils::encodeComponent(src);
+}
+
+void HtmlBodyView::openRouter(const QString& router) {
+    const auto item = JsonText::parse(router.toUtf8());
+    if (item && item->is_object())
+        Utils::openRoute(this, *item);
+}
+
+void HtmlBodyView::tapAt(const QPointF& pos) {
+    const int index = objectAt(pos);
+    if (index >= 0) {
+        const HtmlBodyObject& o = m_body.objects[size_t(index)];
+        switch (o.kind) {
+        case HtmlBodyObject::Kind::Image:
+            if (!o.cls.isEmpty()) {
+                if (Utils::unFocusNode(this))
+                    openRouter(o.router);
+            } else if (onImage && Utils::unFocusNode(this)) {
+                onImage(o.src);
+            }
+            return;
+        case HtmlBodyObject::Kind::Video:
+            if (o.locked) {
+                if (onLockedVideo)
+                    onLockedVideo();
+            } else if (Utils::unFocusNode(this) && isWebAddress(o.src) &&
+                       Utils::hooks().jumpRoute) {
+                Utils::hooks().jumpRoute(this, playerRoute(o.pic, o.src));
+            }
+            return;
+        case HtmlBodyObject::Kind::Chip:
+            if (Utils::unFocusNode(this))
+                openRouter(o.router);
+            return;
+        }
+    }
+    layoutAt(width());
+    const QString href = m_body.document->documentLayout()->anchorAt(pos);
+    if (!href.isNull() && m_body.document->documentLayout()->hitTest(pos, Qt::ExactHit) >= 0)
+        Utils::openURL(href);
+}
+
+void HtmlBodyView::paintEvent(QPaintEvent*) {
+    layoutAt(width());
+    QPainter painter(this);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette = palette();
+    ctx.palette.setColor(QPalette::Text, QColor::fromRgba(m_style.textColor));
+    ctx.clip = QRectF(rect());
+    m_body.document->documentLayout()->draw(&painter, ctx);
+}
+
+void HtmlBodyView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const double before = m_body.document->size().height();
+    layoutAt(width());
+    if (!qFuzzyCompare(before, m_body.document->size().height()))
+        updateGeometry();
+}
+
+void HtmlBodyView::mousePressEvent(QMouseEvent* event) {
+    // Presses beside the links and objects go on to the page (an input bar closes on them).
+    if (event->button() == Qt::LeftButton &&
+        (objectAt(event->position()) >= 0 ||
+         !m_body.document->documentLayout()->anchorAt(event->position()).isEmpty())) {
+        m_pressed = true;
+        m_pressPos = event->position();
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void HtmlBodyView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && m_pressed) {
+        m_pressed = false;
+        if ((event->position() - m_pressPos).manhattanLength() < 8)
+            tapAt(event->position());
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void HtmlBodyView::mouseMoveEvent(QMouseEvent* event) {
+    const bool hand = objectAt(event->position()) >= 0 ||
+                      !m_body.document->documentLayout()->anchorAt(event->position()).isEmpty();
+    setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(event);
+}

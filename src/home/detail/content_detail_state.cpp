@@ -1,0 +1,958 @@
+#include "home/detail/content_detail_state.h"
+
+#include "api/community_api.h"
+#include "api/contents_api.h"
+#include "api/user_api.h"
+#include "cards/utils_cards.h"
+#include "cards/utils_views.h"
+#include "comments/replies_sheet.h"
+#include "home/detail/detail_rules.h"
+#include "html_body/html_body_builder.h"
+#include "html_body/html_body_view.h"
+#include "images/netimage_tool.h"
+#include "inputs/focus_node.h"
+#include "inputs/input_photo_container.h"
+#include "inputs/input_text_field.h"
+#include "lists/easy_pull_refresh.h"
+#include "model/alert_ads_model.h"
+#include "net/enc_decrypt.h"
+#include "overlays/dialogs.h"
+#include "overlays/load_status.h"
+#include "overlays/local_png.h"
+#include "overlays/toasts.h"
+#include "page/base_widget.h"
+#include "routing/split_view.h"
+#include "shell/popup_chain.h"
+#include "shell/update_sysalert.h"
+#include "store/base_store.h"
+#include "text/text_table.h"
+#include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
+#include "util/busy_request.h"
+#include "util/utils_hooks.h"
+#include "util/utils_html.h"
+#include "util/utils_links.h"
+#include "widgets/divider_line.h"
+#include "widgets/rounded_box.h"
+#include "widgets/tap_box.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using DesktopExtension::w;
+using DesktopExtension::wi;
+using DetailRules::integer;
+using DetailRules::text;
+
+namespace {
+
+void articleDetail(const QString& id, QObject* c, RawDone d) {
+    reqDetailContent(Json(id.toStdString()), c, std::move(d));
+}
+void articleComments(const QString& id, qint64 page, const QString& cursor, QObject* c, RawDone d) {
+    reqDetailComment(Json(id.toStdString()), page, cursor, c, std::move(d));
+}
+void articleLike(const QString& id, QObject* c, RawDone d) {
+    reqArticeLike(Json(id.toStdString()), c, std::move(d));
+}
+void articleFavorite(const QString& id, QObject* c, RawDone d) {
+    reqArticeCollect(Json(id.toStdString()), c, std::move(d));
+}
+void postDetail(const QString& id, QObject* c, RawDone d) {
+    reqPostDetailContent(id, c, std::move(d));
+}
+void postComments(const QString& id, qint64 page, const QString&, QObject* c, RawDone d) {
+    reqPostDetailComment(id, page, c, std::move(d));
+}
+void postLikeCall(const QString& id, QObject* c, RawDone d) {
+    reqCommunityLike(Json(id.toStdString()), c, std::move(d));
+}
+void postFavorite(const QString& id, QObject* c, RawDone d) {
+    reqPostCollect(id, c, std::move(d));
+}
+
+const Json& at(const Json& map, const char* key) {
+    static const Json null;
+    if (!map.is_object())
+        return null;
+    const auto it = map.find(key);
+    return it == map.end() ? null : *it;
+}
+
+QLabel* label(const QString& t, const TextStyle& style) {
+    auto* l = new QLabel(t);
+    l->setTextFormat(Qt::PlainText);
+    style.applyTo(l);
+    return l;
+}
+
+void clear(QWidget* holder) {
+    if (QLayout* old = holder->layout()) {
+        while (QLayoutItem* item = old->takeAt(0)) {
+            if (QWidget* w = item->widget())
+                w->deleteLater();
+            delete item;
+        }
+        delete old;
+    }
+}
+
+// An icon with a count badge at its top right.
+QWidget* iconBox(const QString& icon, QLabel** badge, QWidget** iconOut) {
+    auto* box = new QWidget;
+    box->setFixedSize(wi(38), wi(28));
+    auto* png = new LocalPNG(icon, w(23), w(23), BoxFit::Contain, box);
+    png->setGeometry((wi(38) - wi(23)) / 2, (wi(28) - wi(23)) / 2, wi(23), wi(23));
+    if (iconOut)
+        *iconOut = png;
+    if (badge) {
+        auto* b = label(QString(), StyleTheme::font({.size = 9}));
+        b->setParent(box);
+        b->setAlignment(Qt::AlignCenter);
+        b->setStyleSheet(QStringLiteral(
+            "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #FF843A, stop:0.5 "
+            "#FF002D, stop:1 #F50077); color: white; border-radius: 6px; padding: 0 3px;"));
+        b->setObjectName(QStringLiteral("countBadge"));
+        *badge = b;
+    }
+    return box;
+}
+
+void setBadge(QLabel* badge, qint64 count) {
+    const QString t = DetailRules::badgeText(count);
+    badge->setText(t);
+    badge->setVisible(!t.isEmpty());
+    badge->adjustSize();
+    const int bw = std::max(badge->sizeHint().width(), 12);
+    badge->setGeometry(wi(38) - bw, 0, bw, 12);
+}
+
+} // namespace
+
+const DetailKind DetailKind::article{articleDetail,
+                                     articleComments,
+                                     articleLike,
+                                     articleFavorite,
+                                     false,
+                                     "cur",
+                                     "commentsNum",
+                                     "share_text",
+                                     CommentKind::Content,
+                                     true,
+                                     true,
+                                     true};
+const DetailKind DetailKind::post{postDetail, postComments,  postLikeCall, postFavorite,      true,
+                                  nullptr,    "comment_num", "shareText",  CommentKind::Post, false,
+                                  false,      false};
+
+ContentDetailState::ContentDetailState(const DetailKind& kind, QString id)
+    : m_kind(kind), m_id(std::move(id)) {
+    m_inputHint = Utils::txt(QStringLiteral("wyddxf"));
+}
+
+ContentDetailState::~ContentDetailState() = default;
+
+const Json& ContentDetailState::item() const {
+    return m_kind.itemKey ? at(m_data, m_kind.itemKey) : m_data;
+}
+
+Json* ContentDetailState::itemMut() {
+    if (!m_kind.itemKey)
+        return &m_data;
+    auto it = m_data.find(m_kind.itemKey);
+    if (it == m_data.end() || !it->is_object())
+        return nullptr;
+    return &*it;
+}
+
+void ContentDetailState::onCreate() {
+    getData();
+}
+
+void ContentDetailState::onDestroy() {}
+
+void ContentDetailState::getData() {
+    m_kind.detail(m_id, this, [this](std::optional<RawResponseModel> reply) {
+        if (!reply || reply->data.is_null()) {
+            m_isNetError = true;
+            if (m_refreshDone)
+                std::exchange(m_refreshDone, {})();
+            setState();
+            return;
+        }
+        if (reply->status != 1) {
+            if (m_refreshDone)
+                std::exchange(m_refreshDone, {})();
+            QPointer<ContentDetailState> self(this);
+            Utils::showText(reply->msg, {.call = [self] {
+                                if (self)
+                                    self->closeSelfLater();
+                            }});
+            return;
+        }
+        m_isNetError = false;
+        Json data = std::move(reply->data);
+        if (m_kind.dataUnderDetail) {
+            const Json detail = at(data, "detail");
+            const Json banner = at(data, "banner");
+            m_banner = banner.is_array() ? banner : Json::array();
+            data = detail.is_object() ? detail : Json::object();
+        } else {
+            const Json& banner = at(data, "banner");
+            m_banner = banner.is_array() ? banner : Json::array();
+        }
+        m_data = data.is_object() ? std::move(data) : Json::object();
+        ++m_dataVersion;
+        detailLoaded();
+        m_page = 1;
+        m_cursor = QStringLiteral("0");
+        getReviewData();
+        getImgStrList(bodyHtml());
+    });
+}
+
+void ContentDetailState::closeSelfLater() {
+    QPointer<BaseWidget> page(widget());
+    QTimer::singleShot(100, this, [page] {
+        if (!page)
+            return;
+        if (SplitView* split = SplitView::of(page))
+            split->close(page);
+    });
+}
+
+void ContentDetailState::getReviewData(std::function<void(bool)> done) {
+    const qint64 page = m_page;
+    m_kind.comments(
+        m_id, page, m_cursor, this, [this, page, done](std::optional<RawResponseModel> reply) {
+            if (page == 1 && m_refreshDone)
+                std::exchange(m_refreshDone, {})();
+            if (!reply || reply->data.is_null()) {
+                Utils::showText(reply ? reply->msg : QString());
+                if (page > 1)
+                    m_page = page - 1;
+                else if (m_comments.empty()) {
+                    m_commentsFailed = true;
+                    m_isLoading = false;
+                    ++m_listVersion;
+                    setState();
+                }
+                if (done)
+                    done(false);
+                return;
+            }
+            Json list;
+            if (m_kind.cursorPaging) {
+                const Json& ix = at(reply->data, "last_ix");
+                m_cursor = ix.is_string()   ? QString::fromStdString(ix.get<std::string>())
+                           : ix.is_number() ? QString::number(ix.get<qint64>())
+                                            : QStringLiteral("0");
+                list = at(reply->data, "list");
+            } else {
+                list = reply->data;
+            }
+            if (!list.is_array())
+                list = Json::array();
+            m_commentsFailed = false;
+            if (page == 1) {
+                m_isNoMore = false;
+                m_comments.clear();
+                for (Json& c : list)
+                    m_comments.push_back(std::make_shared<Json>(std::move(c)));
+                ++m_listVersion;
+                const Json notice = at(m_data, "notice");
+                if (notice.is_object()) {
+                    QTimer::singleShot(1000, this, [this, notice] { showActivety(notice); });
+                }
+            } else if (list.empty()) {
+                m_isNoMore = true;
+            } else {
+                for (Json& c : list)
+                    m_comments.push_back(std::make_shared<Json>(std::move(c)));
+                ++m_listVersion;
+            }
+            m_isLoading = false;
+            setState();
+            if (done)
+                done(m_isNoMore);
+        });
+}
+
+void ContentDetailState::refresh() {
+    ++m_generation;
+    m_page = 1;
+    m_loadingMore = false;
+    m_cursor = QStringLiteral("0");
+    getData();
+}
+
+void ContentDetailState::loadMore(std::function<void(bool)> done) {
+    // One later page at a time, and none before the first page is there: each page is asked
+    // with the cursor of the one before it.
+    if (m_loadingMore || m_isLoading || m_comments.empty()) {
+        if (done)
+            done(m_isNoMore);
+        return;
+    }
+    m_loadingMore = true;
+    ++m_page;
+    QPointer<ContentDetailState> self(this);
+    getReviewData([self, done](bool noMore) {
+        if (self)
+            self->m_loadingMore = false;
+        if (done)
+            done(noMore);
+    });
+}
+
+void ContentDetailState::retryComments() {
+    m_page = 1;
+    m_cursor = QStringLiteral("0");
+    getReviewData();
+}
+
+void ContentDetailState::getImgStrList(const QString& html) {
+    Json resources = Json::array();
+    for (const QString& url : HtmlBodyBuilder::galleryList(html))
+        resources.push_back(url.toStdString());
+    m_imgPreview = Json::object();
+    m_imgPreview["resources"] = resources;
+    m_imgPreview["index"] = 0;
+}
+
+void ContentDetailState::openGallery(const QString& src) {
+    if (!m_imgPreview.contains("resources") || !Utils::hooks().jumpRoute)
+        return;
+    QStringList list;
+    for (const Json& r : m_imgPreview["resources"])
+        list << (r.is_string() ? QString::fromStdString(r.get<std::string>()) : QString());
+    if (list.isEmpty())
+        return;
+    m_imgPreview["index"] = HtmlBodyBuilder::galleryIndex(list, src);
+    Utils::hooks().jumpRoute(this,
+                             QStringLiteral("/homepreviewviewpage/") +
+                                 EncDecrypt::encry(QString::fromStdString(m_imgPreview.dump())));
+}
+
+void ContentDetailState::showActivety(const Json& notice) {
+    const auto ad = AlertAdsModel::fromJson(notice);
+    if (!ad)
+        return;
+    QPointer<ContentDetailState> self(this);
+    const AlertAdsModel model = *ad;
+    UpdateSysAlert::showAvtivetysAlert(model, [self, model] {
+        if (!self)
+            return;
+        if (model.type != QStringLiteral("router")) {
+            Utils::openURL(model.url.trimmed());
+            return;
+        }
+        if (Utils::hooks().jumpRoute)
+            Utils::hooks().jumpRoute(self, PopupChain::routeOf(model.router));
+    });
+}
+
+void ContentDetailState::resetXcfocusNode() {
+    m_isReply = false;
+    m_inputHint = Utils::txt(QStringLiteral("wyddxf"));
+    if (m_focus)
+        m_focus->unfocus();
+    applyHint();
+    setState();
+}
+
+QWidget* ContentDetailState::inputWidget() const {
+    return m_input ? static_cast<QWidget*>(m_input) : static_cast<QWidget*>(m_photoInput);
+}
+
+void ContentDetailState::applyHint() {
+    if (m_input)
+        m_input->setHint(m_inputHint);
+    if (m_photoInput)
+        m_photoInput->field()->setHint(m_inputHint);
+}
+
+void ContentDetailState::sendFromBar(const QString& t, const QString&) {
+    send(t);
+}
+
+void ContentDetailState::onReply(const QString& hint, const QString& id) {
+    if (hint.isEmpty()) {
+        resetXcfocusNode();
+        return;
+    }
+    m_isReply = true;
+    m_inputHint = hint;
+    m_replyId = id;
+    applyHint();
+    if (m_inputToggle)
+        m_inputToggle(true);
+    if (m_focus && m_input)
+        m_focus->requestFocus();
+    setState();
+}
+
+void ContentDetailState::send(const QString& t) {
+    if (m_isReply) {
+        const QString coid = m_replyId;
+        m_isReply = false;
+        m_inputHint = Utils::txt(QStringLiteral("wyddxf"));
+        applyHint();
+        inputTxt(coid, t);
+    } else {
+        inputTxt(QStringLiteral("0"), t);
+    }
+}
+
+void ContentDetailState::inputTxt(const QString& coid, const QString& t) {
+    if (t.isEmpty()) {
+        resetXcfocusNode();
+        return;
+    }
+    auto* busy = new BusyRequest(Utils::txt(QStringLiteral("fbioz")));
+    reqReplayComment(Json(m_id.toStdString()), Json(coid.toStdString()), t, busy,
+                     [busy](std::optional<RawResponseModel> reply) {
+                         busy->finish();
+                         Utils::showText(reply ? reply->msg : QString());
+                     });
+}
+
+void ContentDetailState::postLike() {
+    if (m_inputToggle)
+        m_inputToggle(false);
+    const QString id = m_kind.itemKey ? m_id : text(m_data, "id");
+    m_kind.like(id.isEmpty() ? m_id : id, this, [this](std::optional<RawResponseModel> reply) {
+        if (!reply || reply->status != 1) {
+            Utils::showText(reply ? reply->msg : QString());
+            return;
+        }
+        if (Json* it = itemMut()) {
+            DetailRules::toggle(*it, "is_like", m_kind.likeMovesCount ? "like_num" : nullptr);
+            setState();
+        }
+    });
+}
+
+void ContentDetailState::postCollect() {
+    if (m_inputToggle)
+        m_inputToggle(false);
+    m_kind.favorite(m_id, this, [this](std::optional<RawResponseModel> reply) {
+        if (!reply || reply->status != 1) {
+            Utils::showText(reply ? reply->msg : QString());
+            return;
+        }
+        if (Json* it = itemMut()) {
+            DetailRules::toggle(*it, "is_favorite");
+            setState();
+        }
+    });
+}
+
+void ContentDetailState::share() {
+    if (QClipboard* clip = QGuiApplication::clipboard())
+        clip->setText(text(m_data, m_kind.shareKey));
+    Utils::showText(Utils::txt(QStringLiteral("fzcg")));
+}
+
+void ContentDetailState::scrollToTop() {
+    if (!m_scroll)
+        return;
+    auto* anim = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", m_scroll);
+    anim->setDuration(200);
+    anim->setEasingCurve(QEasingCurve::InCubic);
+    anim->setEndValue(0);
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ContentDetailState::openLabel(const Json& tag) {
+    if (m_inputToggle && m_inputToggle(false))
+        return;
+    if (Utils::hooks().jumpRoute)
+        Utils::hooks().jumpRoute(this, DetailRules::labelRoute(tag));
+}
+
+HtmlBodyView* ContentDetailState::makeHtmlView(const QString& html, bool post) {
+    HtmlBodyStyle style = post ? HtmlBodyStyle::post() : HtmlBodyStyle::article();
+    auto* view = new HtmlBodyView(html, style);
+    QPointer<ContentDetailState> self(this);
+    view->onImage = [self](const QString& src) {
+        if (self)
+            self->openGallery(src);
+    };
+    m_html = view;
+    return view;
+}
+
+QWidget* ContentDetailState::commentsBox() const {
+    return m_commentsHolder;
+}
+
+QWidget* ContentDetailState::pageBody() {
+    if (!m_body)
+        build();
+    sync();
+    return m_body;
+}
+
+void ContentDetailState::build() {
+    m_body = new QWidget;
+    auto* row = new QHBoxLayout(m_body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_middle = new QStackedWidget;
+    m_loading = LoadStatus::showLoading(true);
+    QPointer<ContentDetailState> self(this);
+    m_netError = LoadStatus::netErrorWork([self] {
+        if (!self)
+            return;
+        self->m_isNetError = false;
+        self->setState();
+        self->getData();
+    });
+    m_middle->addWidget(m_loading);
+    m_middle->addWidget(m_netError);
+
+    m_column = new QWidget;
+    auto* col = new QVBoxLayout(m_column);
+    col->setContentsMargins(wi(13), 0, wi(13), wi(20));
+    col->setSpacing(0);
+    col->addSpacing(wi(10));
+    m_title = label(QString(), StyleTheme::font_black_31_20_semi.get());
+    m_title->setWordWrap(true);
+    m_title->setObjectName(QStringLiteral("detailTitle"));
+    col->addWidget(m_title);
+    m_pageBox = new QWidget;
+    col->addWidget(m_pageBox);
+    col->addSpacing(wi(20));
+    col->addWidget(new DividerLine(QColor::fromRgba(StyleTheme::gray235Color), w(0.5)));
+    col->addSpacing(wi(15));
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(0);
+    heading->addWidget(
+        label(Utils::txt(QStringLiteral("plly")) + u' ', StyleTheme::font_black_31_15_bold.get()));
+    m_commentCount = label(QString(), StyleTheme::font_gray_153_15.get());
+    heading->addWidget(m_commentCount);
+    heading->addStretch(1);
+    col->addLayout(heading);
+    col->addSpacing(wi(15));
+    m_commentsHolder = new QWidget;
+    m_commentsHolder->setObjectName(QStringLiteral("comments"));
+    col->addWidget(m_commentsHolder);
+    col->addStretch(1);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(m_column);
+    EasyPullRefresh::Options options;
+    options.onRefresh = [self](std::function<void()> done) {
+        if (!self) {
+            done();
+            return;
+        }
+        self->m_refreshDone = std::move(done);
+        self->refresh();
+    };
+    options.onLoad = [self](std::function<void(std::optional<bool>)> done) {
+        if (!self) {
+            done(true);
+            return;
+        }
+        self->loadMore([done](bool noMore) { done(noMore); });
+    };
+    m_pull = new EasyPullRefresh(m_scroll, options);
+
+    // The action bar: the pill that opens the input, comments, like, favourite, share.
+    m_actionBar = new QWidget;
+    m_actionBar->setObjectName(QStringLiteral("actionBar"));
+    auto* bar = new QHBoxLayout(m_actionBar);
+    bar->setContentsMargins(wi(13), wi(6), wi(13), wi(6));
+    bar->setSpacing(wi(5));
+    auto* pill = new TapBox([self] {
+        if (self && self->m_inputToggle)
+            self->m_inputToggle(true);
+    });
+    pill->setFixedHeight(wi(36));
+    pill->setStyleSheet(QStringLiteral("background:#F5F5F5; border-radius:%1px;").arg(wi(18)));
+    auto* pl = new QHBoxLayout(pill);
+    pl->setContentsMargins(wi(15), 0, wi(15), 0);
+    pl->addWidget(label(Utils::txt(QStringLiteral("wyddxf")), StyleTheme::font_gray_153_14.get()));
+    bar->addWidget(pill, 1);
+    bar->addSpacing(wi(10));
+    bar->addWidget(iconBox(QStringLiteral("ov_comments_n"), &m_commentBadge, nullptr));
+    auto* likeTap = new TapBox([self] {
+        if (self)
+            self->postLike();
+    });
+    likeTap->setObjectName(QStringLiteral("likeButton"));
+    auto* ll = new QHBoxLayout(likeTap);
+    ll->setContentsMargins(0, 0, 0, 0);
+    ll->addWidget(iconBox(QStringLiteral("ov_like_info_n"), &m_likeBadge, &m_likeIcon));
+    bar->addWidget(likeTap);
+    auto* favTap = new TapBox([self] {
+        if (self)
+            self->postCollect();
+    });
+    favTap->setObjectName(QStringLiteral("favoriteButton"));
+    auto* fl = new QHBoxLayout(favTap);
+    fl->setContentsMargins(0, 0, 0, 0);
+    fl->addWidget(iconBox(QStringLiteral("ov_collect_n"), nullptr, &m_favoriteIcon));
+    bar->addWidget(favTap);
+    auto* shareTap = new TapBox([self] {
+        if (!self)
+            return;
+        if (self->m_inputToggle)
+            self->m_inputToggle(false);
+        if (Utils::hooks().jumpRoute)
+            Utils::hooks().jumpRoute(self, QStringLiteral("/minesharepage"));
+    });
+    auto* sl = new QHBoxLayout(shareTap);
+    sl->setContentsMargins(0, 0, 0, 0);
+    sl->addWidget(iconBox(QStringLiteral("ov_share_n"), nullptr, nullptr));
+    bar->addWidget(shareTap);
+
+    m_hotHolder = new QWidget;
+    m_focus = new FocusNode(this);
+    InputContainerOptions io;
+    io.adChild = m_kind.extras ? m_hotHolder : nullptr;
+    io.beforeChild = m_actionBar;
+    io.focusNode = m_focus;
+    io.onEventComplete = [self](InputToggle toggle) {
+        if (self)
+            self->m_inputToggle = std::move(toggle);
+    };
+    io.onOutEventComplete = [self] {
+        if (!self)
+            return;
+        if (self->m_inputToggle)
+            self->m_inputToggle(false);
+        self->resetXcfocusNode();
+    };
+    if (m_kind.commentKind == CommentKind::Post) {
+        m_photoInput = new InputPhotoContainer(
+            m_actionBar, m_pull, m_focus, true, m_inputHint,
+            [self](const QString& t, const QString& medias) {
+                if (self)
+                    self->sendFromBar(t, medias);
+            },
+            io.onEventComplete, io.onOutEventComplete);
+        delete m_hotHolder;
+        m_hotHolder = nullptr;
+    } else {
+        m_input = new InputContainer(
+            m_pull, m_inputHint,
+            [self](const QString& t) {
+                if (self)
+                    self->sendFromBar(t, QStringLiteral("[]"));
+            },
+            io);
+        if (!m_kind.extras) {
+            delete m_hotHolder;
+            m_hotHolder = nullptr;
+        }
+    }
+    m_middle->addWidget(inputWidget());
+    row->addWidget(m_middle, 1);
+
+    m_right = new QWidget;
+    m_right->setObjectName(QStringLiteral("detailRight"));
+    m_right->setFixedWidth(wi(320));
+    auto* rl = new QVBoxLayout(m_right);
+    rl->setContentsMargins(wi(13), 0, wi(13), wi(10));
+    rl->setSpacing(0);
+    m_rightContent = new QWidget;
+    rl->addWidget(m_rightContent);
+    rl->addStretch(1);
+    auto* floating = new QHBoxLayout;
+    floating->addStretch(1);
+    auto* shareFloat = new TapBox([self] {
+        if (self)
+            self->share();
+    });
+    shareFloat->setObjectName(QStringLiteral("shareFloat"));
+    shareFloat->setFixedSize(wi(35), wi(35));
+    (new LocalPNG(QStringLiteral("ov_share_info"), w(35), w(35), BoxFit::Contain, shareFloat))
+        ->setGeometry(0, 0, wi(35), wi(35));
+    floating->addWidget(shareFloat);
+    floating->addSpacing(wi(25));
+    auto* topFloat = new TapBox([self] {
+        if (self)
+            self->scrollToTop();
+    });
+    topFloat->setFixedSize(wi(35), wi(35));
+    (new LocalPNG(QStringLiteral("ov_go_top"), w(35), w(35), BoxFit::Contain, topFloat))
+        ->setGeometry(0, 0, wi(35), wi(35));
+    floating->addWidget(topFloat);
+    rl->addLayout(floating);
+    row->addWidget(m_right);
+}
+
+void ContentDetailState::sync() {
+    const bool loaded = !m_isNetError && !m_isLoading;
+    m_middle->setCurrentWidget(m_isNetError ? m_netError : (loaded ? inputWidget() : m_loading));
+    m_right->setVisible(loaded);
+    if (!loaded)
+        return;
+    if (m_shownDataVersion != m_dataVersion) {
+        m_shownDataVersion = m_dataVersion;
+        m_title->setText(Utils::convertEmojiAndHtml(text(item(), "title")));
+        clear(m_pageBox);
+        auto* pl = new QVBoxLayout(m_pageBox);
+        pl->setContentsMargins(0, 0, 0, 0);
+        pl->setSpacing(0);
+        fillBody(pl);
+        syncRight();
+        if (m_hotHolder) {
+            clear(m_hotHolder);
+            auto* hl = new QVBoxLayout(m_hotHolder);
+            hl->setContentsMargins(0, 0, 0, 0);
+            if (QWidget* strip = hotStrip())
+                hl->addWidget(strip);
+        }
+    }
+    syncActionBar();
+    if (m_shownListVersion != m_listVersion) {
+        m_shownListVersion = m_listVersion;
+        syncComments();
+    }
+}
+
+void ContentDetailState::syncActionBar() {
+    const Json& it = item();
+    const qint64 comments = integer(it, m_kind.commentCountKey);
+    setBadge(m_commentBadge, comments);
+    setBadge(m_likeBadge, integer(it, "like_num"));
+    m_commentCount->setText(u'(' + QString::number(comments) + u')');
+    const bool liked = integer(it, "is_like") == 1;
+    const bool kept = integer(it, "is_favorite") == 1;
+    static_cast<LocalPNG*>(m_likeIcon)
+        ->setObjectName(liked ? QStringLiteral("liked") : QStringLiteral("notLiked"));
+    // LocalPNG draws one asset; the icon is swapped by replacing it in place.
+    auto swap = [](QWidget*& icon, const QString& name) {
+        auto* png = static_cast<LocalPNG*>(icon);
+        if (png->name() == name)
+            return;
+        auto* next = new LocalPNG(name, w(23), w(23), BoxFit::Contain, png->parentWidget());
+        next->setGeometry(png->geometry());
+        next->setObjectName(png->objectName());
+        next->show();
+        png->deleteLater();
+        icon = next;
+    };
+    swap(m_likeIcon, liked ? QStringLiteral("ov_like_info_h") : QStringLiteral("ov_like_info_n"));
+    swap(m_favoriteIcon, kept ? QStringLiteral("ov_collect_h") : QStringLiteral("ov_collect_n"));
+    m_likeBadge->raise();
+}
+
+void ContentDetailState::syncComments() {
+    clear(m_commentsHolder);
+    auto* v = new QVBoxLayout(m_commentsHolder);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    QPointer<ContentDetailState> self(this);
+    if (m_commentsFailed && m_comments.empty()) {
+        v->addWidget(LoadStatus::netErrorWork([self] {
+            if (!self)
+                return;
+            self->retryComments();
+        }));
+        return;
+    }
+    if (m_comments.empty()) {
+        v->addWidget(LoadStatus::noData());
+        return;
+    }
+    for (const auto& c : m_comments) {
+        CommentItemOptions o;
+        o.kind = m_kind.commentKind;
+        o.id = m_id;
+        o.onReply = [self](const QString& hint, const QString& id) {
+            if (self)
+                self->onReply(hint, id);
+        };
+        o.inputToggle = [self](bool open) {
+            return self && self->m_inputToggle ? self->m_inputToggle(open) : false;
+        };
+        const CommentKind kind = m_kind.commentKind;
+        o.onMore = [self, kind](const std::shared_ptr<Json>& comment, const QString& id) {
+            if (self)
+                RepliesSheet::open(self, kind, comment, id);
+        };
+        v->addWidget(new CommentItem(c, o));
+    }
+}
+
+QWidget* ContentDetailState::hotStrip() {
+    const Json& hot = at(m_data, "hot_search");
+    if (!hot.is_object() || DetailRules::hotSearchIsSelf(hot, m_id))
+        return nullptr;
+    QPointer<ContentDetailState> self(this);
+    const Json item = hot;
+    auto* strip = new TapBox([self, item] {
+        if (self)
+            Utils::openRoute(self, item);
+    });
+    strip->setObjectName(QStringLiteral("hotSearch"));
+    strip->setFixedHeight(wi(30));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setStyleSheet(QStringLiteral("background:#FFF3E6;"));
+    auto* h = new QHBoxLayout(strip);
+    h->setContentsMargins(wi(13), 0, wi(13), 0);
+    h->setSpacing(wi(6));
+    auto* mark = label(Utils::txt(QStringLiteral("rsou")), StyleTheme::font_red_246_12.get());
+    mark->setStyleSheet(
+        QStringLiteral("border:1px solid #F64A52; border-radius:%1px; padding:0 %2px;")
+            .arg(wi(8))
+            .arg(wi(4)));
+    h->addWidget(mark);
+    h->addWidget(
+        label(text(hot, "title") + QStringLiteral(" >>"),
+              StyleTheme::font({.size = 13, .color = QColor(0xFF, 0x84, 0x3A), .weight = 700})),
+        1);
+    return strip;
+}
+
+void ContentDetailState::syncRight() {
+    clear(m_rightContent);
+    auto* v = new QVBoxLayout(m_rightContent);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    const double width = w(320) - 2 * w(13);
+    if (m_banner.empty()) {
+        v->addSpacing(wi(10));
+    } else {
+        v->addSpacing(wi(10));
+        v->addWidget(Utils::bannerSwiper(m_banner, w(3), 3.0 / 7.0, width));
+        v->addSpacing(wi(10));
+    }
+    if (!m_kind.extras)
+        return;
+    const Json& next = at(m_data, "next");
+    if (next.is_object()) {
+        v->addSpacing(wi(15));
+        v->addWidget(
+            label(Utils::txt(QStringLiteral("gwtj")), StyleTheme::font_black_31_16_bold.get()));
+        v->addSpacing(wi(10));
+        v->addWidget(Utils::newsModuleUI(m_rightContent, next,
+                                         NewsCardOptions{.style = 0, .bottom = 0, .width = width}));
+    }
+    const Json& qun = at(m_data, "qun_ad");
+    const Json& red = at(m_data, "redbag_ad");
+    if (qun.is_object() || red.is_object()) {
+        v->addSpacing(wi(15));
+        auto* ads = new QHBoxLayout;
+        ads->setSpacing(0);
+        QPointer<ContentDetailState> self(this);
+        const auto image = [](const Json& ad, std::function<void()> tap) {
+            auto* box = new TapBox(std::move(tap));
+            box->setFixedSize(wi(144), wi(49.5));
+            (new NetImageTool(Utils::getPICURL(ad), w(144), w(49.5), BoxFit::Cover, 0, box))
+                ->setGeometry(0, 0, wi(144), wi(49.5));
+            return box;
+        };
+        if (!red.is_object())
+            ads->addStretch(1);
+        if (qun.is_object()) {
+            const Json ad = qun;
+            ads->addWidget(image(ad, [self, ad] {
+                if (self && !(self->m_inputToggle && self->m_inputToggle(false)))
+                    Utils::openRoute(self, ad);
+            }));
+        }
+        if (qun.is_object() == red.is_object())
+            ads->addStretch(1);
+        if (red.is_object()) {
+            const Json ad = red;
+            ads->addWidget(image(ad, [self, ad] {
+                if (self)
+                    self->redbagTap(ad);
+            }));
+        }
+        if (!qun.is_object())
+            ads->addStretch(1);
+        v->addLayout(ads);
+    }
+}
+
+void ContentDetailState::redbagTap(const Json& ad) {
+    if (m_inputToggle && m_inputToggle(false))
+        return;
+    if (integer(ad, "type") != 3) {
+        Utils::openRoute(this, ad);
+        return;
+    }
+    mailSubscribe();
+}
+
+void ContentDetailState::mailSubscribe() {
+    const auto& user = BaseStore::instance().user();
+    QPointer<ContentDetailState> self(this);
+    if (user && user->username.isEmpty()) {
+        Utils::showDialog([] { return Utils::dialogText(Utils::txt(QStringLiteral("zcyhcz"))); },
+                          {.cancelTxt = Utils::txt(QStringLiteral("quxao")),
+                           .confirm =
+                               [self] {
+                                   if (self && Utils::hooks().jumpRoute)
+                                       Utils::hooks().jumpRoute(self,
+                                                                QStringLiteral("/mineloginpage"));
+                               },
+                           .confirmTxt = Utils::txt(QStringLiteral("quren"))});
+        return;
+    }
+    if (user && user->email.isEmpty()) {
+        Utils::showDialog([] { return Utils::dialogText(Utils::txt(QStringLiteral("bdyxdy"))); },
+                          {.cancelTxt = Utils::txt(QStringLiteral("quxao")),
+                           .confirm =
+                               [self] {
+                                   if (self && Utils::hooks().jumpRoute)
+                                       Utils::hooks().jumpRoute(
+                                           self, QStringLiteral("/mineupdatepage/email/") +
+                                                     Utils::txt(QStringLiteral("yxmail")));
+                               },
+                           .confirmTxt = Utils::txt(QStringLiteral("quren"))});
+        return;
+    }
+    if (integer(m_data, "is_subscribe") == 1) {
+        Utils::showText(Utils::txt(QStringLiteral("nydywcf")));
+        return;
+    }
+    const QString email = user ? user->email : QString();
+    auto* busy = new BusyRequest(Utils::txt(QStringLiteral("dyuez")));
+    reqSerieSubscribe(busy, [busy, self, email](std::optional<RawResponseModel> reply) {
+        busy->finish();
+        if (!reply || reply->status != 1) {
+            Utils::showText(reply ? reply->msg : QString());
+            return;
+        }
+        if (self)
+            self->m_data["is_subscribe"] = 1;
+        Utils::showDialog(
+            [email] {
+                auto* box = new QWidget;
+                auto* v = new QVBoxLayout(box);
+                auto* ok =
+                    label(Utils::txt(QStringLiteral("yxdycg")),
+                          StyleTheme::font(
+                              {.size = 16, .color = QColor(0x2E, 0xB8, 0x5C), .weight = 700}));
+                ok->setAlignment(Qt::AlignCenter);
+                v->addWidget(ok);
+                v->addWidget(label(Utils::txt(QStringLiteral("ndqyxw")) + email,
+                                   StyleTheme::font_black_31_14.get()));
+                auto* note =
+                    label(Utils::txt(QStringLiteral("dyyxgz")), StyleTheme::font_red_246_12.get());
+                note->setWordWrap(true);
+                v->addWidget(note);
+                return box;
+            },
+            {.confirmTxt = Utils::txt(QStringLiteral("quren"))});
+    });
+}

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "api/api_call.h"
+#include "comments/comment_item.h"
+#include "inputs/input_container.h"
+#include "model/json.h"
+#include "page/base_widget_state.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class EasyPullRefresh;
+class FocusNode;
+class InputPhotoContainer;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class HtmlBodyView;
+
+/// Where the detail pages (article, series, post) depart from their shared frame.
+struct DetailKind {
+    using Call = void (*)(const QString& id, QObject* context, RawDone done);
+    using PageCall = void (*)(const QString& id, qint64 page, const QString& cursor,
+                              QObject* context, RawDone done);
+    Call detail;
+    PageCall comments;
+    Call like;
+    Call favorite;
+    /// The page's map is the reply's "data"."detail" (else "data").
+    bool dataUnderDetail;
+    /// The map under `data` that holds the counts and flags; null for `data` itself.
+    const char* itemKey;
+    const char* commentCountKey;
+    const char* shareKey;
+    CommentKind commentKind;
+    /// A like moves the like count with the flag.
+    bool likeMovesCount;
+    /// Comments page by the "last_ix" cursor; their page is "data"."list" (else "data").
+    bool cursorPaging;
+    /// The hot-search strip, the "next" card and the right column's adverts.
+    bool extras;
+
+    static const DetailKind article;
+    static const DetailKind post;
+};
+
+/// The state of a detail page: loads the detail and its comments, pages them, and draws the
+/// middle part (the scroll view of header, body and comments inside the comment bar, whose
+/// closed form is the action bar) beside the page's own right column. Pages fill their header
+/// and body.
+class ContentDetailState : public BaseWidgetState {
+    Q_OBJECT
+public:
+    ContentDetailState(const DetailKind& kind, QString id);
+    ~ContentDetailState() override;
+
+    const Json& data() const { return m_data; }
+    /// The map holding the counts and flags.
+    const Json& item() const;
+    const std::vector<std::shared_ptr<Json>>& comments() const { return m_comments; }
+    bool isLoading() const { return m_isLoading; }
+    bool isNetError() const { return m_isNetError; }
+    bool commentsFailed() const { return m_commentsFailed; }
+    bool isNoMore() const { return m_isNoMore; }
+    bool isReply() const { return m_isReply; }
+    QString replyId() const { return m_replyId; }
+    qint64 pageNumber() const { return m_page; }
+    QString cursor() const { return m_cursor; }
+    const Json& imgPreview() const { return m_imgPreview; }
+    QString pageId() const { return m_id; }
+
+    void getData();
+    /// Loads the current comments page; `done` gets whether the list has ended.
+    void getReviewData(std::function<void(bool noMore)> done = {});
+    void refresh();
+    /// Loads the first comments page again (the retry of a failed first page).
+    void retryComments();
+    void loadMore(std::function<void(bool noMore)> done);
+    void getImgStrList(const QString& html);
+    void openGallery(const QString& src);
+    void showActivety(const Json& notice);
+    void inputTxt(const QString& coid, const QString& text);
+    void send(const QString& text);
+    void resetXcfocusNode();
+    void onReply(const QString& hint, const QString& id);
+    void postLike();
+    void postCollect();
+    void share();
+    void scrollToTop();
+    void openLabel(const Json& tag);
+
+    /// The views, for tests.
+    QWidget* actionBar() const { return m_actionBar; }
+    QLabel* commentBadge() const { return m_commentBadge; }
+    QLabel* likeBadge() const { return m_likeBadge; }
+    QWidget* commentsBox() const;
+    HtmlBodyView* htmlView() const { return m_html; }
+    InputContainer* inputBar() const { return m_input; }
+    /// The bar of the middle part (the comment bar, or the post's photo bar).
+    QWidget* inputWidget() const;
+    QScrollArea* scrollArea() const { return m_scroll; }
+    QWidget* rightColumn() const { return m_right; }
+    QStackedWidget* middle() const { return m_middle; }
+
+protected:
+    void onCreate() override;
+    QWidget* pageBody() override;
+    void onDestroy() override;
+
+    /// The page's own lines under the title and its body, into `into`, after each load.
+    virtual void fillBody(QVBoxLayout* into) = 0;
+    /// The HTML body text to build the gallery from ("" for none).
+    virtual QString bodyHtml() const = 0;
+    /// Runs after a successful detail load (the page's bar).
+    virtual void detailLoaded() {}
+    /// The bar's send: the text and the JSON list of its attachments ("[]" for none).
+    virtual void sendFromBar(const QString& text, const QString& medias);
+    void applyHint();
+    /// Makes an HTML body view of the page's variant that opens the gallery on its pictures.
+    HtmlBodyView* makeHtmlView(const QString& html, bool post);
+
+    const DetailKind& m_kind;
+    Json m_data = Json::object();
+
+    bool m_isReply = false;
+    QString m_replyId = QStringLiteral("0");
+    QString m_inputHint;
+    InputToggle m_inputToggle;
+    FocusNode* m_focus = nullptr;
+
+private:
+    void build();
+    void sync();
+    void syncActionBar();
+    void syncComments();
+    void syncRight();
+    QWidget* hotStrip();
+    void redbagTap(const Json& ad);
+    void mailSubscribe();
+    void closeSelfLater();
+    Json* itemMut();
+
+    QString m_id;
+    bool m_isLoading = true;
+    bool m_isNetError = false;
+    bool m_commentsFailed = false;
+    bool m_isNoMore = false;
+    bool m_loadingMore = false;
+    int m_generation = 0;
+    qint64 m_page = 1;
+    QString m_cursor = QStringLiteral("0");
+    std::vector<std::shared_ptr<Json>> m_comments;
+    Json m_banner = Json::array();
+    Json m_imgPreview = Json::object();
+    std::function<void()> m_refreshDone;
+    int m_dataVersion = 0;
+    int m_shownDataVersion = -1;
+    int m_listVersion = 0;
+    int m_shownListVersion = -1;
+
+    QPointer<QWidget> m_body;
+    QStackedWidget* m_middle = nullptr;
+    QWidget* m_loading = nullptr;
+    QWidget* m_netError = nullptr;
+    InputContainer* m_input = nullptr;
+    InputPhotoContainer* m_photoInput = nullptr;
+    EasyPullRefresh* m_pull = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_column = nullptr;
+    QLabel* m_title = nullptr;
+    QWidget* m_pageBox = nullptr;
+    QLabel* m_commentCount = nullptr;
+    QWidget* m_commentsHolder = nullptr;
+    QWidget* m_hotHolder = nullptr;
+    QWidget* m_actionBar = nullptr;
+    QLabel* m_commentBadge = nullptr;
+    QLabel* m_likeBadge = nullptr;
+    QWidget* m_likeIcon = nullptr;
+    QWidget* m_favoriteIcon = nullptr;
+    QWidget* m_right = nullptr;
+    QWidget* m_rightContent = nullptr;
+    HtmlBodyView* m_html = nullptr;
+};

@@ -1,0 +1,247 @@
+#include "net_test_support.h"
+
+#include "comments/comment_item.h"
+#include "comments/replies_sheet.h"
+#include "core/reading_routes.h"
+#include "inputs/input_container.h"
+#include "overlays/overlay_layer.h"
+#include "text/text_table.h"
+#include "theme/screen_scaler.h"
+#include "util/utils_hooks.h"
+#include "widgets/tap_box.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace NetTest;
+
+namespace {
+
+constexpr const char* kReplies = "/api/contents/list_reply_comments_v1";
+
+QString str(const Json& v) {
+    return v.is_string() ? QString::fromStdString(v.get<std::string>())
+                         : QString::fromStdString(v.dump());
+}
+
+Json withReplies(int count, qint64 total) {
+    Json c = {{"coid", 1}, {"author", "a"}, {"text", "t"}, {"reply_ct", total}};
+    c["items"] = Json::array();
+    for (int i = 0; i < count; ++i)
+        c["items"].push_back({{"coid", 10 + i}, {"author", "r"}, {"text", "x"}});
+    return c;
+}
+
+// The head comment of the fixture with 20 replies, as the comments list gives it.
+std::shared_ptr<Json> fixtureHead() {
+    return std::make_shared<Json>(Json{{"coid", ReadingRoutes::kFirstCoid + 1},
+                                       {"cid", ReadingRoutes::kArticle},
+                                       {"author", "林小雨"},
+                                       {"member", {{"nickname", "林小雨"}, {"aff", 81001}}},
+                                       {"text", "head"},
+                                       {"like_num", 3},
+                                       {"is_like", 0}});
+}
+
+} // namespace
+
+class TestComments : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(Utils::loadJSON());
+        m_server = startServer(StandinServer::Options{.lines = 1});
+        QVERIFY(m_server);
+        m_box = openSettingsBox(m_dir);
+        AppGlobal::currentLine = q(m_server->lineUrl(0));
+        ScreenScaler::instance().setScreenSize(QSizeF(1138, 761));
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1138, 761);
+        m_window->show();
+        OverlayLayer::instance().install(m_window.get());
+    }
+
+    void cleanupTestCase() {
+        OverlayLayer::instance().install(nullptr);
+        m_window.reset();
+        AppGlobal::settingsBox = nullptr;
+        m_server.reset();
+    }
+
+    void init() {
+        Utils::resetHooks();
+        m_routes.clear();
+        Utils::hooks().jumpRoute = [this](QWidget*, const QString& route) { m_routes << route; };
+        m_server->log().clear();
+        m_server->faults().clearAll();
+    }
+
+    void moreLine_data() {
+        QTest::addColumn<int>("replies");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("more");
+        QTest::newRow("none") << 0 << 0 << false;
+        QTest::newRow("three") << 3 << 3 << false;
+        QTest::newRow("four") << 4 << 3 << true;
+    }
+
+    void moreLine() {
+        QFETCH(int, replies);
+        QFETCH(int, shown);
+        QFETCH(bool, more);
+        const Json c = withReplies(replies, 12);
+        QCOMPARE(int(CommentRules::shownReplies(c, CommentKind::Content).size()), shown);
+        QString expected = Utils::txt(QStringLiteral("ckqbhf"));
+        expected.replace(u'0', QStringLiteral("12"));
+        QCOMPARE(CommentRules::moreText(c, CommentKind::Content), more ? expected : QString());
+        CommentItem item(std::make_shared<Json>(c), {.kind = CommentKind::Content});
+        QCOMPARE(item.shownReplyCount(), shown);
+        QCOMPARE(item.moreLine() != nullptr, more);
+    }
+
+    void likeRules() {
+        Json c = {{"is_like", 0}, {"like_num", 5}};
+        CommentRules::applyLike(c);
+        QCOMPARE(c["is_like"].get<int>(), 1);
+        QCOMPARE(c["like_num"].get<qint64>(), qint64(6));
+        CommentRules::applyLike(c);
+        QCOMPARE(c["like_num"].get<qint64>(), qint64(5));
+        Json stale = {{"is_like", 1}, {"like_num", 0}};
+        CommentRules::settleLikeCount(stale);
+        QCOMPARE(stale["like_num"].get<qint64>(), qint64(1));
+        CommentRules::applyLike(stale);
+        QCOMPARE(stale["like_num"].get<qint64>(), qint64(0));
+    }
+
+    void advertSize_data() {
+        QTest::addColumn<int>("tw");
+        QTest::addColumn<int>("th");
+        QTest::addColumn<double>("available");
+        QTest::addColumn<QSizeF>("size");
+        QTest::newRow("fits") << 300 << 150 << 500.0 << QSizeF(300, 150);
+        QTest::newRow("narrower") << 300 << 150 << 200.0 << QSizeF(200, 100);
+        QTest::newRow("no width") << 0 << 100 << 500.0 << QSizeF(100, 100);
+        QTest::newRow("no width, narrow") << 0 << 0 << 50.0 << QSizeF(50, 50);
+    }
+
+    void advertSize() {
+        QFETCH(int, tw);
+        QFETCH(int, th);
+        QFETCH(double, available);
+        QFETCH(QSizeF, size);
+        QCOMPARE(CommentRules::advertSize({{"thumb_width", tw}, {"thumb_height", th}}, available),
+                 size);
+    }
+
+    // With the panel open a tap on "more" only closes it; without a toggle it does nothing.
+    void moreTapWaitsForTheClosedPanel() {
+        bool open = true;
+        int sheets = 0;
+        CommentItemOptions o;
+        o.inputToggle = [&open](bool want) {
+            const bool was = open;
+            open = want;
+            return was;
+        };
+        o.onMore = [&sheets](const std::shared_ptr<Json>&, const QString&) { ++sheets; };
+        CommentItem item(std::make_shared<Json>(withReplies(4, 9)), o);
+        item.tapMore();
+        QCOMPARE(sheets, 0);
+        item.tapMore();
+        QCOMPARE(sheets, 1);
+        o.inputToggle = {};
+        CommentItem bare(std::make_shared<Json>(withReplies(4, 9)), o);
+        bare.tapMore();
+        bare.jumpCenterPage(5);
+        QCOMPARE(sheets, 1);
+        QVERIFY(m_routes.isEmpty());
+    }
+
+    // The like answer writes the shared map, also after a list replaced the item.
+    void likeWritesTheSharedMap() {
+        auto map = std::make_shared<Json>(Json{{"coid", ReadingRoutes::kFirstCoid + 5},
+                                               {"author", "a"},
+                                               {"like_num", 4},
+                                               {"is_like", 0}});
+        auto* item = new CommentItem(map, {.kind = CommentKind::Content}, m_window.get());
+        item->like();
+        QTRY_COMPARE((*map)["is_like"].get<int>(), 1);
+        QCOMPARE((*map)["like_num"].get<qint64>(), qint64(5));
+        QTRY_COMPARE(item->likeCount()->text(), QStringLiteral("5"));
+        const auto log = m_server->log().entriesFor("/api/contents/like_comment");
+        QCOMPARE(log.size(), size_t(1));
+        QCOMPARE(str(log[0]["params"]["coid"]), QString::number(ReadingRoutes::kFirstCoid + 5));
+        delete item;
+    }
+
+    void sheetPagesTheReplies() {
+        auto head = fixtureHead();
+        auto* sheet = RepliesSheet::open(m_window.get(), CommentKind::Content, head,
+                                         QString::number(ReadingRoutes::kArticle));
+        QVERIFY(sheet);
+        QTRY_VERIFY(!sheet->isLoading());
+        QVERIFY(sheet->replies().size() >= 15);
+        QCOMPARE(sheet->hint(), Utils::txt(QStringLiteral("hf")) + QStringLiteral("@林小雨"));
+        // The list container loads later pages while the end is in view; page on to the end.
+        while (!sheet->isNoMore()) {
+            bool called = false;
+            sheet->loadMore([&](bool) { called = true; });
+            QTRY_VERIFY(called);
+            QTest::qWait(20);
+        }
+        QCOMPARE(int(sheet->replies().size()), 20);
+        // A failed later page shows the retry; the retry asks for the same page again.
+        const qint64 page = sheet->pageNumber();
+        Fault broken = Fault::of(Fault::Kind::TopLevelArray);
+        broken.times = 1;
+        m_server->faults().set(kReplies, broken);
+        bool called = false;
+        sheet->loadMore([&](bool) { called = true; });
+        QTRY_VERIFY(called);
+        QVERIFY(sheet->isNetError());
+        sheet->retry();
+        QTRY_VERIFY(!sheet->isNetError());
+        QCOMPARE(int(sheet->replies().size()), 20);
+        const auto log = m_server->log().entriesFor(kReplies);
+        QCOMPARE(str(log[log.size() - 1]["params"]["page"]), QString::number(page + 1));
+        QCOMPARE(sheet->pageNumber(), page + 1);
+        QCOMPARE(str(log.back()["params"]["coid"]), QString::number(ReadingRoutes::kFirstCoid + 1));
+        sheet->closeSheet();
+    }
+
+    void sheetSendsReplies() {
+        auto head = fixtureHead();
+        auto* sheet = RepliesSheet::open(m_window.get(), CommentKind::Content, head,
+                                         QString::number(ReadingRoutes::kArticle));
+        QTRY_VERIFY(!sheet->isLoading());
+        QTest::qWait(200);
+        const size_t pages = m_server->log().entriesFor(kReplies).size();
+        sheet->send(QString());
+        QTest::qWait(100);
+        QVERIFY(m_server->log().entriesFor("/api/contents/create_comment").empty());
+        sheet->onReply(QStringLiteral("回复@x"), QStringLiteral("777"));
+        QVERIFY(sheet->isReply());
+        sheet->send(QStringLiteral("好的"));
+        QVERIFY(!sheet->isReply());
+        sheet->send(QStringLiteral("同意"));
+        QTRY_COMPARE(m_server->log().entriesFor("/api/contents/create_comment").size(), size_t(2));
+        const auto log = m_server->log().entriesFor("/api/contents/create_comment");
+        QCOMPARE(str(log[0]["params"]["cid"]), QString::number(ReadingRoutes::kArticle));
+        QCOMPARE(str(log[0]["params"]["coid"]), QStringLiteral("777"));
+        QCOMPARE(str(log[1]["params"]["coid"]), QString::number(ReadingRoutes::kFirstCoid + 1));
+        // The list is not reloaded after a send.
+        QCOMPARE(m_server->log().entriesFor(kReplies).size(), pages);
+        sheet->closeSheet();
+    }
+
+private:
+    std::unique_ptr<StandinServer> m_server;
+    QTemporaryDir m_dir;
+    std::unique_ptr<KvBox> m_box;
+    std::unique_ptr<QWidget> m_window;
+    QStringList m_routes;
+};
+
+QTEST_MAIN(TestComments)
+#include "test_comments.moc"

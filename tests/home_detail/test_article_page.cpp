@@ -1,0 +1,331 @@
+#include "net_test_support.h"
+
+#include "core/reading_routes.h"
+#include "home/detail/detail_rules.h"
+#include "home/home_content_detail_page.h"
+#include "html_body/html_body_view.h"
+#include "inputs/input_container.h"
+#include "overlays/overlay_layer.h"
+#include "overlays/toast_box.h"
+#include "page/worker_pool.h"
+#include "routing/split_view.h"
+#include "store/base_store.h"
+#include "text/text_table.h"
+#include "theme/screen_scaler.h"
+#include "util/utils_format.h"
+#include "util/utils_hooks.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+#include <QThread>
+
+using namespace NetTest;
+
+namespace {
+
+constexpr const char* kComments = "/api/contents/list_comments_v1";
+constexpr const char* kLike = "/api/contents/trigger_like";
+
+QString str(const Json& v) {
+    return v.is_string() ? QString::fromStdString(v.get<std::string>())
+                         : QString::fromStdString(v.dump());
+}
+
+} // namespace
+
+class TestArticlePage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(Utils::loadJSON());
+        m_server = startServer(StandinServer::Options{.lines = 1});
+        QVERIFY(m_server);
+        m_box = openSettingsBox(m_dir);
+        AppGlobal::currentLine = q(m_server->lineUrl(0));
+        WorkerPool::start(WorkerPool::workerCount(QThread::idealThreadCount()));
+        m_imageBox = KvBox::open(m_dir.path(), QStringLiteral("vexabox_ImageCache"),
+                                 KvBox::OnCorrupt::RebuildEmpty);
+        AppGlobal::imageCacheBox = m_imageBox.get();
+        ScreenScaler::instance().setScreenSize(QSizeF(1138, 761));
+        ScreenScaler::instance().setDesignSize(QSizeF(1138, 761));
+    }
+
+    void cleanupTestCase() {
+        OverlayLayer::instance().install(nullptr);
+        AppGlobal::imageCacheBox = nullptr;
+        AppGlobal::settingsBox = nullptr;
+        m_server.reset();
+    }
+
+    void init() {
+        Utils::resetHooks();
+        m_routes.clear();
+        m_toasts.clear();
+        Utils::hooks().jumpRoute = [this](QWidget*, const QString& route) { m_routes << route; };
+        Utils::hooks().showText = [this](const QString& text) { m_toasts << text; };
+        m_server->log().clear();
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1138, 761);
+        m_split = new SplitView(m_window.get());
+        m_split->resize(1138, 761);
+        m_split->push(new QLabel(QStringLiteral("tab")));
+        m_window->show();
+        OverlayLayer::instance().install(m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup() {
+        OverlayLayer::instance().install(nullptr);
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_server->faults().clearAll();
+        Utils::resetHooks();
+    }
+
+    void showsTheArticle() {
+        HomeContentDetailState* s = open(ReadingRoutes::kArticle);
+        QVERIFY(s);
+        QVERIFY(s->title().contains(QStringLiteral("城市漫步 ｜摄影")));
+        QCOMPARE(s->middle()->currentWidget(), static_cast<QWidget*>(s->inputBar()));
+        QVERIFY(s->rightColumn()->isVisible());
+        auto* author = s->findChild<QLabel*>(QStringLiteral("authorLine"));
+        QVERIFY(author);
+        QVERIFY(author->text().endsWith(QStringLiteral("・2026年12月01日")));
+        QCOMPARE(s->findChild<QLabel*>(QStringLiteral("viewCount"))->text(),
+                 Utils::renderFixedNumber(12345) + Utils::txt(QStringLiteral("ll")));
+        QCOMPARE(s->commentBadge()->text(), QStringLiteral("99+"));
+        QVERIFY(!s->likeBadge()->isVisible());
+        QVERIFY(s->findChild<QWidget*>(QStringLiteral("hotSearch")));
+        // The body: chips inline, pictures, one video with a poster (the one without is out).
+        const HtmlBodyView* body = s->htmlView();
+        QVERIFY(body);
+        int chips = 0, images = 0, videos = 0;
+        for (const auto& o : body->body().objects) {
+            chips += o.kind == HtmlBodyObject::Kind::Chip;
+            images += o.kind == HtmlBodyObject::Kind::Image;
+            videos += o.kind == HtmlBodyObject::Kind::Video;
+        }
+        QCOMPARE(chips, 2);
+        QCOMPARE(images, 4);
+        QCOMPARE(videos, 1);
+        QCOMPARE(int(s->comments().size()), 15);
+        // The gallery list is the pictures with an address, as written.
+        QCOMPARE(s->imgPreview()["resources"].size(), size_t(4));
+        QTRY_VERIFY_WITH_TIMEOUT(body->picturesShown() >= 3, 10000);
+        const QString shot = qEnvironmentVariable("ORVANE_ARTICLE_SHOT");
+        if (!shot.isEmpty()) {
+            QTest::qWait(1500);
+            QVERIFY(m_window->grab().save(shot));
+        }
+    }
+
+    // The stale like (0 likes, marked liked) goes to 0 and back to 1, never -1.
+    void likeThenUnlike() {
+        HomeContentDetailState* s = open(ReadingRoutes::kArticle);
+        QVERIFY(s);
+        const qint64 before = m_server->log().entriesFor(kLike).size();
+        const qint64 wasLiked = DetailRules::integer(s->item(), "is_like");
+        const qint64 count = DetailRules::integer(s->item(), "like_num");
+        s->postLike();
+        QTRY_COMPARE(DetailRules::integer(s->item(), "is_like"), 1 - wasLiked);
+        QVERIFY(DetailRules::integer(s->item(), "like_num") >= 0);
+        s->postLike();
+        QTRY_COMPARE(DetailRules::integer(s->item(), "is_like"), wasLiked);
+        QCOMPARE(qint64(m_server->log().entriesFor(kLike).size()), before + 2);
+        if (wasLiked == 1 && count == 0) {
+            QCOMPARE(DetailRules::integer(s->item(), "like_num"), qint64(1));
+            QTRY_VERIFY(s->likeBadge()->isVisible());
+            QCOMPARE(s->likeBadge()->text(), QStringLiteral("1"));
+        }
+    }
+
+    // The list container loads the later pages by itself while their end is in view.
+    void pagingCarriesTheCursor() {
+        HomeContentDetailState* s = open(ReadingRoutes::kArticle);
+        QVERIFY(s);
+        while (!s->isNoMore()) {
+            bool called = false;
+            s->loadMore([&](bool) { called = true; });
+            QTRY_VERIFY(called);
+            QTest::qWait(20);
+        }
+        QCOMPARE(int(s->comments().size()), ReadingRoutes::kComments);
+        auto log = m_server->log().entriesFor(kComments);
+        QStringList cursors;
+        for (const Json& e : log)
+            cursors << str(e["params"]["page"]) + u':' + str(e["params"]["last_ix"]);
+        QVERIFY2(cursors.contains(QStringLiteral("2:ix-190114")), qPrintable(cursors.join(' ')));
+        QVERIFY2(cursors.contains(QStringLiteral("3:ix-190129")), qPrintable(cursors.join(' ')));
+        QVERIFY(!cursors.contains(QStringLiteral("2:0")));
+        // A failed later page keeps its page number: the next load asks for it again.
+        const qint64 page = s->pageNumber();
+        Fault refusal = Fault::refusal("稍后再试");
+        refusal.times = 1;
+        m_server->faults().set(kComments, refusal);
+        bool called = false;
+        s->loadMore([&](bool) { called = true; });
+        QTRY_VERIFY(called);
+        QCOMPARE(s->pageNumber(), page);
+        QCOMPARE(int(s->comments().size()), ReadingRoutes::kComments);
+        called = false;
+        s->loadMore([&](bool) { called = true; });
+        QTRY_VERIFY(called);
+        log = m_server->log().entriesFor(kComments);
+        QCOMPARE(str(log[log.size() - 1]["params"]["page"]), QString::number(page + 1));
+        QCOMPARE(str(log[log.size() - 2]["params"]["page"]), QString::number(page + 1));
+        // A refresh starts again from page 1 with the first cursor.
+        s->refresh();
+        QTRY_VERIFY(!s->isNoMore());
+        QTRY_VERIFY(m_server->log().entriesFor(kComments).size() > log.size());
+        const Json first = m_server->log().entriesFor(kComments)[log.size()]["params"];
+        QCOMPARE(str(first["page"]), QStringLiteral("1"));
+        QCOMPARE(str(first["last_ix"]), QStringLiteral("0"));
+    }
+
+    void failedFirstCommentsStillShowTheArticle() {
+        Fault refusal = Fault::refusal("评论暂不可用");
+        refusal.times = 1;
+        m_server->faults().set(kComments, refusal);
+        auto* page = push(ReadingRoutes::kArticle);
+        auto* s = page ? qobject_cast<HomeContentDetailState*>(page->state()) : nullptr;
+        QVERIFY(s);
+        QTRY_VERIFY(s->commentsFailed());
+        QTRY_COMPARE(s->middle()->currentWidget(), static_cast<QWidget*>(s->inputBar()));
+        QVERIFY(s->comments().empty());
+        s->retryComments();
+        QTRY_VERIFY(!s->comments().empty());
+        QVERIFY(!s->commentsFailed());
+    }
+
+    void refusedDetailClosesItsPage() {
+        auto* page = push(ReadingRoutes::kRefused);
+        QVERIFY(page);
+        QPointer<BaseWidget> watch(page);
+        QTRY_VERIFY(toastShown(QStringLiteral("该内容已下架")));
+        // The toast closes itself after its second; 100 ms later the page closes.
+        QTRY_VERIFY_WITH_TIMEOUT(m_split->topPage() != page, 5000);
+    }
+
+    void detailWithoutDataShowsTheRetry() {
+        auto* page = push(ReadingRoutes::kNoData);
+        auto* s = page ? qobject_cast<HomeContentDetailState*>(page->state()) : nullptr;
+        QVERIFY(s);
+        QTRY_VERIFY(s->isNetError());
+        QCOMPARE(s->middle()->currentIndex(), 1);
+        QCOMPARE(m_split->topPage(), static_cast<QWidget*>(page));
+    }
+
+    void chipTapOpensItsLabelPage() {
+        HomeContentDetailState* s = open(ReadingRoutes::kArticle);
+        QVERIFY(s);
+        HtmlBodyView* body = s->htmlView();
+        int chip = -1;
+        for (int i = 0; i < int(body->body().objects.size()); ++i)
+            if (body->body().objects[size_t(i)].kind == HtmlBodyObject::Kind::Chip) {
+                chip = i;
+                break;
+            }
+        QVERIFY(chip >= 0);
+        body->tapAt(body->objectRect(chip).center());
+        QCOMPARE(m_routes, QStringList{QStringLiteral("/homelabelpage/3/城市漫步")});
+        QTRY_COMPARE(m_server->log().entriesFor("/api/home/click_report").size(), size_t(1));
+        const Json report = m_server->log().entriesFor("/api/home/click_report")[0]["params"];
+        QCOMPARE(str(report["id"]), QStringLiteral("77"));
+    }
+
+    void videoTapOpensThePlayer() {
+        HomeContentDetailState* s = open(ReadingRoutes::kArticle);
+        QVERIFY(s);
+        HtmlBodyView* body = s->htmlView();
+        for (int i = 0; i < int(body->body().objects.size()); ++i)
+            if (body->body().objects[size_t(i)].kind == HtmlBodyObject::Kind::Video)
+                body->tapAt(body->objectRect(i).center());
+        QCOMPARE(m_routes.size(), 1);
+        QVERIFY(m_routes[0].startsWith(QStringLiteral("/homeplayerpage/")));
+        QVERIFY(m_routes[0].endsWith(QStringLiteral("%2Fvideo%2Fdemo.mp4")));
+    }
+
+    void pictureTapOpensTheGalleryOnItsPosition() {
+        HomeContentDetailState* s = open(ReadingRoutes::kArticle);
+        QVERIFY(s);
+        const Json resources = s->imgPreview()["resources"];
+        s->openGallery(str(resources[0]));
+        QCOMPARE(s->imgPreview()["index"].get<int>(), 0);
+        // The "&amp;" picture is not found as written: the gallery opens on the first.
+        s->openGallery(QStringLiteral("https://nowhere.example/x.jpg"));
+        QCOMPARE(s->imgPreview()["index"].get<int>(), 0);
+        QCOMPARE(m_routes.size(), 2);
+        QVERIFY(m_routes[0].startsWith(QStringLiteral("/homepreviewviewpage/")));
+    }
+
+    void rules_data() {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("0") << qint64(0) << QString();
+        QTest::newRow("99") << qint64(99) << QStringLiteral("99");
+        QTest::newRow("100") << qint64(100) << QStringLiteral("99+");
+    }
+
+    void rules() {
+        QFETCH(qint64, count);
+        QFETCH(QString, badge);
+        QCOMPARE(DetailRules::badgeText(count), badge);
+    }
+
+    void titleAndHotSearchRules() {
+        const Json cats = Json::array({{{"mid", 1}, {"name", "a"}}, {{"mid", 2}, {"name", "b"}}});
+        QCOMPARE(DetailRules::title(Json::array(), cats), QStringLiteral("a｜b"));
+        QCOMPARE(DetailRules::title(Json::array(), Json::array()), QString());
+        const Json self = {{"url_str", "homecontentdetailpage??id=42"}};
+        QVERIFY(DetailRules::hotSearchIsSelf(self, QStringLiteral("42")));
+        QVERIFY(!DetailRules::hotSearchIsSelf(self, QStringLiteral("43")));
+        Json stale = {{"is_like", 1}, {"like_num", 0}};
+        DetailRules::toggle(stale, "is_like", "like_num");
+        QCOMPARE(stale["like_num"].get<qint64>(), qint64(0));
+        QCOMPARE(HomeContentDetailState::dateText(QStringLiteral("2026-03-04 05:06:07")),
+                 QStringLiteral("2026年03月04日"));
+        QCOMPARE(HomeContentDetailState::dateText(QString()), QString());
+    }
+
+private:
+    static bool toastShown(const QString& text) {
+        for (ToastBox* t : OverlayLayer::instance().toasts())
+            if (t->text() == text)
+                return true;
+        return false;
+    }
+
+    BaseWidget* push(long long cid) {
+        auto* page = new HomeContentDetailPage(QString::number(cid));
+        m_split->push(page);
+        if (!QTest::qWaitFor([page] { return page->state() != nullptr; }, 5000))
+            return nullptr;
+        return page->state() ? page : nullptr;
+    }
+
+    HomeContentDetailState* open(long long cid) {
+        BaseWidget* page = push(cid);
+        if (!page)
+            return nullptr;
+        auto* s = qobject_cast<HomeContentDetailState*>(page->state());
+        if (!s || !QTest::qWaitFor([s] { return !s->isLoading(); }, 10000))
+            return nullptr;
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        return s;
+    }
+
+    std::unique_ptr<StandinServer> m_server;
+    QTemporaryDir m_dir;
+    std::unique_ptr<KvBox> m_box;
+    std::unique_ptr<KvBox> m_imageBox;
+    std::unique_ptr<QWidget> m_window;
+    SplitView* m_split = nullptr;
+    QStringList m_routes;
+    QStringList m_toasts;
+};
+
+QTEST_MAIN(TestArticlePage)
+#include "test_article_page.moc"
