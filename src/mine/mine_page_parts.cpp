@@ -157,6 +157,8 @@ QWidget* MinePage::centerWidget(const Json& navigation) {
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(int(m_margin - w(13)), 0, int(m_margin - w(13)), 0);
     column->setSpacing(0);
+    // As wide as the cards and the menu below it.
+    block->setFixedWidth(int(StyleTheme::contentWidth() - 2 * m_margin + 2 * (m_margin - w(13))));
     const std::vector<Json> small = smallAdverts(navigation);
     if (small.empty())
         return block;

@@ -21,6 +21,7 @@
 #include "util/utils_hooks.h"
 #include "util/utils_links.h"
 #include "util/utils_platform.h"
+#include "widgets/elided_label.h"
 #include "widgets/pill_button.h"
 #include "widgets/tap_box.h"
 
@@ -94,7 +95,9 @@ QWidget* MineSetPageState::setupItem(const QString& title, const QString& name,
     row->setSpacing(0);
     row->addWidget(plainLabel(title, StyleTheme::font_black_31_15));
     row->addStretch(1);
-    auto* value = plainLabel(QString(), StyleTheme::font_gray_153_14);
+    // A long value ends in an ellipsis rather than being cut at its start.
+    auto* value = new ElidedLabel;
+    value->setTextStyle(StyleTheme::font_gray_153_14);
     value->setObjectName(name + QStringLiteral("Value"));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setFixedWidth(wi(100));
@@ -155,12 +158,12 @@ QWidget* MineSetPageState::pageBody() {
                                 [this] { clearCache(); }));
     QWidget* version = setupItem(Utils::txt(QStringLiteral("dgqbb")), QStringLiteral("setVersion"),
                                  [this] { checkVersion(); });
-    version->findChild<QLabel*>(QStringLiteral("setVersionValue"))
+    version->findChild<ElidedLabel*>(QStringLiteral("setVersionValue"))
         ->setText(AppGlobal::appinfoValue(QStringLiteral("version")));
     column->addWidget(version);
     column->addStretch(1);
-    m_nickname = content->findChild<QLabel*>(QStringLiteral("setNicknameValue"));
-    m_email = content->findChild<QLabel*>(QStringLiteral("setEmailValue"));
+    m_nickname = content->findChild<ElidedLabel*>(QStringLiteral("setNicknameValue"));
+    m_email = content->findChild<ElidedLabel*>(QStringLiteral("setEmailValue"));
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class ElidedLabel;
 class NetImageTool;
 class QLabel;
 class QPushButton;
@@ -52,8 +53,8 @@ private:
 
     QPointer<QWidget> m_body;
     NetImageTool* m_avatar = nullptr;
-    QLabel* m_nickname = nullptr;
-    QLabel* m_email = nullptr;
+    ElidedLabel* m_nickname = nullptr;
+    ElidedLabel* m_email = nullptr;
     PillButton* m_logout = nullptr;
     bool m_loggingOut = false;
 };

@@ -20,7 +20,6 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -119,19 +118,24 @@ public:
     PictureBox(const QString& name, double width, double height) : m_name(name) {
         setFixedSize(int(width), int(height));
     }
+    /// A box as large as its layout makes it, on white.
+    explicit PictureBox(const QString& name) : m_name(name), m_white(true) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (m_white)
+            painter.fillRect(rect(), Qt::white);
         const QImage image = LocalPNG::image(m_name);
         if (image.isNull())
             return;
-        QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(LocalPNG::fitRect(image.size(), rect(), BoxFit::Cover), image);
     }
 
 private:
     QString m_name;
+    bool m_white = false;
 };
 
 /// The QR code centred on its frame picture in a box of 183 units.
@@ -171,6 +175,24 @@ QWidget* codeLine(int labelSize, double height, const QString& code) {
     return line;
 }
 
+/// The page over the poster: the page fills the box, the poster keeps its own size beneath.
+class ShareLayers : public QWidget {
+public:
+    ShareLayers(QWidget* front, QWidget* back) : m_front(front), m_back(back) {
+        m_back->setParent(this);
+        m_back->move(0, 0);
+        m_front->setParent(this);
+        m_front->raise();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { m_front->setGeometry(rect()); }
+
+private:
+    QWidget* m_front;
+    QWidget* m_back;
+};
+
 } // namespace
 
 MineSharePage::MineSharePage(QWidget* parent) : BaseWidget(parent) {}
@@ -195,27 +217,15 @@ void MineSharePageState::onCreate() {
 QWidget* MineSharePageState::pageBody() {
     if (m_body)
         return m_body;
-    m_body = new QWidget;
-    // The poster lies under the page: laid out and drawn, but covered.
-    auto* stack = new QStackedLayout(m_body);
-    stack->setStackingMode(QStackedLayout::StackAll);
+    // The poster lies under the page at its top left: laid out and drawn, but covered.
     m_poster = buildPoster();
-    auto* posterHolder = new QWidget;
-    m_poster->setParent(posterHolder);
-    m_poster->move(0, 0);
-    QWidget* page = visiblePage();
-    stack->addWidget(page);
-    stack->addWidget(posterHolder);
-    page->raise();
+    auto* layers = new ShareLayers(visiblePage(), m_poster);
+    m_body = layers;
     return m_body;
 }
 
 QWidget* MineSharePageState::visiblePage() {
-    auto* page = new PictureBox(QStringLiteral("ov_mine_share_up_bg"), 0, 0);
-    page->setMinimumSize(0, 0);
-    page->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    page->setAutoFillBackground(true);
-    page->setPalette(QPalette(Qt::white));
+    auto* page = new PictureBox(QStringLiteral("ov_mine_share_page_bg"));
     auto* layers = new QVBoxLayout(page);
     layers->setContentsMargins(0, 0, 0, 0);
     layers->setSpacing(0);
@@ -238,10 +248,9 @@ QWidget* MineSharePageState::visiblePage() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
+    // The content draws the page's background itself: a see-through scroll view would let the
+    // poster beneath show.
+    auto* content = new PictureBox(QStringLiteral("ov_mine_share_page_bg"));
     auto* column = new QVBoxLayout(content);
     const int side = int(StyleTheme::singleMargin());
     column->setContentsMargins(side, wi(27), side, wi(30));

@@ -350,10 +350,11 @@ void TestFrameRoutes::programPages() {
     QVERIFY(top && top != m_tab);
     QCOMPARE(QString::fromLatin1(top->metaObject()->className()), className);
     // Until their screens are built, the pages show the empty page with its bar.
+    static const QSet<QString> built = {"web", "mineloginpage", "minesetpage", "mineupdatepage",
+                                        "minesharepage"};
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
-    if (name != u"web")
-        QVERIFY(qobject_cast<EmptyPageState*>(page->state()));
+    QCOMPARE(bool(qobject_cast<EmptyPageState*>(page->state())), !built.contains(name));
 }
 
 void TestFrameRoutes::programPageArguments() {

@@ -10,6 +10,7 @@
 #include "overlays/dialog_overlay.h"
 #include "routing/split_view.h"
 #include "store/util_eventbus.h"
+#include "widgets/elided_label.h"
 #include "widgets/pill_button.h"
 
 #include <QLabel>
@@ -120,7 +121,7 @@ private slots:
     void versionRow() {
         MineSetPageState* state = openSettings();
         QVERIFY(state);
-        QCOMPARE(state->findChild<QLabel*>(QStringLiteral("setVersionValue"))->text(),
+        QCOMPARE(state->findChild<ElidedLabel*>(QStringLiteral("setVersionValue"))->text(),
                  QStringLiteral("1.4.0"));
         const QString server = BaseStore::instance().config()->versionMsg
                                    ? BaseStore::instance().config()->versionMsg->version
