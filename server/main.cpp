@@ -33,7 +33,8 @@ const char* kUsage =
     "user)\n"
     "  --media DIR          folder of the demo videos (demo.mp4, hls/)\n"
     "Demo accounts: lin_xiaoyu, chen_mo (creator), zhao_ran, su_wan, zhou_ye, ... with the\n"
-    "password orvane123; registration makes more.\n"
+    "password orvane123 (the name may be typed without its underscore, as the client must);\n"
+    "registration makes more.\n"
     "Prints one JSON line with its addresses, then serves until SIGINT or SIGTERM.\n";
 
 int usageError(const std::string& message) {

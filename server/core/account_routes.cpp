@@ -9,6 +9,7 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <regex>
 
 namespace {
@@ -43,6 +44,20 @@ std::string sixDigits() {
     return std::string(6 - out.size(), '0') + out;
 }
 
+// The demo accounts are named with an underscore ("lin_xiaoyu"), which the client's account
+// field cannot type: a name without its underscores logs in as the account it names.
+std::string loginName(const DemoContent& c, const std::string& typed) {
+    if (c.passwords.count(typed))
+        return typed;
+    for (const auto& [name, hash] : c.passwords) {
+        std::string bare = name;
+        bare.erase(std::remove(bare.begin(), bare.end(), '_'), bare.end());
+        if (bare == typed)
+            return name;
+    }
+    return typed;
+}
+
 Reply bindEmail(DemoContent& c, const DemoCall& call, bool change) {
     if (call.guest())
         return DemoCall::needLogin();
@@ -70,9 +85,11 @@ void AccountRoutes::install(StandinServer& server) {
     };
 
     add("/api/account/loginByPassword", [](DemoContent& c, const DemoCall& call) {
-        const std::string name = call.text("username"), password = call.text("password");
+        std::string name = call.text("username");
+        const std::string password = call.text("password");
         if (name.empty() || password.empty())
             return RouteTable::refuse("请输入账号和密码");
+        name = loginName(c, name);
         const auto it = c.passwords.find(name);
         const auto user = c.users.byUsername(name);
         if (it == c.passwords.end() || !user ||

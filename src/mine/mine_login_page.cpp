@@ -1,9 +1,283 @@
 #include "mine/mine_login_page.h"
 
-#include "page/empty_page_state.h"
+#include "api/account_api.h"
+#include "api/user_api.h"
+#include "global/app_global.h"
+#include "inputs/input_filter.h"
+#include "overlays/dialogs.h"
+#include "overlays/local_png.h"
+#include "overlays/toasts.h"
+#include "store/util_eventbus.h"
+#include "store/vexa_token.h"
+#include "text/text_table.h"
+#include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
+#include "util/busy_request.h"
+#include "widgets/pill_button.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using DesktopExtension::w;
+using DesktopExtension::wi;
+
+namespace {
+
+constexpr int kFieldCap = 20;
+constexpr int kMinAccount = 6;
+
+/// A picture covering the whole page.
+class CoverPicture : public QWidget {
+public:
+    explicit CoverPicture(const QString& name) : m_name(name) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QImage image = LocalPNG::image(m_name);
+        if (image.isNull())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(LocalPNG::fitRect(image.size(), rect(), BoxFit::Cover), image);
+    }
+
+private:
+    QString m_name;
+};
+
+QLineEdit* formField(const QString& hint, bool obscured) {
+    auto* field = new QLineEdit;
+    field->setPlaceholderText(hint);
+    field->setFixedHeight(wi(50));
+    field->setFrame(false);
+    if (obscured) {
+        field->setEchoMode(QLineEdit::Password);
+        field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                   Qt::ImhNoPredictiveText);
+    }
+    StyleTheme::font_black_31_15->applyTo(field);
+    field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:%1px solid "
+                                        "#666666;border-radius:%2px;padding:0 %3px;}")
+                             .arg(std::max(1, int(w(0.5))))
+                             .arg(wi(10))
+                             .arg(wi(12)));
+    new InputFilter(field, InputFilter::lettersDigits(), kFieldCap);
+    return field;
+}
+
+PillButton* redButton(const QString& text) {
+    auto* button = new PillButton(text, QColor::fromRgba(StyleTheme::red246Color),
+                                  StyleTheme::font_white_255_14);
+    button->setMetrics(w(40), w(10), w(5));
+    return button;
+}
+
+void storeToken(const QString& token) {
+    AppGlobal::userToken = token;
+    if (AppGlobal::settingsBox)
+        VexaToken::write(AppGlobal::settingsBox, token);
+}
+
+} // namespace
 
 MineLoginPage::MineLoginPage(QWidget* parent) : BaseWidget(parent) {}
 
 BaseWidgetState* MineLoginPage::cState() {
-    return new EmptyPageState;
+    return new MineLoginPageState;
+}
+
+QString MineLoginPageState::accountClipboardText(const QString& shareUrl, const QString& account) {
+    return QStringLiteral("回家地址：") + shareUrl + QStringLiteral(" 帐号：") + account;
+}
+
+QString MineLoginPageState::tokenOf(const Json& data) {
+    return data.is_string() ? QString::fromStdString(data.get<std::string>()) : QString();
+}
+
+void MineLoginPageState::onCreate() {
+    setAppTitle({.lineColor = 0x00000000});
+}
+
+QWidget* MineLoginPageState::backGroundView() {
+    if (!m_back)
+        m_back = new CoverPicture(QStringLiteral("ov_mine_login_bg"));
+    return m_back;
+}
+
+QWidget* MineLoginPageState::pageBody() {
+    if (m_body)
+        return m_body;
+    m_body = new QScrollArea;
+    m_body->setFrameShape(QFrame::NoFrame);
+    m_body->setWidgetResizable(true);
+    m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body->viewport()->setAutoFillBackground(false);
+    m_body->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    auto* content = new QWidget;
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    const int side = int(StyleTheme::singleMargin());
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(side, int(StyleTheme::topHeight()), side, wi(20));
+    column->setSpacing(0);
+    column->addWidget(new LocalPNG(QStringLiteral("ov_mine_login_logo"), w(240), w(217)), 0,
+                      Qt::AlignHCenter);
+
+    auto* fields = new QVBoxLayout;
+    fields->setContentsMargins(wi(40), 0, wi(40), 0);
+    fields->setSpacing(0);
+    m_account = formField(Utils::txt(QStringLiteral("qsrzh")), false);
+    m_account->setObjectName(QStringLiteral("loginAccount"));
+    fields->addWidget(m_account);
+    fields->addSpacing(wi(28));
+    m_password = formField(Utils::txt(QStringLiteral("qsrmm")), true);
+    m_password->setObjectName(QStringLiteral("loginPassword"));
+    fields->addWidget(m_password);
+    fields->addSpacing(wi(28));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(wi(20));
+    PillButton* registerButton = redButton(Utils::txt(QStringLiteral("zuche")));
+    registerButton->setObjectName(QStringLiteral("registerButton"));
+    connect(registerButton, &QAbstractButton::clicked, this, [this] { userRegister(); });
+    PillButton* loginButton = redButton(Utils::txt(QStringLiteral("dneglu")));
+    loginButton->setObjectName(QStringLiteral("loginButton"));
+    connect(loginButton, &QAbstractButton::clicked, this, [this] { userLogin(); });
+    connect(m_password, &QLineEdit::returnPressed, this, [this] { userLogin(); });
+    buttons->addWidget(registerButton, 1);
+    buttons->addWidget(loginButton, 1);
+    fields->addLayout(buttons);
+    fields->addSpacing(wi(25));
+    auto* heading = new QLabel(Utils::txt(QStringLiteral("wxts")));
+    heading->setTextFormat(Qt::PlainText);
+    StyleTheme::font_black_31_15_medium->applyTo(heading);
+    fields->addWidget(heading);
+    fields->addSpacing(wi(10));
+    auto* tips = new QLabel(QStringLiteral("1.") + Utils::txt(QStringLiteral("zhty")) +
+                            QStringLiteral("\n2.") + Utils::txt(QStringLiteral("zhte")) +
+                            QStringLiteral("\n3.") + Utils::txt(QStringLiteral("zhts")));
+    tips->setObjectName(QStringLiteral("loginTips"));
+    tips->setTextFormat(Qt::PlainText);
+    tips->setWordWrap(true);
+    StyleTheme::font_gray_102_13->applyTo(tips);
+    fields->addWidget(tips);
+    column->addLayout(fields);
+    column->addStretch(1);
+    m_body->setWidget(content);
+    return m_body;
+}
+
+bool MineLoginPageState::fieldsReady() {
+    if (m_account->text().size() < kMinAccount) {
+        Utils::showText(Utils::txt(QStringLiteral("qsrzh")));
+        return false;
+    }
+    if (m_password->text().isEmpty()) {
+        Utils::showText(Utils::txt(QStringLiteral("qsrmm")));
+        return false;
+    }
+    return true;
+}
+
+void MineLoginPageState::finishLogin() {
+    finish();
+    UtilEventbus::instance().fire(EventbusClass(QStringLiteral("login")));
+    UtilEventbus::instance().fire(EventbusClass(QStringLiteral("rightBanner")));
+}
+
+void MineLoginPageState::userLogin() {
+    if (!fieldsReady())
+        return;
+    // The reply's token is stored even when the page has closed meanwhile; the busy overlay
+    // belongs to the request, so it closes with the reply whatever became of the page.
+    auto* busy = new BusyRequest(Utils::txt(QStringLiteral("zzdl")));
+    QPointer<MineLoginPageState> self(this);
+    reqLoginByAccount(
+        m_account->text(), m_password->text(), busy,
+        [self, busy](std::optional<RawResponseModel> reply) {
+            const QString token = reply && reply->status == 1 ? tokenOf(reply->data) : QString();
+            if (!reply || reply->status != 1) {
+                Utils::showText(reply ? reply->msg : QString());
+            } else if (token.isEmpty()) {
+                // A success without a token logs nobody in.
+                Utils::showText(Utils::txt(QStringLiteral("dlsb")));
+            } else {
+                Utils::showText(Utils::txt(QStringLiteral("cgdl")));
+                storeToken(token);
+                if (self)
+                    reqUserInfo(self, [self](std::optional<ResponseModel<UserModel>>) {
+                        self->finishLogin();
+                    });
+            }
+            busy->finish();
+        });
+}
+
+void MineLoginPageState::userRegister() {
+    if (!fieldsReady())
+        return;
+    auto* busy = new BusyRequest(Utils::txt(QStringLiteral("zzzc")));
+    QPointer<MineLoginPageState> self(this);
+    reqLoginByReg(m_account->text(), m_password->text(), busy,
+                  [self, busy](std::optional<RawResponseModel> reply) {
+                      const QString token =
+                          reply && reply->status == 1 ? tokenOf(reply->data) : QString();
+                      if (!reply || reply->status != 1) {
+                          Utils::showText(reply ? reply->msg : QString());
+                      } else if (token.isEmpty()) {
+                          Utils::showText(Utils::txt(QStringLiteral("zcsb")));
+                      } else {
+                          storeToken(token);
+                          if (self)
+                              self->showDialogBox();
+                      }
+                      busy->finish();
+                  });
+}
+
+void MineLoginPageState::showDialogBox() {
+    QPointer<MineLoginPageState> self(this);
+    Utils::showDialog(
+        [] {
+            auto* text =
+                new QLabel(QStringLiteral("%1<span style=\"color:#FF4500;font-size:%2px;"
+                                          "\">%3</span>")
+                               .arg(Utils::txt(QStringLiteral("fzzhqbctx")).toHtmlEscaped())
+                               .arg(DesktopExtension::sp(14))
+                               .arg(Utils::txt(QStringLiteral("fzzhqbcqw")).toHtmlEscaped()));
+            text->setObjectName(QStringLiteral("registerDialogText"));
+            text->setTextFormat(Qt::RichText);
+            text->setWordWrap(true);
+            StyleTheme::font_gray_102_12->applyTo(text);
+            return text;
+        },
+        {.confirm =
+             [self] {
+                 if (!self)
+                     return;
+                 auto* busy = new BusyRequest(Utils::txt(QStringLiteral("jzz")));
+                 reqUserInfo(busy, [self, busy](std::optional<ResponseModel<UserModel>> reply) {
+                     const QString shareUrl =
+                         reply && reply->data.share ? reply->data.share->share_url : QString();
+                     const QString account = self ? self->m_account->text() : QString();
+                     if (self)
+                         QGuiApplication::clipboard()->setText(
+                             accountClipboardText(shareUrl, account));
+                     Utils::showText(Utils::txt(QStringLiteral("zccgdl")), {.call = [self] {
+                                         if (!self)
+                                             return;
+                                         QTimer::singleShot(100, self, [self] {
+                                             if (self)
+                                                 self->finishLogin();
+                                         });
+                                     }});
+                     busy->finish();
+                 });
+             },
+         .confirmTxt = Utils::txt(QStringLiteral("fzzhqbc"))});
 }

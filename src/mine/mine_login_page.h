@@ -1,8 +1,15 @@
 #pragma once
 
+#include "model/json.h"
 #include "page/base_widget.h"
+#include "page/base_widget_state.h"
 
-/// Login and registration. Shows the empty page until the screen is built.
+#include <QPointer>
+
+class QLineEdit;
+class QScrollArea;
+
+/// Login and registration with an account name and a password.
 class MineLoginPage : public BaseWidget {
     Q_OBJECT
 public:
@@ -10,4 +17,40 @@ public:
 
 protected:
     BaseWidgetState* cState() override;
+};
+
+/// The state of the login page: the two fields, the login and the registration.
+class MineLoginPageState : public BaseWidgetState {
+    Q_OBJECT
+public:
+    /// The text copied after a registration: the home address and the account. The password is
+    /// never copied, so that no other program or clipboard history can read it.
+    static QString accountClipboardText(const QString& shareUrl, const QString& account);
+    /// The token of a login or registration reply's data; empty when it carries none.
+    static QString tokenOf(const Json& data);
+
+    QLineEdit* accountField() const { return m_account; }
+    QLineEdit* passwordField() const { return m_password; }
+
+    /// The login button.
+    void userLogin();
+    /// The register button.
+    void userRegister();
+
+protected:
+    void onCreate() override;
+    QWidget* backGroundView() override;
+    QWidget* pageBody() override;
+
+private:
+    /// Checks the two fields; false (after the toast) when they cannot be sent.
+    bool fieldsReady();
+    void showDialogBox();
+    /// Closes the page and tells the program that a user has logged in.
+    void finishLogin();
+
+    QPointer<QWidget> m_back;
+    QPointer<QScrollArea> m_body;
+    QLineEdit* m_account = nullptr;
+    QLineEdit* m_password = nullptr;
 };

@@ -1,10 +1,17 @@
 #pragma once
 
 #include "page/base_widget.h"
+#include "page/base_widget_state.h"
 
+#include <QPointer>
 #include <QString>
 
-/// The editor of one profile field. Shows the empty page until the screen is built.
+class QLabel;
+class QLineEdit;
+class QTimer;
+
+/// The editor of one value of the account, by mode: "nickname", "email" (with a code sent by
+/// e-mail), "invite" (another user's invitation code) or "code" (a redeem code).
 class MineUpdatePage : public BaseWidget {
     Q_OBJECT
 public:
@@ -19,4 +26,51 @@ protected:
 private:
     QString m_type;
     QString m_title;
+};
+
+/// The state of the field editor.
+class MineUpdatePageState : public BaseWidgetState {
+    Q_OBJECT
+public:
+    /// The seconds of the code countdown; the idle value.
+    static constexpr int kCountdown = 60;
+
+    /// True when the start of `email` looks like an address ("name@host.tld", anything may
+    /// follow).
+    static bool emailLooksValid(const QString& email);
+
+    QLineEdit* mainField() const { return m_field; }
+    QLineEdit* codeField() const { return m_code; }
+    int countdown() const { return m_countdown; }
+    bool codeValid() const { return m_codeValid; }
+    /// The send-code label's text.
+    QString sendCodeText() const;
+    /// Whether the mark beside the code shows, and whether it is the check mark.
+    bool markShown() const;
+
+    /// The send-code label's tap.
+    void sendCode();
+    /// The confirm button.
+    void dealPostData();
+
+protected:
+    void onCreate() override;
+    QWidget* pageBody() override;
+
+private:
+    QString mode() const;
+    QWidget* fieldBox(QLineEdit* field);
+    void codeChanged();
+    void tick();
+    void refresh();
+
+    QPointer<QWidget> m_body;
+    QLineEdit* m_field = nullptr;
+    QLineEdit* m_code = nullptr;
+    QLabel* m_mark = nullptr;
+    QLabel* m_sendCode = nullptr;
+    QTimer* m_timer = nullptr;
+    int m_countdown = kCountdown;
+    bool m_codeValid = false;
+    QString m_lastCode;
 };

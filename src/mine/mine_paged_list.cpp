@@ -1,0 +1,45 @@
+#include "mine/mine_paged_list.h"
+
+#include "lists/list_reply.h"
+
+MineListController::MineListController(MineListConfig config, Request request, QObject* parent)
+    : QObject(parent), m_config(std::move(config)), m_request(std::move(request)) {
+    m_list = new PagedList(
+        [this](int page, QObject* context, std::function<void(PagedList::Page)> done) {
+            m_request(params(page), context,
+                      [this, done = std::move(done)](std::optional<RawResponseModel> reply) {
+                          done(take(std::move(reply)));
+                      });
+        },
+        this);
+}
+
+Json MineListController::params(int page) const {
+    Json map = Json::object();
+    map["page"] = qint64(page);
+    if (m_config.limit)
+        map["limit"] = qint64(*m_config.limit);
+    if (m_config.cursorKey)
+        map[*m_config.cursorKey] = m_cursor;
+    return map;
+}
+
+PagedList::Page MineListController::take(std::optional<RawResponseModel> reply) {
+    ListReplyRule rule;
+    if (m_config.accept == MineListConfig::Accept::SuccessOnly)
+        rule.accept = [](const RawResponseModel& r) { return r.status == 1; };
+    rule.key = m_config.rowsKey;
+    if (reply && m_config.cursorKey && reply->data.is_object()) {
+        const auto it = reply->data.find("last_ix");
+        if (it != reply->data.end() && !it->is_null())
+            m_cursor = *it;
+    }
+    if (reply && m_config.rowsKey.empty() && !reply->data.is_array() && !reply->data.is_null()) {
+        // The data must be the list itself here; a map is not a page of rows.
+        return {};
+    }
+    PagedList::Page page = listPageOf(std::move(reply), rule);
+    if (page.ok && !m_config.emptyPageEnds)
+        page.end = false;
+    return page;
+}

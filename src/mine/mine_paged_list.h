@@ -1,0 +1,62 @@
+#pragma once
+
+#include "api/api_call.h"
+#include "lists/paged_list.h"
+#include "model/json.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+/// How one list of the personal centre pages.
+struct MineListConfig {
+    /// Which replies bring a page.
+    enum class Accept {
+        /// Every reply that carries data, whatever its status.
+        AnyWithData,
+        /// Only a reply of status 1.
+        SuccessOnly,
+    };
+
+    /// The "limit" sent with every page; none sends no "limit".
+    std::optional<int> limit = 15;
+    Accept accept = Accept::AnyWithData;
+    /// The key of the data that holds the rows; empty: the data is the list itself.
+    std::string rowsKey = "list";
+    /// True: an empty later page marks the end; false: the list has no end.
+    bool emptyPageEnds = true;
+    /// The key under which the cursor of the previous reply (its data's "last_ix") is sent; none
+    /// sends no cursor. A refresh back to page 1 keeps the cursor.
+    std::optional<std::string> cursorKey;
+};
+
+/// The paging of a list of the personal centre: one controller, configured per page. It builds
+/// each page's parameters, sends them through the page's call and reads the reply into the
+/// rows of its `PagedList`.
+class MineListController : public QObject {
+    Q_OBJECT
+public:
+    /// Sends one page's parameters ("page", and "limit" and the cursor as configured).
+    using Request = std::function<void(const Json& params, QObject* context, RawDone done)>;
+
+    MineListController(MineListConfig config, Request request, QObject* parent = nullptr);
+
+    PagedList* list() const { return m_list; }
+    const MineListConfig& config() const { return m_config; }
+    /// The cursor the next request sends.
+    const Json& cursor() const { return m_cursor; }
+
+    /// The parameters of the request for `page`.
+    Json params(int page) const;
+    /// The page a reply brings under this configuration; a reply with a cursor moves it.
+    PagedList::Page take(std::optional<RawResponseModel> reply);
+
+private:
+    MineListConfig m_config;
+    Request m_request;
+    PagedList* m_list;
+    Json m_cursor = "";
+};

@@ -1,0 +1,341 @@
+// The pieces the screens of the personal centre share: the login gate, the input filter, the
+// text form of JSON values, the date reader, the failed-load close and the list paging.
+#include "inputs/input_filter.h"
+#include "mine/mine_paged_list.h"
+#include "overlays/dialog_overlay.h"
+#include "overlays/login_gate.h"
+#include "overlays/overlay_layer.h"
+#include "page/fail_close.h"
+#include "routing/split_view.h"
+#include "shell_test_support.h"
+#include "text/text_table.h"
+#include "util/date_read.h"
+#include "util/json_value_text.h"
+#include "widgets/pill_button.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTimeZone>
+
+Q_DECLARE_METATYPE(Json)
+Q_DECLARE_METATYPE(MineListConfig)
+
+class TestMineShared : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> m_window;
+    QStringList m_routes;
+
+    void showWindow(QWidget* content) {
+        m_window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        m_window->resize(1138, 761);
+        OverlayLayer::instance().install(m_window.get());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(Utils::loadJSON()); }
+
+    void init() {
+        OverlayLayer::instance().closeAll();
+        m_routes.clear();
+        Utils::resetHooks();
+        Utils::hooks().jumpRoute = [this](QWidget*, const QString& route) { m_routes << route; };
+    }
+    void cleanup() {
+        OverlayLayer::instance().closeAll();
+        m_window.reset();
+    }
+
+    // The gate's confirm opens the login page; its cancel only closes it.
+    void loginGate_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirm") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void loginGate() {
+        QFETCH(bool, confirm);
+        auto* page = new QWidget;
+        showWindow(page);
+        loginRequiredDialog(page);
+        DialogOverlay* dialog = OverlayLayer::instance().topDialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->cancelPill());
+        QCOMPARE(dialog->cancelPill()->text(), Utils::txt(QStringLiteral("quxao")));
+        QCOMPARE(dialog->confirmPill()->text(), Utils::txt(QStringLiteral("quren")));
+        auto* text = dialog->content()->findChild<QLabel*>();
+        if (!text)
+            text = qobject_cast<QLabel*>(dialog->content());
+        QVERIFY(text);
+        QCOMPARE(text->text(), Utils::txt(QStringLiteral("zcyhcz")));
+        if (confirm)
+            dialog->confirm();
+        else
+            dialog->cancel();
+        QTRY_COMPARE(OverlayLayer::instance().dialogCount(), 0);
+        QCOMPARE(m_routes, confirm ? QStringList{QStringLiteral("/mineloginpage")} : QStringList{});
+    }
+
+    // A confirm after the asking page has gone opens nothing.
+    void loginGateAfterPageClosed() {
+        auto* page = new QWidget;
+        showWindow(new QWidget);
+        page->setParent(m_window.get());
+        loginRequiredDialog(page);
+        DialogOverlay* dialog = OverlayLayer::instance().topDialog();
+        QVERIFY(dialog);
+        delete page;
+        dialog->confirm();
+        QVERIFY(m_routes.isEmpty());
+    }
+
+    void inputFilter_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        const QString ld = InputFilter::lettersDigits();
+        const QString cjk = InputFilter::lettersDigitsIdeographs();
+        const QString mail = InputFilter::emailCharacters();
+        QTest::newRow("hyphen, underscore, blank and accented letter dropped")
+            << ld << 20 << QStringLiteral("ab-c_d e\u00e9f9") << QStringLiteral("abcdef9");
+        QTest::newRow("paste of 25 cut to 20")
+            << ld << 20 << QStringLiteral("abcdefghij0123456789KLMNO")
+            << QStringLiteral("abcdefghij0123456789");
+        QTest::newRow("dropped characters cost no room")
+            << ld << 6 << QStringLiteral("--a-b-c-d-e-f-g") << QStringLiteral("abcdef");
+        QTest::newRow("ideographs, letters and digits")
+            << cjk << 10 << QStringLiteral("小鱼abc12 3") << QStringLiteral("小鱼abc123");
+        QTest::newRow("eleventh character cut")
+            << cjk << 10 << QStringLiteral("一二三四五六七八九十百")
+            << QStringLiteral("一二三四五六七八九十");
+        QTest::newRow("ideograph past U+9FA5 and full-width letters dropped")
+            << cjk << 10 << QStringLiteral("\u9FA6\uFF21a\u3400") << QStringLiteral("a");
+        QTest::newRow("emoji (a surrogate pair) dropped whole")
+            << cjk << 10 << QStringLiteral("a\U0001F600b") << QStringLiteral("ab");
+        QTest::newRow("e-mail characters")
+            << mail << 30 << QStringLiteral("a.b+c_d'e`f{g}|~@x-y.com 中")
+            << QStringLiteral("a.b+c_d'e`f{g}|~@x-y.com");
+        QTest::newRow("e-mail drops comma, brackets and colon")
+            << mail << 30 << QStringLiteral("a,b(c)d:e<f>@g") << QStringLiteral("abcdef@g");
+    }
+    void inputFilter() {
+        QFETCH(QString, pattern);
+        QFETCH(int, cap);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QCOMPARE(InputFilter::apply(typed, InputFilter::characterPattern(pattern), cap), kept);
+        // The same through a field, as a paste arrives.
+        QLineEdit field;
+        new InputFilter(&field, pattern, cap);
+        field.insert(typed);
+        QCOMPARE(field.text(), kept);
+    }
+
+    // Typing into the middle keeps the cursor behind the kept characters.
+    void inputFilterCursor() {
+        QLineEdit field;
+        new InputFilter(&field, InputFilter::lettersDigits(), 20);
+        field.setText(QStringLiteral("abcd"));
+        field.setCursorPosition(2);
+        field.insert(QStringLiteral("-x_"));
+        QCOMPARE(field.text(), QStringLiteral("abxcd"));
+        QCOMPARE(field.cursorPosition(), 3);
+    }
+
+    void jsonText_data() {
+        QTest::addColumn<Json>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("text") << Json("12 金币") << QStringLiteral("12 金币");
+        QTest::newRow("integer") << Json(42) << QStringLiteral("42");
+        QTest::newRow("negative integer") << Json(-7) << QStringLiteral("-7");
+        QTest::newRow("big unsigned")
+            << Json(18446744073709551615ull) << QStringLiteral("18446744073709551615");
+        QTest::newRow("whole real") << Json(3.0) << QStringLiteral("3.0");
+        QTest::newRow("negative whole real") << Json(-2.0) << QStringLiteral("-2.0");
+        QTest::newRow("real") << Json(12.5) << QStringLiteral("12.5");
+        QTest::newRow("real with many digits") << Json(0.1) << QStringLiteral("0.1");
+        QTest::newRow("null") << Json(nullptr) << QString();
+        QTest::newRow("true") << Json(true) << QStringLiteral("true");
+        QTest::newRow("list") << Json::array({1, "a"}) << QStringLiteral("[1,\"a\"]");
+    }
+    void jsonText() {
+        QFETCH(Json, value);
+        QFETCH(QString, text);
+        QCOMPARE(Utils::jsonText(value), text);
+        QCOMPARE(Utils::jsonText(Json{{"k", value}}, "k"), text);
+    }
+    void jsonTextAbsent() {
+        QCOMPARE(Utils::jsonText(Json::object(), "k"), QString());
+        QCOMPARE(Utils::jsonText(Json::array({1}), "k"), QString());
+    }
+
+    void readDateTime_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("time");
+        const QDateTime local(QDate(2025, 3, 9), QTime(14, 5, 6));
+        QTest::newRow("date and time") << QStringLiteral("2025-03-09 14:05:06") << local;
+        QTest::newRow("date only")
+            << QStringLiteral("2025-03-09") << QDateTime(QDate(2025, 3, 9), QTime(0, 0));
+        QTest::newRow("blanks around") << QStringLiteral(" 2025-03-09 14:05:06 ") << local;
+        QTest::newRow("T without zone") << QStringLiteral("2025-03-09T14:05:06") << local;
+        const QDateTime utc(QDate(2025, 3, 9), QTime(14, 5, 6), Qt::UTC);
+        QTest::newRow("T with Z") << QStringLiteral("2025-03-09T14:05:06Z") << utc.toLocalTime();
+        QTest::newRow("T with offset and fraction")
+            << QStringLiteral("2025-03-09T22:05:06.250+08:00") << utc.addMSecs(250).toLocalTime();
+        QTest::newRow("empty date") << QStringLiteral("0000-00-00") << QDateTime();
+        QTest::newRow("empty date and time")
+            << QStringLiteral("0000-00-00 00:00:00") << QDateTime();
+        QTest::newRow("empty") << QString() << QDateTime();
+        QTest::newRow("no month 13") << QStringLiteral("2025-13-01") << QDateTime();
+        QTest::newRow("words") << QStringLiteral("yesterday") << QDateTime();
+    }
+    void readDateTime() {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, time);
+        const std::optional<QDateTime> read = Utils::readDateTime(text);
+        QCOMPARE(read.has_value(), time.isValid());
+        if (read) {
+            QCOMPARE(*read, time);
+            QCOMPARE(read->timeSpec(), Qt::LocalTime);
+        }
+    }
+
+    // A failed first load closes the page that failed, not the one opened above it, and not a
+    // page already closed.
+    void failCloseClosesOnlyThisPage_data() {
+        QTest::addColumn<bool>("pageAbove");
+        QTest::addColumn<bool>("closedBefore");
+        QTest::newRow("top page") << false << false;
+        QTest::newRow("page under another") << true << false;
+        QTest::newRow("closed before the toast ends") << true << true;
+    }
+    void failCloseClosesOnlyThisPage() {
+        QFETCH(bool, pageAbove);
+        QFETCH(bool, closedBefore);
+        auto* split = new SplitView;
+        showWindow(split);
+        split->setMainPage(new QWidget);
+        split->setSecondary(new QWidget);
+        auto* failing = new QWidget;
+        split->push(failing);
+        auto* inner = new QWidget(failing);
+        QPointer<QWidget> above;
+        if (pageAbove) {
+            above = new QWidget;
+            split->push(above);
+        }
+        QPointer<QWidget> failed(failing);
+        Utils::failToastThenClose(inner, QStringLiteral("加载失败"));
+        QCOMPARE(ShellTest::Fixture::toastText(), QStringLiteral("加载失败"));
+        if (closedBefore)
+            QVERIFY(split->close(failing));
+        const int pagesLeft = 1 + (pageAbove ? 1 : 0);
+        QTRY_COMPARE_WITH_TIMEOUT(split->pageCount(), pagesLeft, 5000);
+        QTRY_VERIFY(!failed);
+        // Nothing else closes later on.
+        QTest::qWait(300);
+        QCOMPARE(split->pageCount(), pagesLeft);
+        QCOMPARE(bool(above), pageAbove);
+    }
+
+    void listParams_data() {
+        QTest::addColumn<MineListConfig>("config");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<Json>("params");
+        QTest::newRow("limit 15") << MineListConfig{} << 1 << Json{{"page", 1}, {"limit", 15}};
+        QTest::newRow("limit 10, page 3")
+            << MineListConfig{.limit = 10} << 3 << Json{{"page", 3}, {"limit", 10}};
+        QTest::newRow("no limit") << MineListConfig{.limit = std::nullopt} << 2
+                                  << Json{{"page", 2}};
+        QTest::newRow("cursor lastIx") << MineListConfig{.cursorKey = "lastIx"} << 1
+                                       << Json{{"page", 1}, {"limit", 15}, {"lastIx", ""}};
+    }
+    void listParams() {
+        QFETCH(MineListConfig, config);
+        QFETCH(int, page);
+        QFETCH(Json, params);
+        MineListController controller(config, {});
+        QCOMPARE(controller.params(page).dump(), params.dump());
+    }
+
+    void listReplies_data() {
+        QTest::addColumn<MineListConfig>("config");
+        QTest::addColumn<Json>("reply");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("end"); // -1 unset, 0 false, 1 true
+        const Json two = Json{{"status", 1}, {"data", {{"list", {1, 2}}}}};
+        const Json refusedWithData = Json{{"status", 0}, {"data", {{"list", {1}}}}};
+        const Json noData = Json{{"status", 1}, {"data", nullptr}};
+        const Json empty = Json{{"status", 1}, {"data", {{"list", Json::array()}}}};
+        const Json bare = Json{{"status", 1}, {"data", {5, 6, 7}}};
+        QTest::newRow("a page") << MineListConfig{} << two << true << 2 << -1;
+        QTest::newRow("any status with data is a page")
+            << MineListConfig{} << refusedWithData << true << 1 << -1;
+        QTest::newRow("status 1 only refuses it")
+            << MineListConfig{.accept = MineListConfig::Accept::SuccessOnly} << refusedWithData
+            << false << 0 << -1;
+        QTest::newRow("no data is a failure") << MineListConfig{} << noData << false << 0 << -1;
+        QTest::newRow("an empty page under the default rule")
+            << MineListConfig{} << empty << true << 0 << -1;
+        QTest::newRow("a list without end")
+            << MineListConfig{.emptyPageEnds = false} << empty << true << 0 << 0;
+        QTest::newRow("data as the list")
+            << MineListConfig{.rowsKey = ""} << bare << true << 3 << -1;
+        QTest::newRow("a map where the list is wanted")
+            << MineListConfig{.rowsKey = ""} << two << false << 0 << -1;
+    }
+    void listReplies() {
+        QFETCH(MineListConfig, config);
+        QFETCH(Json, reply);
+        QFETCH(bool, ok);
+        QFETCH(int, rows);
+        QFETCH(int, end);
+        MineListController controller(config, {});
+        const PagedList::Page page = controller.take(RawResponseModel::fromJson(reply));
+        QCOMPARE(page.ok, ok);
+        QCOMPARE(int(page.rows.size()), rows);
+        QCOMPARE(page.end.has_value() ? int(*page.end) : -1, end);
+    }
+
+    // The cursor of each reply goes out with the next request, also with a refresh to page 1.
+    void listCursorFollowsReplies() {
+        QList<Json> sent;
+        int round = 0;
+        MineListController controller(
+            {.cursorKey = "last_ix"}, [&](const Json& params, QObject* context, RawDone done) {
+                sent << params;
+                const Json reply{
+                    {"status", 1},
+                    {"data", {{"list", {round}}, {"last_ix", "ix" + std::to_string(round)}}}};
+                ++round;
+                QMetaObject::invokeMethod(
+                    context, [done, reply] { done(RawResponseModel::fromJson(reply)); },
+                    Qt::QueuedConnection);
+            });
+        bool loaded = false;
+        controller.list()->load([&](bool) { loaded = true; });
+        QTRY_VERIFY(loaded);
+        bool more = false;
+        controller.list()->loadMore([&](bool) { more = true; });
+        QTRY_VERIFY(more);
+        bool refreshed = false;
+        controller.list()->refresh([&] { refreshed = true; });
+        QTRY_VERIFY(refreshed);
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[0].dump(), Json({{"page", 1}, {"limit", 15}, {"last_ix", ""}}).dump());
+        QCOMPARE(sent[1].dump(), Json({{"page", 2}, {"limit", 15}, {"last_ix", "ix0"}}).dump());
+        QCOMPARE(sent[2].dump(), Json({{"page", 1}, {"limit", 15}, {"last_ix", "ix1"}}).dump());
+        QCOMPARE(controller.list()->model()->rowCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestMineShared)
+#include "test_mine_shared.moc"
