@@ -554,7 +554,8 @@ void StandinServerTest::executablePrintsAddresses() {
     proc.start(STANDIN_SERVER_EXE, {"--lines", "2", "--ca-out", ca, "--log", logFile, "--fault",
                                     "/api/home/config=refusal:维护中", "--probe", "1=204"});
     QVERIFY(proc.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(proc.canReadLine(), 10000);
+    // Making its certificates takes a while on a busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(proc.canReadLine(), 60000);
     const QByteArray line = proc.readLine();
     const QJsonObject addresses = QJsonDocument::fromJson(line).object();
     QCOMPARE(addresses["lines"].toArray().size(), 2);
