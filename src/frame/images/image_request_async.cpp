@@ -44,11 +44,17 @@ std::atomic<int> g_decodes{0};
 std::atomic<int> g_boxHits{0};
 std::atomic<int> g_boxWrites{0};
 
-// The HTTP client of the worker that runs the job: made at its first job, kept for the run.
+// The HTTP client of the worker that runs the job: made at its first job, kept for the run, and
+// deleted as the worker's thread finishes, while the thread can still delete what it leaves for
+// later (after that, thread-local values go without an event loop, and the client's parts with
+// them would be left over).
 QNetworkAccessManager& workerClient() {
-    thread_local std::unique_ptr<QNetworkAccessManager> client;
-    if (!client)
-        client = std::make_unique<QNetworkAccessManager>();
+    thread_local QNetworkAccessManager* client = nullptr;
+    if (!client) {
+        client = new QNetworkAccessManager;
+        QObject::connect(QThread::currentThread(), &QThread::finished,
+                         [] { delete std::exchange(client, nullptr); });
+    }
     return *client;
 }
 
