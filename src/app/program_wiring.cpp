@@ -6,6 +6,7 @@
 #include "community/community_rule_page.h"
 #include "community/community_topic_detail_page.h"
 #include "home/home_editor_page.h"
+#include "home/home_label_page.h"
 #include "home/home_page.h"
 #include "mine/mine_agen_to_cash_page.h"
 #include "mine/mine_bankcard_list_page.h"
@@ -90,6 +91,9 @@ void wireProgram() {
     add("mineagentocashpage",
         [](const QStringList& args) -> QWidget* { return new MineAgenToCashPage(args.at(0)); });
     add("homeeditorpage", [](const QStringList&) -> QWidget* { return new HomeEditorPage(); });
+    add("homelabelpage", [](const QStringList& args) -> QWidget* {
+        return new HomeLabelPage(args.at(0), args.at(1));
+    });
     add("communityrulepage",
         [](const QStringList&) -> QWidget* { return new CommunityRulePage(); });
     add("mineotherusercenter",
