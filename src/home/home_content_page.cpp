@@ -4,6 +4,7 @@
 #include "cards/utils_views.h"
 #include "home/home_list_delegate.h"
 #include "home/secret_overlay.h"
+#include "lists/easy_pull_refresh.h"
 #include "lists/list_reply.h"
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
@@ -40,6 +41,11 @@ HomeContentPage::HomeContentPage(const Json& mid, const QString& type, QWidget* 
                             banner = *it;
                     }
                     PagedList::Page rows = listPageOf(std::move(reply));
+                    if (page == 1 && !m_bannerAutoplay) {
+                        // Whatever the refresh brought, the carousel moves again.
+                        m_bannerAutoplay = true;
+                        ++m_bannerRun;
+                    }
                     if (rows.ok && page == 1) {
                         m_banner = std::move(banner);
                         ++m_bannerRun;
@@ -64,6 +70,15 @@ HomeContentPage::HomeContentPage(const Json& mid, const QString& type, QWidget* 
                                        {});
     layout->addWidget(m_listWidget);
     connect(m_list, &PagedList::changed, this, &HomeContentPage::rebuild);
+    // The carousel stands still while a pull-to-refresh runs; the new first page starts it.
+    connect(m_listWidget->container()->container(), &PullRefreshBase::headerStateChanged, this,
+            [this](PullState state) {
+                if (state != PullState::Running || !m_bannerView || !m_bannerAutoplay)
+                    return;
+                m_bannerAutoplay = false;
+                ++m_bannerRun;
+                rebuild();
+            });
     connect(m_listWidget->listView(), &RefreshListView::contentMoved, this,
             &HomeContentPage::placeBanner);
 }

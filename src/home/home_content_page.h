@@ -31,6 +31,8 @@ public:
     PagedListWidget* listWidget() const { return m_listWidget; }
     /// The banner items of the last first page.
     const Json& banner() const { return m_banner; }
+    /// Whether the carousel pages by itself (not while a pull-to-refresh runs).
+    bool bannerAutoplay() const { return m_bannerAutoplay; }
     /// The carousel laid over the list's first row; null when there is none.
     BannerSwiper* bannerView() const { return m_bannerView; }
     /// The overlay over the list; null while it is not shown.
@@ -56,6 +58,8 @@ private:
     quint64 m_bannerRun = 0;
     quint64 m_bannerShown = 0;
     bool m_activated = false;
+    // Off while a pull-to-refresh runs.
+    bool m_bannerAutoplay = true;
 
     PagedList* m_list = nullptr;
     PagedListWidget* m_listWidget = nullptr;

@@ -3,6 +3,7 @@
 #include "home/home_list_delegate.h"
 #include "home/home_page.h"
 #include "home/secret_overlay.h"
+#include "lists/easy_pull_refresh.h"
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
@@ -157,6 +158,15 @@ void TestHomePage::pagesUntilAnEmptyPageAndRefreshStartsAgain() {
     QVERIFY(!list->isNoMore());
     QCOMPARE(list->model()->size(), firstRows);
     QCOMPARE(pagesOf(m_fx, kContents).back(), qint64(1));
+
+    // A pull-to-refresh holds the carousel still until page 1 is back.
+    QVERIFY(page->bannerView()->autoplaying());
+    const size_t asked = paramsOf(m_fx, kContents).size();
+    page->listWidget()->container()->callRefresh();
+    QVERIFY(!page->bannerAutoplay());
+    QVERIFY(!page->bannerView()->autoplaying());
+    QTRY_VERIFY_WITH_TIMEOUT(paramsOf(m_fx, kContents).size() > asked, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(page->bannerAutoplay() && page->bannerView()->autoplaying(), kWait);
 }
 
 void TestHomePage::failedPagesKeepTheirNumber() {
