@@ -8,6 +8,7 @@
 #include "home/home_editor_page.h"
 #include "home/home_label_page.h"
 #include "home/home_page.h"
+#include "home/home_search_page.h"
 #include "mine/mine_agen_to_cash_page.h"
 #include "mine/mine_bankcard_list_page.h"
 #include "mine/mine_blogger_page.h"
@@ -94,6 +95,7 @@ void wireProgram() {
     add("homelabelpage", [](const QStringList& args) -> QWidget* {
         return new HomeLabelPage(args.at(0), args.at(1));
     });
+    add("homesearchpage", [](const QStringList&) -> QWidget* { return new HomeSearchPage(); });
     add("communityrulepage",
         [](const QStringList&) -> QWidget* { return new CommunityRulePage(); });
     add("mineotherusercenter",

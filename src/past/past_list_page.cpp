@@ -133,11 +133,7 @@ QWidget* PastListPageState::pageBody() {
     m_dateText->setTextFormat(Qt::PlainText);
     StyleTheme::font_black_31_14->applyTo(m_dateText);
     dateRow->addWidget(m_dateText);
-    // A calendar mark drawn in text: the icon set has no calendar picture.
-    auto* mark = new QLabel(QStringLiteral("▾"));
-    mark->setTextFormat(Qt::PlainText);
-    StyleTheme::font_black_31_14->applyTo(mark);
-    dateRow->addWidget(mark);
+    dateRow->addWidget(new LocalPNG(QStringLiteral("ov_calendar"), wi(16), wi(16)));
     m_dateButton = date;
     row->addWidget(date);
     column->addWidget(m_top);
