@@ -107,8 +107,8 @@ void HomeContentPage::rebuild() {
         delete m_bannerView;
     } else if (!m_bannerView || m_bannerShown != m_bannerRun) {
         delete m_bannerView;
-        m_bannerView =
-            Utils::bannerScaleSwiper(true, m_banner, kBannerRatio, StyleTheme::contentWidth());
+        m_bannerView = Utils::bannerScaleSwiper(m_bannerAutoplay, m_banner, kBannerRatio,
+                                                StyleTheme::contentWidth());
         m_bannerView->setParent(m_listWidget->listView()->viewport());
         m_bannerShown = m_bannerRun;
         m_bannerView->show();

@@ -296,8 +296,8 @@ void TestFrameRoutes::programPages_data() {
     const QHash<QString, QString> notYet = {
         {"homecontentdetailpage", "EmptyPage"}, {"homeseriespage", "EmptyPage"},
         {"homeplotpage", "EmptyPage"},          {"homeplayerpage", "EmptyPage"},
-        {"homepreviewviewpage", "EmptyPage"},   {"homelabelpage", "EmptyPage"},
-        {"homesearchpage", "EmptyPage"},        {"hometopicdetailpage", "EmptyPage"},
+        {"homepreviewviewpage", "EmptyPage"},   {"homelabelpage", "HomeLabelPage"},
+        {"homesearchpage", "HomeSearchPage"},   {"hometopicdetailpage", "EmptyPage"},
     };
     const QHash<QString, QString> pages = {
         {"web", "NormalWeb"},
@@ -352,7 +352,8 @@ void TestFrameRoutes::programPages() {
     // Until their screens are built, the pages show the empty page with its bar.
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
-    if (name != u"web")
+    const bool built = name == u"web" || name == u"homelabelpage" || name == u"homesearchpage";
+    if (!built)
         QVERIFY(qobject_cast<EmptyPageState*>(page->state()));
 }
 

@@ -15,6 +15,9 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <chrono>
+#include <future>
+
 using namespace ShellTest;
 using namespace ReadingTest;
 
@@ -38,13 +41,6 @@ void setTips(const QString& tips) {
     BaseStore::instance().setConfig(config);
 }
 
-Fault failing(int page) {
-    Fault f = Fault::refusal();
-    f.page = page;
-    f.times = 1;
-    return f;
-}
-
 } // namespace
 
 class TestHomePage : public QObject {
@@ -53,6 +49,7 @@ class TestHomePage : public QObject {
 private slots:
     void initTestCase() { QVERIFY(m_fx.start(1)); }
     void cleanupTestCase() { m_fx.stop(); }
+    void cleanup() { m_routes.restore(); }
     void init() {
         m_fx.reset();
         newRun();
@@ -89,6 +86,7 @@ private:
     }
 
     Fixture m_fx;
+    Routes m_routes{m_fx};
     Jumps m_jumps;
 };
 
@@ -159,19 +157,28 @@ void TestHomePage::pagesUntilAnEmptyPageAndRefreshStartsAgain() {
     QCOMPARE(list->model()->size(), firstRows);
     QCOMPARE(pagesOf(m_fx, kContents).back(), qint64(1));
 
-    // A pull-to-refresh holds the carousel still until page 1 is back.
+    // A pull-to-refresh holds the carousel still until page 1 is back; page 1 is held at the
+    // stand-in until the still carousel has been seen.
     QVERIFY(page->bannerView()->autoplaying());
-    const size_t asked = paramsOf(m_fx, kContents).size();
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    const Json mark = runMark().toStdString();
+    m_routes.wrap(kContents, [released, mark](const RouteTable::Request& r,
+                                              const RouteTable::Handler& demo) {
+        if (r.params.value("oauth_id", Json()) == mark && r.params.value("page", Json()) == Json(1))
+            released.wait_for(std::chrono::seconds(60));
+        return demo(r);
+    });
     page->listWidget()->container()->callRefresh();
-    QVERIFY(!page->bannerAutoplay());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->bannerAutoplay(), kWait);
     QVERIFY(!page->bannerView()->autoplaying());
-    QTRY_VERIFY_WITH_TIMEOUT(paramsOf(m_fx, kContents).size() > asked, kWait);
+    release->set_value();
     QTRY_VERIFY_WITH_TIMEOUT(page->bannerAutoplay() && page->bannerView()->autoplaying(), kWait);
 }
 
 void TestHomePage::failedPagesKeepTheirNumber() {
     // A failed first page shows the error view; its retry asks page 1 again.
-    m_fx.server->faults().set(kContents, failing(1));
+    m_routes.failPage(kContents, 1);
     HomePage* home = showHome();
     QTRY_VERIFY_WITH_TIMEOUT(home->nav(), kWait);
     HomeContentPage* page = home->contentPage(1);
@@ -190,7 +197,7 @@ void TestHomePage::failedPagesKeepTheirNumber() {
     more();
     more();
     const int rowsBefore = list->model()->size();
-    m_fx.server->faults().set(kContents, failing(4));
+    m_routes.failPage(kContents, 4);
     more();
     QVERIFY(list->hasNetError());
     QCOMPARE(list->page(), 4);

@@ -35,6 +35,7 @@ class TestLabelSearch : public QObject {
 private slots:
     void initTestCase() { QVERIFY(m_fx.start(1)); }
     void cleanupTestCase() { m_fx.stop(); }
+    void cleanup() { m_routes.restore(); }
     void init() {
         m_fx.reset();
         newRun();
@@ -73,12 +74,20 @@ private:
         [&] { QTRY_VERIFY_WITH_TIMEOUT(state && !state->isLoading(), kWait); }();
         return state;
     }
+    // Requests of this test for page 1 of `path`.
+    int firstPages(const char* path) const {
+        int n = 0;
+        for (const Json& p : paramsOf(m_fx, path))
+            n += p["page"] == 1 ? 1 : 0;
+        return n;
+    }
     static void search(HomeSearchPageState* s, const QString& word) {
         s->field()->setText(word);
         s->searchInfo();
     }
 
     Fixture m_fx;
+    Routes m_routes{m_fx};
     Jumps m_jumps;
     QStringList m_toasts;
 };
@@ -139,9 +148,7 @@ void TestLabelSearch::labelPageWithoutArguments() {
 }
 
 void TestLabelSearch::labelPageFailureCoversTheBody() {
-    Fault f = Fault::of(Fault::Kind::BadGateway);
-    f.times = 1;
-    m_fx.server->faults().set(kTag, f);
+    m_routes.failPage(kTag, 1);
     HomeLabelPageState* label = showLabel(QStringLiteral("101"), QStringLiteral("x"));
     QTRY_COMPARE_WITH_TIMEOUT(label->shown(), HomeLabelPageState::Shown::Error, kWait);
     tap(label->current());
@@ -211,11 +218,11 @@ void TestLabelSearch::sameWordAgainSendsNothing() {
     HomeSearchPageState* s = showSearch();
     search(s, QStringLiteral("旅行"));
     QTRY_VERIFY_WITH_TIMEOUT(!s->resultTab(0)->list()->isLoading(), kWait);
-    const size_t sent = paramsOf(m_fx, kSearch).size();
+    QTRY_COMPARE_WITH_TIMEOUT(firstPages(kSearch), 2, kWait);
     SearchChildPage* tab = s->resultTab(0);
     s->searchInfo();
     QTest::qWait(200);
-    QCOMPARE(paramsOf(m_fx, kSearch).size(), sent);
+    QCOMPARE(firstPages(kSearch), 2);
     QCOMPARE(s->resultTab(0), tab);
 }
 
@@ -247,16 +254,10 @@ void TestLabelSearch::emptyingTheFieldBringsBackTheStart() {
     QVERIFY(!s->clearIcon()->isVisible());
     QVERIFY(s->startBody()->isVisible());
     // The same word again runs the whole search with fresh tabs.
-    const auto firstPages = [this] {
-        int n = 0;
-        for (const Json& p : paramsOf(m_fx, kSearch))
-            n += p["page"] == 1 ? 1 : 0;
-        return n;
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(firstPages(), 2, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(firstPages(kSearch), 2, kWait);
     search(s, QStringLiteral("旅行"));
     QVERIFY(s->results());
-    QTRY_COMPARE_WITH_TIMEOUT(firstPages(), 4, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(firstPages(kSearch), 4, kWait);
 }
 
 void TestLabelSearch::failedHotDataLeavesTheSearchUsable() {

@@ -45,6 +45,7 @@ class TestPastPage : public QObject {
 private slots:
     void initTestCase() { QVERIFY(m_fx.start(1)); }
     void cleanupTestCase() { m_fx.stop(); }
+    void cleanup() { m_routes.restore(); }
     void init() {
         m_fx.reset();
         newRun();
@@ -82,6 +83,7 @@ private:
     }
 
     Fixture m_fx;
+    Routes m_routes{m_fx};
     Jumps m_jumps;
 };
 
@@ -115,10 +117,7 @@ void TestPastPage::rankingsFollowTheConfiguration() {
     // A failed later page keeps its number: the next load asks it again.
     QTRY_VERIFY_WITH_TIMEOUT(!rank->child(1)->list()->isLoading(), kWait);
     PagedList* list = rank->child(1)->list();
-    Fault fail = Fault::refusal();
-    fail.page = 2;
-    fail.times = 1;
-    m_fx.server->faults().set(kRank, fail);
+    m_routes.failPage(kRank, 2);
     for (int i = 0; i < 2; ++i) {
         bool answered = false;
         list->loadMore([&](bool) { answered = true; });
@@ -231,16 +230,19 @@ void TestPastPage::noRankConfigShowsNoTabs() {
 }
 
 void TestPastPage::historySendsTheCursorAndPickedDates() {
-    // The cursor each answer brought, to compare with what the next request sends.
-    const auto demo = m_fx.server->routes().find(kArchive);
-    QVERIFY(demo);
-    auto cursors = std::make_shared<std::pair<std::mutex, std::vector<Json>>>();
-    m_fx.server->routes().add(kArchive, [demo, cursors](const RouteTable::Request& req) {
-        RouteTable::Reply reply = (*demo)(req);
-        std::lock_guard lock(cursors->first);
-        cursors->second.push_back(reply.envelope["data"]["last_ix"]);
-        return reply;
-    });
+    // The cursor that the first answer for each page of this test brought.
+    auto cursors = std::make_shared<std::pair<std::mutex, std::map<qint64, Json>>>();
+    const Json mark = runMark().toStdString();
+    m_routes.wrap(kArchive,
+                  [cursors, mark](const RouteTable::Request& req, const RouteTable::Handler& demo) {
+                      RouteTable::Reply reply = demo(req);
+                      if (req.params.value("oauth_id", Json()) == mark) {
+                          std::lock_guard lock(cursors->first);
+                          cursors->second.emplace(req.params.value("page", qint64(0)),
+                                                  reply.envelope["data"]["last_ix"]);
+                      }
+                      return reply;
+                  });
     PastPage* past = showPast();
     past->nav()->select(1);
     QTRY_VERIFY_WITH_TIMEOUT(listState(past) && !listState(past)->list()->isLoading(), kWait);
@@ -255,16 +257,19 @@ void TestPastPage::historySendsTheCursorAndPickedDates() {
     QCOMPARE(asked[0]["date"], Json(""));
     QCOMPARE(asked[0]["page"], Json(1));
     QCOMPARE(asked[0]["last_ix"], Json(""));
-    QVERIFY(asked.size() >= 2);
     {
         std::lock_guard lock(cursors->first);
         // Page 2 carries the cursor that page 1 brought.
-        QCOMPARE(asked[1]["page"], Json(2));
-        QVERIFY(cursors->second[0].is_string());
-        QVERIFY(!cursors->second[0].get<std::string>().empty());
-        QCOMPARE(asked[1]["last_ix"], cursors->second[0]);
+        const Json& first = cursors->second[1];
+        QVERIFY(first.is_string() && !first.get<std::string>().empty());
+        bool seen = false;
+        for (const Json& a : asked)
+            if (a["page"] == 2) {
+                seen = true;
+                QCOMPARE(a["last_ix"], first);
+            }
+        QVERIFY(seen);
     }
-    m_fx.server->routes().add(kArchive, *demo);
     const size_t before = asked.size();
 
     // The picker runs from the first archive day to today.
