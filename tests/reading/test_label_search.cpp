@@ -193,11 +193,9 @@ void TestLabelSearch::searchMakesResultTabsOfItsWord() {
     SearchChildPage* posts = s->resultTab(1);
     QTRY_COMPARE_WITH_TIMEOUT(articles->listWidget()->shown(), PagedListWidget::Shown::Rows, kWait);
     // The page's own search and the articles tab's page 1; the posts wait to be shown.
-    QCOMPARE(paramsOf(m_fx, kSearch).size(), size_t(2));
-    for (const Json& p : paramsOf(m_fx, kSearch)) {
+    QTRY_COMPARE_WITH_TIMEOUT(firstPages(kSearch), 2, kWait);
+    for (const Json& p : paramsOf(m_fx, kSearch))
         QCOMPARE(p["kwy"], Json("城市"));
-        QCOMPARE(p["page"], Json(1));
-    }
     QVERIFY(!posts->activated());
     QVERIFY(paramsOf(m_fx, kPosts).empty());
     s->results()->select(1);
@@ -210,8 +208,11 @@ void TestLabelSearch::searchMakesResultTabsOfItsWord() {
     s->searchInfo();
     QCOMPARE(s->resultTab(0)->word(), QStringLiteral("城市观察"));
     QCOMPARE(s->resultTab(1)->word(), QStringLiteral("城市观察"));
-    QTRY_VERIFY_WITH_TIMEOUT(!s->resultTab(0)->list()->isLoading(), kWait);
-    QCOMPARE(paramsOf(m_fx, kSearch).back()["kwy"], Json("城市观察"));
+    QTRY_COMPARE_WITH_TIMEOUT(firstPages(kSearch), 4, kWait);
+    int newWord = 0;
+    for (const Json& p : paramsOf(m_fx, kSearch))
+        newWord += p["kwy"] == "城市观察" && p["page"] == 1 ? 1 : 0;
+    QCOMPARE(newWord, 2);
 }
 
 void TestLabelSearch::sameWordAgainSendsNothing() {

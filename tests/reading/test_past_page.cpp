@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 using namespace ShellTest;
 using namespace ReadingTest;
@@ -72,6 +73,14 @@ private:
         auto* past = new PastPage(false);
         m_fx.show(past);
         return past;
+    }
+    // The first request of this test for page 1 of the history from index `from` on.
+    std::optional<Json> firstPageAfter(size_t from) const {
+        const std::vector<Json> asked = paramsOf(m_fx, kArchive);
+        for (size_t i = from; i < asked.size(); ++i)
+            if (asked[i]["page"] == 1)
+                return asked[i];
+        return std::nullopt;
     }
     static PastRankPageState* rankState(PastPage* past) {
         return past->rankPage() ? static_cast<PastRankPageState*>(past->rankPage()->state())
@@ -284,21 +293,20 @@ void TestPastPage::historySendsTheCursorAndPickedDates() {
     // The picked day loads from page 1 under the busy overlay, the list still shown beneath.
     QCOMPARE(OverlayLayer::instance().loadingCount(), 1);
     QCOMPARE(history->listWidget()->shown(), PagedListWidget::Shown::Rows);
-    QTRY_VERIFY_WITH_TIMEOUT(paramsOf(m_fx, kArchive).size() > before, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(firstPageAfter(before), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(OverlayLayer::instance().loadingCount(), 0, kWait);
-    asked = paramsOf(m_fx, kArchive);
-    QCOMPARE(asked[before]["date"], Json(day.toString(Qt::ISODate).toStdString()));
-    QCOMPARE(asked[before]["page"], Json(1));
-    QCOMPARE(asked[before]["last_ix"], Json(""));
+    // Pages still loading for the day before may come in between; page 1 is the picked day's.
+    const Json dayPage = *firstPageAfter(before);
+    QCOMPARE(dayPage["date"], Json(day.toString(Qt::ISODate).toStdString()));
+    QCOMPARE(dayPage["last_ix"], Json(""));
     QCOMPARE(history->selectedDate(), day.toString(Qt::ISODate));
 
     // Picking today again sends the empty date.
     QTRY_COMPARE_WITH_TIMEOUT(OverlayLayer::instance().loadingCount(), 0, kWait);
     const size_t picked = paramsOf(m_fx, kArchive).size();
     history->pickDate(QDate::currentDate());
-    QTRY_VERIFY_WITH_TIMEOUT(paramsOf(m_fx, kArchive).size() > picked, kWait);
-    QCOMPARE(paramsOf(m_fx, kArchive)[picked]["date"], Json(""));
-    QCOMPARE(paramsOf(m_fx, kArchive)[picked]["page"], Json(1));
+    QTRY_VERIFY_WITH_TIMEOUT(firstPageAfter(picked), kWait);
+    QCOMPARE((*firstPageAfter(picked))["date"], Json(""));
     QTRY_COMPARE_WITH_TIMEOUT(OverlayLayer::instance().loadingCount(), 0, kWait);
 
     // The search box opens the search page.
@@ -322,10 +330,9 @@ void TestPastPage::historyPastMidnightSendsTheDay() {
     bool refreshed = false;
     listState(past)->list()->refresh([&] { refreshed = true; });
     QTRY_VERIFY_WITH_TIMEOUT(refreshed, kWait);
-    const std::vector<Json> asked = paramsOf(m_fx, kArchive);
-    QVERIFY(asked.size() > before);
-    for (size_t i = before; i < asked.size(); ++i)
-        QCOMPARE(asked[i]["date"], Json("2026-03-09"));
+    // A later page still on its way may have left before midnight; page 1 left after it.
+    QVERIFY(firstPageAfter(before));
+    QCOMPARE((*firstPageAfter(before))["date"], Json("2026-03-09"));
     Utils::resetHooks();
 }
 
