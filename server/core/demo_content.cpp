@@ -348,6 +348,8 @@ void DemoContent::buildCatalogue() {
     std::mt19937 rng(20251216);
     const auto pick = [&](int lo, int hi) { return int(rng() % unsigned(hi - lo + 1)) + lo; };
 
+    // The tab shown first is not the first tab; the first lists nothing yet.
+    categories.push_back({{"mid", 7}, {"name", "关注"}, {"type", "category"}, {"show_first", 0}});
     categories.push_back({{"mid", 1}, {"name", "推荐"}, {"type", "category"}, {"show_first", 1}});
     for (const Category& c : catalogue())
         categories.push_back(

@@ -48,11 +48,11 @@ std::optional<Fault> Fault::parse(std::string_view setting, std::string* error) 
         const std::string_view name = part.substr(0, colon);
         const bool hasArg = colon != std::string_view::npos;
         const std::string_view arg = hasArg ? part.substr(colon + 1) : std::string_view();
-        if (name == "delay" || name == "times") {
+        if (name == "delay" || name == "times" || name == "page") {
             const auto v = number(arg);
             if (!v)
                 return fail(error, std::string(name) + " needs a number");
-            (name == "delay" ? f.delayMs : f.times) = *v;
+            (name == "delay" ? f.delayMs : name == "times" ? f.times : f.page) = *v;
             delaySet = delaySet || name == "delay";
         } else {
             bool known = false;

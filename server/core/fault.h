@@ -28,10 +28,12 @@ struct Fault {
     int times = -1;
     /// The body size of the oversize kinds.
     long long bytes = 0;
+    /// Applies only to requests whose "page" parameter is this number; -1 for any request.
+    int page = -1;
 
     /// A comma-separated list of parts: "refusal[:msg]", "http404[:msg]", "http502", "html",
     /// "array", "data-number", "envelope-data-number", "token-invalid", "oversize:BYTES",
-    /// "oversize-chunked:BYTES", "delay:MS", "times:N".
+    /// "oversize-chunked:BYTES", "delay:MS", "times:N", "page:N" (only requests for that page).
     static std::optional<Fault> parse(std::string_view setting, std::string* error = nullptr);
     /// The name of the kind as `parse` reads it ("delay" for Kind::None).
     std::string name() const;

@@ -18,13 +18,19 @@ void FaultTable::clearAll() {
     m_faults.clear();
 }
 
-std::optional<Fault> FaultTable::take(const std::string& path) {
+std::optional<Fault> FaultTable::take(const std::string& path, const Json& params) {
     std::lock_guard lock(m_mutex);
     auto it = m_faults.find(path);
     if (it == m_faults.end())
         it = m_faults.find(kEveryRoute);
     if (it == m_faults.end())
         return std::nullopt;
+    if (it->second.page >= 0) {
+        const auto page = params.find("page");
+        if (page == params.end() || !page->is_number_integer() ||
+            page->get<long long>() != it->second.page)
+            return std::nullopt;
+    }
     Fault f = it->second;
     if (it->second.times > 0 && --it->second.times == 0)
         m_faults.erase(it);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/fault.h"
+#include "model/json.h"
 
 #include <map>
 #include <mutex>
@@ -16,8 +17,9 @@ public:
     void set(const std::string& path, Fault fault);
     void clear(const std::string& path);
     void clearAll();
-    /// The fault for a request to `path`, counting one use of it; nullopt when none applies.
-    std::optional<Fault> take(const std::string& path);
+    /// The fault for a request to `path` with `params`, counting one use of it; nullopt when
+    /// none applies (a fault for another page does not).
+    std::optional<Fault> take(const std::string& path, const Json& params = Json::object());
 
 private:
     std::mutex m_mutex;

@@ -587,7 +587,7 @@ void StandinServer::handleApi(int line, const httplib::Request& req, httplib::Re
         }
     }
 
-    const std::optional<Fault> fault = m_faults.take(path);
+    const std::optional<Fault> fault = m_faults.take(path, request.params);
     if (fault) {
         entry["fault"] = fault->name();
         if (fault->delayMs > 0 && !pause(fault->delayMs))

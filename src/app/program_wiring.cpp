@@ -7,7 +7,9 @@
 #include "community/community_topic_detail_page.h"
 #include "home/home_content_detail_page.h"
 #include "home/home_editor_page.h"
+#include "home/home_label_page.h"
 #include "home/home_page.h"
+#include "home/home_search_page.h"
 #include "home/home_topic_detail_page.h"
 #include "mine/mine_agen_to_cash_page.h"
 #include "mine/mine_bankcard_list_page.h"
@@ -96,6 +98,10 @@ void wireProgram() {
     add("hometopicdetailpage",
         [](const QStringList& args) -> QWidget* { return new HomeTopicDetailPage(args.at(0)); });
     add("homeeditorpage", [](const QStringList&) -> QWidget* { return new HomeEditorPage(); });
+    add("homelabelpage", [](const QStringList& args) -> QWidget* {
+        return new HomeLabelPage(args.at(0), args.at(1));
+    });
+    add("homesearchpage", [](const QStringList&) -> QWidget* { return new HomeSearchPage(); });
     add("communityrulepage",
         [](const QStringList&) -> QWidget* { return new CommunityRulePage(); });
     add("mineotherusercenter",

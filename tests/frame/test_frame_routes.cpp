@@ -294,9 +294,9 @@ void TestFrameRoutes::programPages_data() {
     QTest::addColumn<QString>("className");
     // Screens of other areas that have not been built yet open the empty page.
     const QHash<QString, QString> notYet = {
-        {"homeseriespage", "EmptyPage"}, {"homeplotpage", "EmptyPage"},
-        {"homeplayerpage", "EmptyPage"}, {"homepreviewviewpage", "EmptyPage"},
-        {"homelabelpage", "EmptyPage"},  {"homesearchpage", "EmptyPage"},
+        {"homeseriespage", "EmptyPage"},    {"homeplotpage", "EmptyPage"},
+        {"homeplayerpage", "EmptyPage"},    {"homepreviewviewpage", "EmptyPage"},
+        {"homelabelpage", "HomeLabelPage"}, {"homesearchpage", "HomeSearchPage"},
     };
     const QHash<QString, QString> pages = {
         {"web", "NormalWeb"},
@@ -352,8 +352,9 @@ void TestFrameRoutes::programPages() {
     QCOMPARE(QString::fromLatin1(top->metaObject()->className()), className);
     // Until their screens are built, the pages show the empty page with its bar.
     static const QSet<QString> built = {
-        "web",         "homecontentdetailpage", "hometopicdetailpage", "mineloginpage",
-        "minesetpage", "mineupdatepage",        "minesharepage"};
+        "web",           "homecontentdetailpage", "hometopicdetailpage",
+        "mineloginpage", "minesetpage",           "mineupdatepage",
+        "minesharepage", "homelabelpage",         "homesearchpage"};
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
     QCOMPARE(bool(qobject_cast<EmptyPageState*>(page->state())), !built.contains(name));

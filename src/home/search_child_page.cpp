@@ -1,0 +1,63 @@
+#include "home/search_child_page.h"
+
+#include "api/community_api.h"
+#include "api/contents_api.h"
+#include "cards/utils_cards.h"
+#include "lists/list_reply.h"
+#include "lists/paged_list.h"
+#include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
+#include "overlays/toasts.h"
+#include "text/text_table.h"
+#include "util/utils_hooks.h"
+
+#include <QVBoxLayout>
+
+SearchChildPage::SearchChildPage(const QString& word, bool articles, QWidget* parent)
+    : QWidget(parent), m_word(word), m_articles(articles) {
+    m_list = new PagedList(
+        [this](int page, QObject* context, std::function<void(PagedList::Page)> done) {
+            const bool overlay = std::exchange(m_withOverlay, false);
+            if (overlay)
+                Utils::startGif(Utils::txt(QStringLiteral("jzz")));
+            auto answer = [overlay, done = std::move(done)](std::optional<RawResponseModel> reply) {
+                if (overlay)
+                    Utils::closeAllOverlays();
+                if (!reply || reply->status != 1) {
+                    const QString msg = reply ? reply->msg : QString();
+                    if (Utils::hooks().showText)
+                        Utils::hooks().showText(msg);
+                }
+                // The reply's "last_ix" is not used: every request sends "0".
+                done(listPageOf(std::move(reply), {.accept = [](const RawResponseModel& r) {
+                                    return r.status == 1;
+                                }}));
+            };
+            if (m_articles)
+                reqSearchList(m_word, page, context, std::move(answer));
+            else
+                reqSearchPosts(m_word, page, context, std::move(answer));
+        },
+        this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_listWidget = new PagedListWidget(m_list,
+                                       [this](RefreshListView* view) {
+                                           ContentCardDelegate* delegate =
+                                               m_articles
+                                                   ? Utils::newsModuleUI(view, {.bottom = 10})
+                                                   : Utils::postModuleUI(view);
+                                           delegate->attach(m_list->model());
+                                           return delegate;
+                                       },
+                                       {});
+    layout->addWidget(m_listWidget);
+}
+
+void SearchChildPage::activate() {
+    if (m_activated || m_word.isEmpty())
+        return;
+    m_activated = true;
+    m_withOverlay = true;
+    m_list->load();
+}

@@ -1,0 +1,189 @@
+#include "past/past_list_page.h"
+
+#include "api/contents_api.h"
+#include "lists/list_reply.h"
+#include "lists/paged_list.h"
+#include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
+#include "overlays/local_png.h"
+#include "overlays/toasts.h"
+#include "past/day_group_delegate.h"
+#include "past/past_date_picker.h"
+#include "text/text_table.h"
+#include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
+#include "util/utils_hooks.h"
+#include "widgets/tap_box.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using DesktopExtension::wi;
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+QString textOf(const Json& data, const char* key) {
+    if (!data.is_object())
+        return QString();
+    const auto it = data.find(key);
+    if (it == data.end() || it->is_null())
+        return QString();
+    return it->is_string() ? QString::fromStdString(it->get<std::string>())
+                           : QString::fromStdString(it->dump());
+}
+
+} // namespace
+
+PastListPage::PastListPage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* PastListPage::cState() {
+    return new PastListPageState;
+}
+
+QDate PastListPageState::today() {
+    const auto& now = Utils::hooks().now;
+    return (now ? now() : QDateTime::currentDateTime()).date();
+}
+
+QString PastListPageState::dateParam(const QString& selected, const QDate& today) {
+    return selected == today.toString(kDateFormat) ? QString() : selected;
+}
+
+void PastListPageState::onCreate() {
+    m_selectedDate = today().toString(kDateFormat);
+    m_list = new PagedList(
+        [this](int page, QObject* context, std::function<void(PagedList::Page)> done) {
+            // Today is read at the moment of each request: past midnight the day is sent.
+            const QString date = dateParam(m_selectedDate, today());
+            const QString lastIx = page == 1 ? QString() : m_cursor;
+            const bool overlay = std::exchange(m_withOverlay, false);
+            if (overlay)
+                Utils::startGif(Utils::txt(QStringLiteral("jzz")));
+            reqPastList(
+                date, page, lastIx, context,
+                [this, overlay, done = std::move(done)](std::optional<RawResponseModel> reply) {
+                    if (overlay)
+                        Utils::closeAllOverlays();
+                    if (reply && !reply->data.is_null())
+                        m_cursor = textOf(reply->data, "last_ix");
+                    done(listPageOf(std::move(reply)));
+                });
+        },
+        this);
+    connect(m_list, &PagedList::changed, this, &PastListPageState::showState);
+    m_list->load();
+}
+
+QWidget* PastListPageState::appbar() {
+    return nullptr;
+}
+
+QWidget* PastListPageState::pageBody() {
+    if (m_body)
+        return m_body;
+    m_body = new QWidget;
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(wi(13), wi(10), wi(13), 0);
+    column->setSpacing(wi(10));
+
+    m_top = new QWidget;
+    auto* row = new QHBoxLayout(m_top);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(wi(40));
+
+    auto* search = new TapBox([this] {
+        if (Utils::hooks().jumpRoute)
+            Utils::hooks().jumpRoute(this, QStringLiteral("/homesearchpage"));
+    });
+    search->setObjectName(QStringLiteral("pastSearch"));
+    search->setAttribute(Qt::WA_StyledBackground);
+    search->setFixedHeight(wi(34));
+    search->setCursor(Qt::PointingHandCursor);
+    search->setStyleSheet(QStringLiteral("#pastSearch{background:%1;border-radius:%2px;}")
+                              .arg(QColor::fromRgba(StyleTheme::gray242Color).name())
+                              .arg(wi(17)));
+    auto* searchRow = new QHBoxLayout(search);
+    searchRow->setContentsMargins(wi(10), 0, wi(10), 0);
+    searchRow->setSpacing(wi(5));
+    searchRow->addStretch();
+    searchRow->addWidget(new LocalPNG(QStringLiteral("ov_label_search"), wi(16), wi(16)));
+    auto* hint = new QLabel(Utils::txt(QStringLiteral("srsgjz")));
+    hint->setTextFormat(Qt::PlainText);
+    StyleTheme::font_gray_153_14->applyTo(hint);
+    searchRow->addWidget(hint);
+    searchRow->addStretch();
+    m_search = search;
+    row->addWidget(search, 1);
+
+    auto* date = new TapBox([this] { showAlertDate(); });
+    date->setObjectName(QStringLiteral("pastDate"));
+    date->setAttribute(Qt::WA_StyledBackground);
+    date->setFixedHeight(wi(34));
+    date->setCursor(Qt::PointingHandCursor);
+    date->setStyleSheet(QStringLiteral("#pastDate{border:1px solid %1;border-radius:%2px;}")
+                            .arg(QColor::fromRgba(StyleTheme::black31Color).name())
+                            .arg(wi(5)));
+    auto* dateRow = new QHBoxLayout(date);
+    dateRow->setContentsMargins(wi(12), 0, wi(12), 0);
+    dateRow->setSpacing(wi(6));
+    m_dateText = new QLabel(m_selectedDate);
+    m_dateText->setTextFormat(Qt::PlainText);
+    StyleTheme::font_black_31_14->applyTo(m_dateText);
+    dateRow->addWidget(m_dateText);
+    dateRow->addWidget(new LocalPNG(QStringLiteral("ov_calendar"), wi(16), wi(16)));
+    m_dateButton = date;
+    row->addWidget(date);
+    column->addWidget(m_top);
+
+    m_listWidget =
+        new PagedListWidget(m_list,
+                            [this](RefreshListView* view) {
+                                auto* delegate = new DayGroupDelegate(view);
+                                view->setModel(m_list->model());
+                                view->setSelectionMode(QAbstractItemView::NoSelection);
+                                view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+                                view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                                view->setFrameShape(QFrame::NoFrame);
+                                view->viewport()->setCursor(Qt::PointingHandCursor);
+                                return delegate;
+                            },
+                            {});
+    column->addWidget(m_listWidget, 1);
+    showState();
+    return m_body;
+}
+
+void PastListPageState::showState() {
+    if (!m_top)
+        return;
+    // The top row stands beside the rows and the no-data view, not over the loading or error
+    // view of the whole history.
+    const bool whole =
+        m_list->isLoading() || (m_list->hasNetError() && m_list->model()->size() == 0);
+    m_top->setVisible(!whole);
+    if (m_dateText)
+        m_dateText->setText(m_selectedDate);
+}
+
+void PastListPageState::showAlertDate() {
+    if (m_picker)
+        return;
+    const QDate initial = QDate::fromString(m_selectedDate, kDateFormat);
+    m_picker = new PastDatePicker(this, initial, today(),
+                                  [self = QPointer<PastListPageState>(this)](const QDate& date) {
+                                      if (self)
+                                          self->pickDate(date);
+                                  });
+}
+
+void PastListPageState::pickDate(const QDate& date) {
+    m_selectedDate = date.toString(kDateFormat);
+    m_cursor.clear();
+    m_withOverlay = true;
+    showState();
+    // The list shown stays under the overlay until the answer replaces it.
+    m_list->refresh();
+}

@@ -1,0 +1,87 @@
+#include "past/past_rank_page.h"
+
+#include "past/past_rank_child_page.h"
+#include "shell/gen_custom_nav.h"
+#include "store/base_store.h"
+#include "theme/style_theme.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+QString textOf(const Json& value) {
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_null())
+        return QString();
+    return QString::fromStdString(value.dump());
+}
+
+} // namespace
+
+PastRankPage::PastRankPage(QWidget* parent) : BaseWidget(parent) {}
+
+BaseWidgetState* PastRankPage::cState() {
+    return new PastRankPageState;
+}
+
+PastRankChildPage* PastRankPageState::child(int index) const {
+    if (index < 0 || index >= m_children.size())
+        return nullptr;
+    return m_children.at(index);
+}
+
+void PastRankPageState::onCreate() {
+    // Read once: a configuration that arrives later shows when the tab is built again.
+    const auto& config = BaseStore::instance().config();
+    m_entries = Json::array();
+    if (config)
+        for (const Json& entry : config->rank_config)
+            m_entries.push_back(entry);
+    m_initialIndex = 0;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].is_object() && m_entries[i].value("current", Json()) == Json(1)) {
+            m_initialIndex = int(i);
+            break;
+        }
+    }
+}
+
+QWidget* PastRankPageState::appbar() {
+    return nullptr;
+}
+
+QWidget* PastRankPageState::pageBody() {
+    if (m_body)
+        return m_body;
+    m_body = new QWidget;
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (m_entries.empty())
+        return m_body;
+    QList<QWidget*> pages;
+    QStringList titles;
+    for (const Json& entry : m_entries) {
+        auto* page = new PastRankChildPage(entry);
+        m_children << page;
+        pages << page;
+        titles << (entry.is_object() ? textOf(entry.value("name", Json())) : QString());
+    }
+    GenCustomNavOptions options;
+    options.initIndex = m_initialIndex;
+    options.isCenter = true;
+    options.labelPadding = 10;
+    options.type = GenCustomNavType::cover;
+    options.selectStyle = StyleTheme::font_red_246_14_medium;
+    options.defaultStyle = StyleTheme::font_black_31_14_medium;
+    m_nav = new GenCustomNav(pages, titles, options);
+    column->addWidget(m_nav);
+    // A list asks for its first page when it is first selected.
+    connect(m_nav, &GenCustomNav::currentChanged, this, [this](int index) {
+        if (PastRankChildPage* page = child(index))
+            page->activate();
+    });
+    if (PastRankChildPage* page = child(m_nav->currentIndex()))
+        page->activate();
+    return m_body;
+}
