@@ -16,6 +16,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+using DesktopExtension::w;
+using DesktopExtension::wi;
+
 namespace {
 
 /// The confirm button: a left-to-right red gradient with slightly rounded corners.

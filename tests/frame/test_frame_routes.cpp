@@ -352,7 +352,8 @@ void TestFrameRoutes::programPages() {
     // Until their screens are built, the pages show the empty page with its bar.
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
-    if (name != u"web")
+    const QStringList built = {QStringLiteral("web"), QStringLiteral("communityrulepage")};
+    if (!built.contains(name))
         QVERIFY(qobject_cast<EmptyPageState*>(page->state()));
 }
 
