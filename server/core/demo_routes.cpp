@@ -64,6 +64,8 @@ void DemoRoutes::installConfig(StandinServer& server) {
             config["config"]["lines_url"] = std::move(lines);
             config["config"]["github_url"] = server.backupListUrl();
         }
+        if (const Json patch = server.configPatch(); !patch.is_null())
+            config.merge_patch(patch);
         return RouteTable::ok(std::move(config));
     });
 }

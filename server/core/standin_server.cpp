@@ -471,6 +471,16 @@ void StandinServer::setBackupListText(std::string text) {
     m_backupTextSet = true;
 }
 
+void StandinServer::setConfigPatch(Json patch) {
+    std::lock_guard lock(m_mutex);
+    m_configPatch = std::move(patch);
+}
+
+Json StandinServer::configPatch() const {
+    std::lock_guard lock(m_mutex);
+    return m_configPatch;
+}
+
 void StandinServer::putFile(const std::string& path, std::string bytes, std::string contentType,
                             Delivery delivery) {
     std::lock_guard lock(m_mutex);

@@ -98,6 +98,10 @@ public:
 
     /// The text served as the backup list (default: line 0's address and a line break).
     void setBackupListText(std::string text);
+    /// A JSON merge patch applied to every configuration reply (a null member removes that key,
+    /// e.g. {"config": {"post_rule": null}}); null serves the configuration as its fixture has it.
+    void setConfigPatch(Json patch);
+    Json configPatch() const;
     /// How a file goes out.
     enum class Delivery {
         Whole,   ///< with its Content-Length
@@ -174,6 +178,7 @@ private:
     std::deque<std::unique_ptr<Listener>> m_extraFiles;
     std::vector<ProbeBehaviour> m_probes;
     std::string m_backupText;
+    Json m_configPatch;
     bool m_backupTextSet = false;
     std::map<std::string, File> m_fileMap;
     std::map<std::string, int> m_fileDelays;

@@ -351,10 +351,16 @@ void TestFrameRoutes::programPages() {
     QVERIFY(top && top != m_tab);
     QCOMPARE(QString::fromLatin1(top->metaObject()->className()), className);
     // Until their screens are built, the pages show the empty page with its bar.
-    static const QSet<QString> built = {
-        "web",           "homecontentdetailpage", "hometopicdetailpage",
-        "mineloginpage", "minesetpage",           "mineupdatepage",
-        "minesharepage", "homelabelpage",         "homesearchpage"};
+    static const QSet<QString> built = {"web",
+                                        "homecontentdetailpage",
+                                        "hometopicdetailpage",
+                                        "mineloginpage",
+                                        "minesetpage",
+                                        "mineupdatepage",
+                                        "minesharepage",
+                                        "homelabelpage",
+                                        "homesearchpage",
+                                        "communityrulepage"};
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
     QCOMPARE(bool(qobject_cast<EmptyPageState*>(page->state())), !built.contains(name));
