@@ -134,6 +134,7 @@ private slots:
     void setAppTitleDefaults();
     void destroyAfterUnsubscribe();
 
+    void finishClosesOnlyItsOwnPage();
     void advertItemOpensItsRoute();
 
     void phoneTree_data();
@@ -564,6 +565,23 @@ void TestFrameRoutes::destroyAfterUnsubscribe() {
     QVERIFY(!subscribedAtDestroy);
     QCOMPARE(calls.last(), QStringLiteral("onDestroy"));
     QCOMPARE(calls.count(QStringLiteral("onDestroy")), 1);
+}
+
+void TestFrameRoutes::finishClosesOnlyItsOwnPage() {
+    auto* bottom = new ProbePage;
+    m_view->push(bottom);
+    auto* top = new ProbePage;
+    m_view->push(top);
+    QPointer<ProbePage> bottomGuard(bottom), topGuard(top);
+    QPointer<BaseWidgetState> state(top->state());
+    state->finish();
+    // Called again while the page is on its way out, and once more late.
+    if (state)
+        state->finish();
+    QTRY_VERIFY(!topGuard);
+    QTest::qWait(50);
+    QVERIFY(bottomGuard);
+    QCOMPARE(m_view->topPage(), bottom);
 }
 
 void TestFrameRoutes::advertItemOpensItsRoute() {

@@ -106,7 +106,7 @@ private slots:
     void showsALockedPost() {
         HomeTopicDetailState* s = open(m_locked);
         QVERIFY(s);
-        QVERIFY(s->clubButton());
+        QTRY_VERIFY(s->clubButton());
         QCOMPARE(s->clubButton()->objectName(), QStringLiteral("clubJoin"));
         int locked = 0;
         for (const auto& o : s->htmlView()->body().objects)
@@ -142,6 +142,8 @@ private slots:
         QVERIFY(m_server->log().entriesFor(kCreate).empty());
         s->onReply(QStringLiteral("回复@x"), QStringLiteral("55"));
         s->inputTxt(QStringLiteral("0"), QStringLiteral("55"), QStringLiteral("同意"), QString());
+        // One at a time: the log keeps the order in which the stand-in answered.
+        QTRY_COMPARE(m_server->log().entriesFor(kCreate).size(), size_t(1));
         s->inputTxt(QString::number(m_locked), QStringLiteral("0"), QStringLiteral("写得好"),
                     QStringLiteral("[]"));
         QTRY_COMPARE(m_server->log().entriesFor(kCreate).size(), size_t(2));

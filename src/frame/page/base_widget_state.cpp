@@ -163,5 +163,9 @@ void BaseWidgetState::setAppTitle(const AppTitleArgs& args) {
 }
 
 void BaseWidgetState::finish() {
-    Utils::splitPopView(this);
+    // This page only, and only while it is a page of its pane: a second call, or one that comes
+    // late, closes nothing else.
+    SplitView* split = SplitView::of(this);
+    if (QWidget* page = split ? split->pageOf(this) : nullptr)
+        split->close(page);
 }
