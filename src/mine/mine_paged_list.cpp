@@ -20,7 +20,7 @@ Json MineListController::params(int page) const {
     if (m_config.limit)
         map["limit"] = qint64(*m_config.limit);
     if (m_config.cursorKey)
-        map[*m_config.cursorKey] = m_cursor;
+        map[*m_config.cursorKey] = cursor();
     return map;
 }
 
@@ -29,16 +29,18 @@ PagedList::Page MineListController::take(std::optional<RawResponseModel> reply) 
     if (m_config.accept == MineListConfig::Accept::SuccessOnly)
         rule.accept = [](const RawResponseModel& r) { return r.status == 1; };
     rule.key = m_config.rowsKey;
+    std::optional<Json> next;
     if (reply && m_config.cursorKey && reply->data.is_object()) {
         const auto it = reply->data.find("last_ix");
         if (it != reply->data.end() && !it->is_null())
-            m_cursor = *it;
+            next = *it;
     }
     if (reply && m_config.rowsKey.empty() && !reply->data.is_array() && !reply->data.is_null()) {
         // The data must be the list itself here; a map is not a page of rows.
         return {};
     }
     PagedList::Page page = listPageOf(std::move(reply), rule);
+    page.cursor = std::move(next);
     if (page.ok && !m_config.emptyPageEnds)
         page.end = false;
     return page;

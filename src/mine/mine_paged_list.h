@@ -47,16 +47,15 @@ public:
     PagedList* list() const { return m_list; }
     const MineListConfig& config() const { return m_config; }
     /// The cursor the next request sends.
-    const Json& cursor() const { return m_cursor; }
+    const Json& cursor() const { return m_list->cursor(); }
 
     /// The parameters of the request for `page`.
     Json params(int page) const;
-    /// The page a reply brings under this configuration; a reply with a cursor moves it.
+    /// The page a reply brings under this configuration, with the reply's cursor if it has one.
     PagedList::Page take(std::optional<RawResponseModel> reply);
 
 private:
     MineListConfig m_config;
     Request m_request;
     PagedList* m_list;
-    Json m_cursor = "";
 };

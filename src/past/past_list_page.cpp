@@ -58,7 +58,7 @@ void PastListPageState::onCreate() {
         [this](int page, QObject* context, std::function<void(PagedList::Page)> done) {
             // Today is read at the moment of each request: past midnight the day is sent.
             const QString date = dateParam(m_selectedDate, today());
-            const QString lastIx = page == 1 ? QString() : m_cursor;
+            const QString lastIx = page == 1 ? QString() : cursor();
             const bool overlay = std::exchange(m_withOverlay, false);
             if (overlay)
                 Utils::startGif(Utils::txt(QStringLiteral("jzz")));
@@ -67,9 +67,15 @@ void PastListPageState::onCreate() {
                 [this, overlay, done = std::move(done)](std::optional<RawResponseModel> reply) {
                     if (overlay)
                         Utils::closeAllOverlays();
-                    if (reply && !reply->data.is_null())
-                        m_cursor = textOf(reply->data, "last_ix");
-                    done(listPageOf(std::move(reply)));
+                    PagedList::Page rows;
+                    if (reply && !reply->data.is_null()) {
+                        const QString next = textOf(reply->data, "last_ix");
+                        rows = listPageOf(std::move(reply));
+                        rows.cursor = next.toStdString();
+                    } else {
+                        rows = listPageOf(std::move(reply));
+                    }
+                    done(std::move(rows));
                 });
         },
         this);
@@ -179,9 +185,13 @@ void PastListPageState::showAlertDate() {
                                   });
 }
 
+QString PastListPageState::cursor() const {
+    const Json& ix = m_list->cursor();
+    return ix.is_string() ? QString::fromStdString(ix.get<std::string>()) : QString();
+}
+
 void PastListPageState::pickDate(const QDate& date) {
     m_selectedDate = date.toString(kDateFormat);
-    m_cursor.clear();
     m_withOverlay = true;
     showState();
     // The list shown stays under the overlay until the answer replaces it.

@@ -30,7 +30,7 @@ public:
     /// The archive day shown, "yyyy-MM-dd".
     const QString& selectedDate() const { return m_selectedDate; }
     /// The "last_ix" of the last good reply.
-    const QString& cursor() const { return m_cursor; }
+    QString cursor() const;
     PagedList* list() const { return m_list; }
     PagedListWidget* listWidget() const { return m_listWidget; }
     QWidget* searchBox() const { return m_search; }
@@ -55,7 +55,6 @@ private:
     void showState();
 
     QString m_selectedDate;
-    QString m_cursor;
     // The next load runs under the busy overlay.
     bool m_withOverlay = false;
     PagedList* m_list = nullptr;

@@ -335,6 +335,35 @@ private slots:
         QCOMPARE(sent[2].dump(), Json({{"page", 1}, {"limit", 15}, {"last_ix", "ix1"}}).dump());
         QCOMPARE(controller.list()->model()->rowCount(), 1);
     }
+
+    // A page of the list as it was before a refresh moves neither the rows nor the cursor: the
+    // page after the refreshed one carries the cursor of the refresh's reply.
+    void staleReplyLeavesTheCursor() {
+        QList<Json> sent;
+        QList<RawDone> waiting;
+        MineListController controller({.cursorKey = "last_ix"},
+                                      [&](const Json& params, QObject*, RawDone done) {
+                                          sent << params;
+                                          waiting << done;
+                                      });
+        auto answer = [&](int i, const char* ix) {
+            waiting[i](RawResponseModel::fromJson(
+                Json{{"status", 1}, {"data", {{"list", {i}}, {"last_ix", ix}}}}));
+        };
+        controller.list()->load();
+        answer(0, "first");
+        controller.list()->loadMore();
+        controller.list()->refresh();
+        QCOMPARE(waiting.size(), 3);
+        answer(2, "refreshed");
+        answer(1, "stale");
+        QCOMPARE(controller.cursor(), Json("refreshed"));
+        QCOMPARE(controller.list()->model()->rowCount(), 1);
+        controller.list()->loadMore();
+        QCOMPARE(sent.size(), 4);
+        QCOMPARE(sent[3].value("last_ix", ""), "refreshed");
+        QCOMPARE(sent[3].value("page", 0), 2);
+    }
 };
 
 QTEST_MAIN(TestMineShared)

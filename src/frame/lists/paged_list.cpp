@@ -75,6 +75,8 @@ void PagedList::request(std::function<void(bool noMore)> done,
                 }
                 self->m_netError = false;
                 self->m_pageFailed = false;
+                if (reply.cursor)
+                    self->m_cursor = std::move(*reply.cursor);
                 if (page == 1) {
                     self->m_model->replace(std::move(reply.rows));
                     self->m_noMore = false;

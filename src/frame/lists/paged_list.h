@@ -25,6 +25,9 @@ public:
         std::vector<Json> rows;
         /// The screen's own end rule; unset: an empty page after the first marks the end.
         std::optional<bool> end;
+        /// Where the next page starts, for a list paged by a cursor the reply brings; it moves
+        /// only when this page is applied (a page of the list before a refresh moves nothing).
+        std::optional<Json> cursor;
     };
     /// Sends the screen's request for `page` and calls `done` with what it brought, on the
     /// interface thread; `context` is the list, for the request's own lifetime rule.
@@ -38,6 +41,8 @@ public:
     bool isLoading() const { return m_loading; }
     bool hasNetError() const { return m_netError; }
     bool isNoMore() const { return m_noMore; }
+    /// The cursor of the last page applied ("" before any).
+    const Json& cursor() const { return m_cursor; }
 
     /// Loads the current page (the first load of a screen); `done` gets the end-of-list flag.
     void load(std::function<void(bool noMore)> done = {});
@@ -73,4 +78,5 @@ private:
     bool m_pageFailed = false;
     // A refresh makes every answer still on its way for an older page set stale.
     quint64 m_generation = 0;
+    Json m_cursor = "";
 };
