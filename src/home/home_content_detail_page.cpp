@@ -6,6 +6,7 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "util/date_read.h"
 #include "util/utils_format.h"
 #include "widgets/tap_box.h"
 
@@ -86,16 +87,8 @@ HomeContentDetailState::HomeContentDetailState(const QString& cid)
     : ContentDetailState(DetailKind::article, cid) {}
 
 QString HomeContentDetailState::dateText(const QString& created) {
-    QDateTime time = QDateTime::fromString(created, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!time.isValid())
-        time = QDateTime::fromString(created, Qt::ISODate);
-    if (!time.isValid()) {
-        const QDate day = QDate::fromString(created.left(10), QStringLiteral("yyyy-MM-dd"));
-        if (!day.isValid())
-            return {};
-        return day.toString(QStringLiteral("yyyy年MM月dd日"));
-    }
-    return time.toString(QStringLiteral("yyyy年MM月dd日"));
+    const std::optional<QDateTime> time = Utils::readDateTime(created);
+    return time ? time->toString(QStringLiteral("yyyy年MM月dd日")) : QString();
 }
 
 QString HomeContentDetailState::bodyHtml() const {

@@ -18,6 +18,7 @@
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 #include "util/busy_request.h"
+#include "util/date_read.h"
 #include "util/utils_hooks.h"
 #include "util/utils_html.h"
 #include "util/utils_links.h"
@@ -66,10 +67,8 @@ HomeTopicDetailState::HomeTopicDetailState(const QString& id)
     : ContentDetailState(DetailKind::post, id) {}
 
 QString HomeTopicDetailState::dateText(const QString& created) {
-    QDateTime time = QDateTime::fromString(created, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!time.isValid())
-        time = QDateTime::fromString(created, Qt::ISODate);
-    return time.isValid() ? time.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+    const std::optional<QDateTime> time = Utils::readDateTime(created);
+    return time ? time->toString(QStringLiteral("yyyy/MM/dd")) : QString();
 }
 
 QString HomeTopicDetailState::bodyHtml() const {

@@ -3,6 +3,7 @@
 #include "core/reading_routes.h"
 #include "home/detail/detail_rules.h"
 #include "home/home_content_detail_page.h"
+#include "home/home_topic_detail_page.h"
 #include "html_body/html_body_view.h"
 #include "inputs/input_container.h"
 #include "overlays/overlay_layer.h"
@@ -287,6 +288,10 @@ private slots:
         QCOMPARE(HomeContentDetailState::dateText(QStringLiteral("2026-03-04 05:06:07")),
                  QStringLiteral("2026年03月04日"));
         QCOMPARE(HomeContentDetailState::dateText(QString()), QString());
+        QCOMPARE(HomeContentDetailState::dateText(QStringLiteral("0000-00-00 00:00:00")),
+                 QString());
+        QCOMPARE(HomeTopicDetailState::dateText(QStringLiteral("2026-03-04T05:06:07")),
+                 QStringLiteral("2026/03/04"));
     }
 
 private:
