@@ -5,6 +5,9 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 
+#include <future>
+#include <mutex>
+
 Q_LOGGING_CATEGORY(lcTls, "vexa.net.tls")
 
 namespace {
@@ -34,11 +37,25 @@ QSslConfiguration build() {
     return config;
 }
 
+std::mutex g_pendingMutex;
+std::future<QSslConfiguration> g_pending;
+bool g_taken = false;
+
 } // namespace
 
 const QSslConfiguration& TlsSettings::configuration() {
-    static const QSslConfiguration config = build();
+    static const QSslConfiguration config = [] {
+        std::lock_guard lock(g_pendingMutex);
+        g_taken = true;
+        return g_pending.valid() ? g_pending.get() : build();
+    }();
     return config;
+}
+
+void TlsSettings::prepare() {
+    std::lock_guard lock(g_pendingMutex);
+    if (!g_taken && !g_pending.valid())
+        g_pending = std::async(std::launch::async, build);
 }
 
 void TlsSettings::apply(QNetworkRequest& request) {
