@@ -423,11 +423,7 @@ private slots:
         m_player->show();
         other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&other));
-        // Start-up makes no shared OpenGL context (so that it loads no GL driver), and without
-        // one the picture does not come back on the new window's context yet. The program never
-        // moves a player to another window; what must hold is that nothing crashes.
-        QEXPECT_FAIL("", "the renderer is not made again on another window's context", Continue);
-        QTRY_VERIFY_WITH_TIMEOUT(surface && surface->isReady() && surface->hasFrame(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(surface && surface->isReady() && surface->hasFrame(), 20000);
         m_window.reset();
         QVERIFY(surface);
         delete m_player;

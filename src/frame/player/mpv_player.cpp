@@ -118,6 +118,16 @@ void MpvPlayer::command(std::initializer_list<const char*> args) {
     m_api->command_async(m_mpv, 0, argv.data());
 }
 
+void MpvPlayer::reloadVideo() {
+    if (!m_loaded)
+        return;
+    // Deselected and selected again: the track is opened afresh on the new renderer.
+    command({"set", "vid", "no"});
+    command({"set", "vid", "auto"});
+    // The demuxer may be past the buffered end for that track: read again from here.
+    command({"seek", "0", "relative+exact"});
+}
+
 void MpvPlayer::open(const QString& url) {
     m_url = url;
     if (!m_mpv || !HttpClient::isWebUrl(QUrl(url))) {

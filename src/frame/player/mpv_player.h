@@ -38,6 +38,8 @@ public:
     void setRate(double rate);
     /// Starts the (one-entry) playlist again from the beginning.
     void next();
+    /// Opens the video track again, for a new renderer after the old one was freed.
+    void reloadVideo();
 
     bool playing() const { return m_loaded && !m_paused; }
     bool completed() const { return m_completed; }

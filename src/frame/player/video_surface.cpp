@@ -5,6 +5,8 @@
 
 #include <QOpenGLContext>
 
+#include <utility>
+
 namespace {
 
 void* procAddress(void*, const char* name) {
@@ -77,6 +79,10 @@ void VideoSurface::initializeGL() {
                                       Qt::QueuedConnection);
         },
         this);
+    // A renderer made again (the widget moved to another window) gets the video track back:
+    // libmpv dropped it with the old renderer.
+    if (std::exchange(m_renderFreed, false))
+        m_player->reloadVideo();
     emit ready();
 }
 
@@ -123,6 +129,7 @@ void VideoSurface::freeRenderContext(bool notify) {
     m_api->render_context_set_update_callback(m_render, nullptr, nullptr);
     m_api->render_context_free(m_render);
     m_render = nullptr;
+    m_renderFreed = true;
     doneCurrent();
     if (notify)
         setHasFrame(false);

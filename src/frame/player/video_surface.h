@@ -47,4 +47,6 @@ private:
     QMetaObject::Connection m_contextGone;
     bool m_hasFrame = false;
     bool m_framePending = false;
+    // The renderer was freed while the player lives on: the next one reloads the video.
+    bool m_renderFreed = false;
 };
