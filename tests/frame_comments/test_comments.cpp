@@ -226,10 +226,15 @@ private slots:
         QVERIFY(!sheet->isReply());
         sheet->send(QStringLiteral("同意"));
         QTRY_COMPARE(m_server->log().entriesFor("/api/contents/create_comment").size(), size_t(2));
-        const auto log = m_server->log().entriesFor("/api/contents/create_comment");
-        QCOMPARE(str(log[0]["params"]["cid"]), QString::number(ReadingRoutes::kArticle));
-        QCOMPARE(str(log[0]["params"]["coid"]), QStringLiteral("777"));
-        QCOMPARE(str(log[1]["params"]["coid"]), QString::number(ReadingRoutes::kFirstCoid + 1));
+        // The two sends travel on their own connections: the server may get them in either order.
+        QMap<QString, QString> coidOf;
+        for (const Json& e : m_server->log().entriesFor("/api/contents/create_comment")) {
+            QCOMPARE(str(e["params"]["cid"]), QString::number(ReadingRoutes::kArticle));
+            coidOf[str(e["params"]["text"])] = str(e["params"]["coid"]);
+        }
+        QCOMPARE(coidOf.value(QStringLiteral("好的")), QStringLiteral("777"));
+        QCOMPARE(coidOf.value(QStringLiteral("同意")),
+                 QString::number(ReadingRoutes::kFirstCoid + 1));
         // The list is not reloaded after a send.
         QCOMPARE(m_server->log().entriesFor(kReplies).size(), pages);
         sheet->closeSheet();
