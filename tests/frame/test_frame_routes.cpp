@@ -295,13 +295,14 @@ void TestFrameRoutes::programPages_data() {
     QTest::addColumn<QString>("className");
     // Screens of other areas that have not been built yet open the empty page.
     const QHash<QString, QString> notYet = {
-        {"homeseriespage", "EmptyPage"},    {"homeplotpage", "EmptyPage"},
-        {"homeplayerpage", "EmptyPage"},    {"homepreviewviewpage", "EmptyPage"},
-        {"homelabelpage", "HomeLabelPage"}, {"homesearchpage", "HomeSearchPage"},
+        {"homeplotpage", "EmptyPage"},        {"homeplayerpage", "EmptyPage"},
+        {"homepreviewviewpage", "EmptyPage"}, {"homelabelpage", "HomeLabelPage"},
+        {"homesearchpage", "HomeSearchPage"},
     };
     const QHash<QString, QString> pages = {
         {"web", "NormalWeb"},
         {"homecontentdetailpage", "HomeContentDetailPage"},
+        {"homeseriespage", "HomeSeriesPage"},
         {"hometopicdetailpage", "HomeTopicDetailPage"},
         {"mineupdatepage", "MineUpdatePage"},
         {"minenorquestionpage", "MineNorquestionPage"},
@@ -352,16 +353,10 @@ void TestFrameRoutes::programPages() {
     QVERIFY(top && top != m_tab);
     QCOMPARE(QString::fromLatin1(top->metaObject()->className()), className);
     // Until their screens are built, the pages show the empty page with its bar.
-    static const QSet<QString> built = {"web",
-                                        "homecontentdetailpage",
-                                        "hometopicdetailpage",
-                                        "mineloginpage",
-                                        "minesetpage",
-                                        "mineupdatepage",
-                                        "minesharepage",
-                                        "homelabelpage",
-                                        "homesearchpage",
-                                        "communityrulepage"};
+    static const QSet<QString> built = {
+        "web",           "homecontentdetailpage", "homeseriespage",   "hometopicdetailpage",
+        "mineloginpage", "minesetpage",           "mineupdatepage",   "minesharepage",
+        "homelabelpage", "homesearchpage",        "communityrulepage"};
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
     QCOMPARE(bool(qobject_cast<EmptyPageState*>(page->state())), !built.contains(name));
