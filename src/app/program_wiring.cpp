@@ -9,6 +9,7 @@
 #include "home/home_editor_page.h"
 #include "home/home_label_page.h"
 #include "home/home_page.h"
+#include "home/home_plot_page.h"
 #include "home/home_search_page.h"
 #include "home/home_series_page.h"
 #include "home/home_topic_detail_page.h"
@@ -100,6 +101,8 @@ void wireProgram() {
         [](const QStringList& args) -> QWidget* { return new HomeTopicDetailPage(args.at(0)); });
     add("homeseriespage",
         [](const QStringList& args) -> QWidget* { return new HomeSeriesPage(args.at(0)); });
+    add("homeplotpage",
+        [](const QStringList& args) -> QWidget* { return new HomePlotPage(args.at(0)); });
     add("homeeditorpage", [](const QStringList&) -> QWidget* { return new HomeEditorPage(); });
     add("homelabelpage", [](const QStringList& args) -> QWidget* {
         return new HomeLabelPage(args.at(0), args.at(1));

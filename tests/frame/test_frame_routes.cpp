@@ -295,14 +295,16 @@ void TestFrameRoutes::programPages_data() {
     QTest::addColumn<QString>("className");
     // Screens of other areas that have not been built yet open the empty page.
     const QHash<QString, QString> notYet = {
-        {"homeplotpage", "EmptyPage"},        {"homeplayerpage", "EmptyPage"},
-        {"homepreviewviewpage", "EmptyPage"}, {"homelabelpage", "HomeLabelPage"},
+        {"homeplayerpage", "EmptyPage"},
+        {"homepreviewviewpage", "EmptyPage"},
+        {"homelabelpage", "HomeLabelPage"},
         {"homesearchpage", "HomeSearchPage"},
     };
     const QHash<QString, QString> pages = {
         {"web", "NormalWeb"},
         {"homecontentdetailpage", "HomeContentDetailPage"},
         {"homeseriespage", "HomeSeriesPage"},
+        {"homeplotpage", "HomePlotPage"},
         {"hometopicdetailpage", "HomeTopicDetailPage"},
         {"mineupdatepage", "MineUpdatePage"},
         {"minenorquestionpage", "MineNorquestionPage"},
@@ -354,8 +356,9 @@ void TestFrameRoutes::programPages() {
     QCOMPARE(QString::fromLatin1(top->metaObject()->className()), className);
     // Until their screens are built, the pages show the empty page with its bar.
     static const QSet<QString> built = {
-        "web",           "homecontentdetailpage", "homeseriespage",   "hometopicdetailpage",
-        "mineloginpage", "minesetpage",           "mineupdatepage",   "minesharepage",
+        "web",           "homecontentdetailpage", "homeseriespage",
+        "homeplotpage",  "hometopicdetailpage",   "mineloginpage",
+        "minesetpage",   "mineupdatepage",        "minesharepage",
         "homelabelpage", "homesearchpage",        "communityrulepage"};
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
