@@ -295,8 +295,6 @@ void TestFrameRoutes::programPages_data() {
     QTest::addColumn<QString>("className");
     // Screens of other areas that have not been built yet open the empty page.
     const QHash<QString, QString> notYet = {
-        {"homeplayerpage", "EmptyPage"},
-        {"homepreviewviewpage", "EmptyPage"},
         {"homelabelpage", "HomeLabelPage"},
         {"homesearchpage", "HomeSearchPage"},
     };
@@ -305,6 +303,8 @@ void TestFrameRoutes::programPages_data() {
         {"homecontentdetailpage", "HomeContentDetailPage"},
         {"homeseriespage", "HomeSeriesPage"},
         {"homeplotpage", "HomePlotPage"},
+        {"homeplayerpage", "HomePlayerPage"},
+        {"homepreviewviewpage", "HomePreviewViewPage"},
         {"hometopicdetailpage", "HomeTopicDetailPage"},
         {"mineupdatepage", "MineUpdatePage"},
         {"minenorquestionpage", "MineNorquestionPage"},
@@ -355,11 +355,20 @@ void TestFrameRoutes::programPages() {
     QVERIFY(top && top != m_tab);
     QCOMPARE(QString::fromLatin1(top->metaObject()->className()), className);
     // Until their screens are built, the pages show the empty page with its bar.
-    static const QSet<QString> built = {
-        "web",           "homecontentdetailpage", "homeseriespage",
-        "homeplotpage",  "hometopicdetailpage",   "mineloginpage",
-        "minesetpage",   "mineupdatepage",        "minesharepage",
-        "homelabelpage", "homesearchpage",        "communityrulepage"};
+    static const QSet<QString> built = {"web",
+                                        "homecontentdetailpage",
+                                        "homeseriespage",
+                                        "homeplotpage",
+                                        "homeplayerpage",
+                                        "homepreviewviewpage",
+                                        "hometopicdetailpage",
+                                        "mineloginpage",
+                                        "minesetpage",
+                                        "mineupdatepage",
+                                        "minesharepage",
+                                        "homelabelpage",
+                                        "homesearchpage",
+                                        "communityrulepage"};
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
     QCOMPARE(bool(qobject_cast<EmptyPageState*>(page->state())), !built.contains(name));
