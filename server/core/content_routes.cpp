@@ -3,6 +3,7 @@
 #include "core/demo_call.h"
 #include "core/demo_content.h"
 #include "core/demo_routes.h"
+#include "core/series_routes.h"
 #include "core/standin_server.h"
 #include "core/user_table.h"
 
@@ -55,7 +56,7 @@ long long price(const DemoContent& c, long long uid, long long coins) {
     const long long discount = u ? u->value("skits_discount", 0LL) : 0;
     if (discount == 0)
         return coins;
-    return (long long)std::ceil(double(coins) / 100.0 * double(discount));
+    return SeriesRoutes::charged(coins, discount);
 }
 
 // Charges `coins` from the user's balance; false when it does not cover them.

@@ -8,6 +8,7 @@
 #include "core/home_routes.h"
 #include "core/payment_routes.h"
 #include "core/reading_routes.h"
+#include "core/series_routes.h"
 #include "core/standin_server.h"
 #include "core/user_routes.h"
 #include "core/welfare_routes.h"
@@ -28,6 +29,7 @@ void DemoRoutes::installAll(StandinServer& server, bool demo) {
     PaymentRoutes::install(server);
     WelfareRoutes::install(server);
     ReadingRoutes::install(server);
+    SeriesRoutes::install(server);
 }
 
 void DemoRoutes::add(StandinServer& server, const std::string& path, Handler handler) {

@@ -9,7 +9,11 @@
 #include "home/home_editor_page.h"
 #include "home/home_label_page.h"
 #include "home/home_page.h"
+#include "home/home_player_page.h"
+#include "home/home_plot_page.h"
+#include "home/home_preview_view_page.h"
 #include "home/home_search_page.h"
+#include "home/home_series_page.h"
 #include "home/home_topic_detail_page.h"
 #include "mine/mine_agen_to_cash_page.h"
 #include "mine/mine_bankcard_list_page.h"
@@ -97,6 +101,15 @@ void wireProgram() {
         [](const QStringList& args) -> QWidget* { return new HomeContentDetailPage(args.at(0)); });
     add("hometopicdetailpage",
         [](const QStringList& args) -> QWidget* { return new HomeTopicDetailPage(args.at(0)); });
+    add("homeseriespage",
+        [](const QStringList& args) -> QWidget* { return new HomeSeriesPage(args.at(0)); });
+    add("homeplotpage",
+        [](const QStringList& args) -> QWidget* { return new HomePlotPage(args.at(0)); });
+    add("homeplayerpage", [](const QStringList& args) -> QWidget* {
+        return new HomePlayerPage(args.at(0), args.at(1));
+    });
+    add("homepreviewviewpage",
+        [](const QStringList& args) -> QWidget* { return new HomePreviewViewPage(args.at(0)); });
     add("homeeditorpage", [](const QStringList&) -> QWidget* { return new HomeEditorPage(); });
     add("homelabelpage", [](const QStringList& args) -> QWidget* {
         return new HomeLabelPage(args.at(0), args.at(1));

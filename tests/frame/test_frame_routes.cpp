@@ -295,13 +295,16 @@ void TestFrameRoutes::programPages_data() {
     QTest::addColumn<QString>("className");
     // Screens of other areas that have not been built yet open the empty page.
     const QHash<QString, QString> notYet = {
-        {"homeseriespage", "EmptyPage"},    {"homeplotpage", "EmptyPage"},
-        {"homeplayerpage", "EmptyPage"},    {"homepreviewviewpage", "EmptyPage"},
-        {"homelabelpage", "HomeLabelPage"}, {"homesearchpage", "HomeSearchPage"},
+        {"homelabelpage", "HomeLabelPage"},
+        {"homesearchpage", "HomeSearchPage"},
     };
     const QHash<QString, QString> pages = {
         {"web", "NormalWeb"},
         {"homecontentdetailpage", "HomeContentDetailPage"},
+        {"homeseriespage", "HomeSeriesPage"},
+        {"homeplotpage", "HomePlotPage"},
+        {"homeplayerpage", "HomePlayerPage"},
+        {"homepreviewviewpage", "HomePreviewViewPage"},
         {"hometopicdetailpage", "HomeTopicDetailPage"},
         {"mineupdatepage", "MineUpdatePage"},
         {"minenorquestionpage", "MineNorquestionPage"},
@@ -354,6 +357,10 @@ void TestFrameRoutes::programPages() {
     // Until their screens are built, the pages show the empty page with its bar.
     static const QSet<QString> built = {"web",
                                         "homecontentdetailpage",
+                                        "homeseriespage",
+                                        "homeplotpage",
+                                        "homeplayerpage",
+                                        "homepreviewviewpage",
                                         "hometopicdetailpage",
                                         "mineloginpage",
                                         "minesetpage",

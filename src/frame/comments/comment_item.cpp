@@ -9,12 +9,12 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "util/player_route.h"
 #include "util/utils_format.h"
 #include "util/utils_hooks.h"
 #include "util/utils_html.h"
 #include "util/utils_links.h"
 #include "util/utils_platform.h"
-#include "util/utils_uri.h"
 #include "widgets/divider_line.h"
 #include "widgets/rounded_box.h"
 #include "widgets/tap_box.h"
@@ -370,10 +370,8 @@ QWidget* CommentItem::media() {
         const QString url = textOf(*video, "media_url");
         auto* box = new TapBox([self = QPointer<CommentItem>(this), cover, url] {
             if (self && Utils::unFocusNode(self) && Utils::hooks().jumpRoute)
-                Utils::hooks().jumpRoute(self, QStringLiteral("/homeplayerpage/") +
-                                                   Utils::encodeComponent(cover) + u'/' +
-                                                   Utils::encodeComponent(url) + u'/' +
-                                                   Utils::encodeComponent(QStringLiteral("0###0")));
+                Utils::hooks().jumpRoute(self,
+                                         PlayerRoute::make(cover, url, QStringLiteral("0###0")));
         });
         box->setFixedSize(int(w), int(h));
         auto* image = new NetImageTool(cover, w, h, BoxFit::Cover, wi(6), box);

@@ -8,10 +8,10 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "util/player_route.h"
 #include "util/utils_hooks.h"
 #include "util/utils_links.h"
 #include "util/utils_platform.h"
-#include "util/utils_uri.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -273,8 +273,7 @@ int HtmlBodyView::objectAt(const QPointF& pos) const {
 }
 
 QString HtmlBodyView::playerRoute(const QString& pic, const QString& src) {
-    return QStringLiteral("/homeplayerpage/") + Utils::encodeComponent(pic) + u'/' +
-           Utils::encodeComponent(src);
+    return PlayerRoute::make(pic, src);
 }
 
 void HtmlBodyView::openRouter(const QString& router) {

@@ -66,6 +66,9 @@ void articleLike(const QString& id, QObject* c, RawDone d) {
 void articleFavorite(const QString& id, QObject* c, RawDone d) {
     reqArticeCollect(Json(id.toStdString()), c, std::move(d));
 }
+void seriesDetail(const QString& id, QObject* c, RawDone d) {
+    reqSerieDetail(Json(id.toStdString()), c, std::move(d));
+}
 void postDetail(const QString& id, QObject* c, RawDone d) {
     reqPostDetailContent(id, c, std::move(d));
 }
@@ -149,6 +152,18 @@ const DetailKind DetailKind::article{articleDetail,
                                      true,
                                      true,
                                      true};
+const DetailKind DetailKind::series{seriesDetail,
+                                    articleComments,
+                                    articleLike,
+                                    articleFavorite,
+                                    false,
+                                    "cur",
+                                    "commentsNum",
+                                    "share_text",
+                                    CommentKind::Content,
+                                    true,
+                                    true,
+                                    true};
 const DetailKind DetailKind::post{postDetail, postComments,  postLikeCall, postFavorite,      true,
                                   nullptr,    "comment_num", "shareText",  CommentKind::Post, false,
                                   false,      false};
@@ -179,8 +194,8 @@ void ContentDetailState::onCreate() {
 
 void ContentDetailState::onDestroy() {}
 
-void ContentDetailState::getData() {
-    m_kind.detail(m_id, this, [this](std::optional<RawResponseModel> reply) {
+void ContentDetailState::getData(bool isShow) {
+    m_kind.detail(m_id, this, [this, isShow](std::optional<RawResponseModel> reply) {
         if (!reply || reply->data.is_null()) {
             m_isNetError = true;
             if (m_refreshDone)
@@ -212,6 +227,11 @@ void ContentDetailState::getData() {
         m_data = data.is_object() ? std::move(data) : Json::object();
         ++m_dataVersion;
         detailLoaded();
+        if (isShow) {
+            Utils::closeAllOverlays();
+            setState();
+            return;
+        }
         m_page = 1;
         m_cursor = QStringLiteral("0");
         getReviewData();

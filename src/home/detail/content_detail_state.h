@@ -46,6 +46,7 @@ struct DetailKind {
     bool extras;
 
     static const DetailKind article;
+    static const DetailKind series;
     static const DetailKind post;
 };
 
@@ -74,7 +75,8 @@ public:
     const Json& imgPreview() const { return m_imgPreview; }
     QString pageId() const { return m_id; }
 
-    void getData();
+    /// Loads the detail; with `isShow` it keeps the comments and only shows the new detail.
+    void getData(bool isShow = false);
     /// Loads the current comments page; `done` gets whether the list has ended.
     void getReviewData(std::function<void(bool noMore)> done = {});
     void refresh();
