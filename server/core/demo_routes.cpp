@@ -1,6 +1,7 @@
 #include "core/demo_routes.h"
 
 #include "core/account_routes.h"
+#include "core/community_feed_routes.h"
 #include "core/community_routes.h"
 #include "core/content_routes.h"
 #include "core/demo_call.h"
@@ -30,6 +31,7 @@ void DemoRoutes::installAll(StandinServer& server, bool demo) {
     WelfareRoutes::install(server);
     ReadingRoutes::install(server);
     SeriesRoutes::install(server);
+    CommunityFeedRoutes::install(server);
 }
 
 void DemoRoutes::add(StandinServer& server, const std::string& path, Handler handler) {

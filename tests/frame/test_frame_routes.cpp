@@ -368,7 +368,8 @@ void TestFrameRoutes::programPages() {
                                         "minesharepage",
                                         "homelabelpage",
                                         "homesearchpage",
-                                        "communityrulepage"};
+                                        "communityrulepage",
+                                        "communitytopicdetailpage"};
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
     QCOMPARE(bool(qobject_cast<EmptyPageState*>(page->state())), !built.contains(name));

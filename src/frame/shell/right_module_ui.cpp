@@ -5,6 +5,7 @@
 #include "overlays/dialogs.h"
 #include "overlays/load_status.h"
 #include "overlays/local_png.h"
+#include "overlays/login_gate.h"
 #include "overlays/toasts.h"
 #include "routing/go_split_routers.h"
 #include "store/base_store.h"
@@ -234,16 +235,7 @@ QWidget* RightModuleUI::contactRow(const Json& contact) {
 
 void RightModuleUI::publish() {
     if (m_user && m_user->username.isEmpty()) {
-        QPointer<RightModuleUI> self(this);
-        Utils::showDialog([] { return Utils::dialogText(Utils::txt(QStringLiteral("zcyhcz"))); },
-                          {.cancelTxt = Utils::txt(QStringLiteral("quxao")),
-                           .confirm =
-                               [self] {
-                                   if (self)
-                                       GoSplitRouters::prepJumpRoute(
-                                           self, QStringLiteral("/mineloginpage"));
-                               },
-                           .confirmTxt = Utils::txt(QStringLiteral("quren"))});
+        loginRequiredDialog(this);
         return;
     }
     if (m_isCommunity) {

@@ -1,0 +1,175 @@
+#include "community/community_feed_header.h"
+
+#include "cards/banner_swiper.h"
+#include "cards/card_fields.h"
+#include "images/netimage_tool.h"
+#include "overlays/load_status.h"
+#include "overlays/local_png.h"
+#include "routing/go_split_routers.h"
+#include "text/text_table.h"
+#include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
+#include "util/json_value_text.h"
+#include "util/utils_format.h"
+#include "widgets/tap_box.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using DesktopExtension::w;
+using DesktopExtension::wi;
+
+namespace {
+
+constexpr QRgb kTipColor = 0xFFDA6E16;
+constexpr double kTopicStripHeight = 50;
+constexpr double kTopicThumb = 45;
+constexpr double kTipHeight = 30;
+constexpr double kNoDataHeight = 300;
+
+QLabel* plainLabel(const QString& text, const TextStyle& style) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    style.applyTo(label);
+    return label;
+}
+
+// The strip of topics: a row that scrolls sideways, by a horizontal wheel or a drag of its bar.
+class TopicStrip : public QScrollArea {
+public:
+    TopicStrip() {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(false);
+        viewport()->setAutoFillBackground(false);
+        setAutoFillBackground(false);
+    }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        // A vertical turn scrolls the feed, not the strip.
+        if (std::abs(event->angleDelta().x()) > std::abs(event->angleDelta().y())) {
+            QScrollArea::wheelEvent(event);
+            return;
+        }
+        event->ignore();
+    }
+};
+
+} // namespace
+
+CommunityFeedHeader::CommunityFeedHeader(Parts parts, QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (parts.banner) {
+        m_banner = parts.banner;
+        m_banner->setObjectName(QStringLiteral("feedBanner"));
+        column->addWidget(m_banner, 0, Qt::AlignHCenter);
+    }
+    if (parts.topics.is_array() && !parts.topics.empty())
+        column->addWidget(topicStrip(parts.topics));
+    if (parts.ruleTip)
+        column->addWidget(ruleTip());
+    if (parts.noData) {
+        QWidget* empty = LoadStatus::noData();
+        empty->setObjectName(QStringLiteral("feedNoData"));
+        empty->setFixedHeight(wi(kNoDataHeight));
+        column->addWidget(empty);
+    }
+}
+
+BannerSwiper* CommunityFeedHeader::takeBanner() {
+    BannerSwiper* banner = m_banner;
+    if (banner) {
+        layout()->removeWidget(banner);
+        banner->setParent(nullptr);
+        m_banner = nullptr;
+    }
+    return banner;
+}
+
+int CommunityFeedHeader::extent() const {
+    return layout()->count() == 0 ? 0 : layout()->sizeHint().height();
+}
+
+QString CommunityFeedHeader::topicRoute(const Json& topic) {
+    return QStringLiteral("/communitytopicdetailpage/") + Utils::jsonText(topic, "id");
+}
+
+QWidget* CommunityFeedHeader::topicStrip(const Json& topics) {
+    auto* strip = new TopicStrip;
+    strip->setObjectName(QStringLiteral("feedTopics"));
+    strip->setFixedHeight(wi(kTopicStripHeight));
+    auto* row = new QWidget;
+    row->setAutoFillBackground(false);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(wi(15));
+    for (const Json& topic : topics)
+        layout->addWidget(topicItem(topic));
+    row->setFixedHeight(wi(kTopicStripHeight));
+    row->adjustSize();
+    strip->setWidget(row);
+    return strip;
+}
+
+QWidget* CommunityFeedHeader::topicItem(const Json& topic) {
+    const QString route = topicRoute(topic);
+    auto* item = new TapBox;
+    item->setObjectName(QStringLiteral("feedTopic"));
+    item->setCursor(Qt::PointingHandCursor);
+    QPointer<TapBox> self(item);
+    item->setOnTap([self, route] {
+        if (self)
+            GoSplitRouters::prepJumpRoute(self, route);
+    });
+    auto* row = new QHBoxLayout(item);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(wi(8));
+    row->addWidget(new NetImageTool(CardFields::string(topic, "thumb"), w(kTopicThumb),
+                                    w(kTopicThumb), BoxFit::Cover, w(5)));
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(wi(2));
+    texts->addStretch(1);
+    texts->addWidget(
+        plainLabel(u'#' + CardFields::string(topic, "name"), StyleTheme::font_black_31_14_medium));
+    texts->addWidget(plainLabel(Utils::renderFixedNumber(CardFields::integer(topic, "post_num")) +
+                                    Utils::txt(QStringLiteral("gdt")),
+                                StyleTheme::font_gray_153_12));
+    texts->addStretch(1);
+    row->addLayout(texts);
+    return item;
+}
+
+QWidget* CommunityFeedHeader::ruleTip() {
+    auto* tip = new TapBox;
+    tip->setObjectName(QStringLiteral("feedRuleTip"));
+    tip->setCursor(Qt::PointingHandCursor);
+    tip->setFixedHeight(wi(kTipHeight));
+    tip->setAutoFillBackground(true);
+    QPalette palette = tip->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(StyleTheme::red252Color));
+    tip->setPalette(palette);
+    QPointer<TapBox> self(tip);
+    tip->setOnTap([self] {
+        if (self)
+            GoSplitRouters::prepJumpRoute(self, QStringLiteral("/communityrulepage"));
+    });
+    auto* row = new QHBoxLayout(tip);
+    row->setContentsMargins(wi(10), 0, wi(10), 0);
+    row->setSpacing(wi(5));
+    row->addWidget(new LocalPNG(QStringLiteral("ov_rule_bell"), w(14), w(14)));
+    row->addWidget(
+        plainLabel(Utils::txt(QStringLiteral("rule")),
+                   StyleTheme::font({.size = 12, .color = QColor::fromRgba(kTipColor)})));
+    row->addStretch(1);
+    return tip;
+}
