@@ -6,6 +6,7 @@
 #include "core/envelope_codec.h"
 #include "core/form_body.h"
 #include "core/payment_routes.h"
+#include "core/peer_routes.h"
 
 #include <httplib.h>
 
@@ -303,6 +304,7 @@ bool StandinServer::start(std::string* error) {
         return false;
     if (m_options.demo) {
         m_content = std::make_unique<DemoContent>(filesUrl(), m_users);
+        PeerRoutes::seed(*m_content);
         std::set<std::string> pictures;
         DemoMedia::collect(m_fixtures.get("config"), filesUrl(), pictures);
         DemoMedia::collect(m_content->everything(), filesUrl(), pictures);
