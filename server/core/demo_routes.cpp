@@ -8,6 +8,7 @@
 #include "core/demo_content.h"
 #include "core/home_routes.h"
 #include "core/payment_routes.h"
+#include "core/peer_routes.h"
 #include "core/reading_routes.h"
 #include "core/series_routes.h"
 #include "core/standin_server.h"
@@ -32,6 +33,7 @@ void DemoRoutes::installAll(StandinServer& server, bool demo) {
     ReadingRoutes::install(server);
     SeriesRoutes::install(server);
     CommunityFeedRoutes::install(server);
+    PeerRoutes::install(server);
 }
 
 void DemoRoutes::add(StandinServer& server, const std::string& path, Handler handler) {

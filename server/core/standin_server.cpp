@@ -7,6 +7,7 @@
 #include "core/form_body.h"
 #include "core/payment_routes.h"
 #include "core/series_routes.h"
+#include "core/peer_routes.h"
 
 #include <httplib.h>
 
@@ -305,6 +306,7 @@ bool StandinServer::start(std::string* error) {
     if (m_options.demo) {
         m_content = std::make_unique<DemoContent>(filesUrl(), m_users);
         SeriesRoutes::addUsers(m_users);
+        PeerRoutes::seed(*m_content);
         std::set<std::string> pictures;
         DemoMedia::collect(m_fixtures.get("config"), filesUrl(), pictures);
         DemoMedia::collect(m_content->everything(), filesUrl(), pictures);

@@ -1,9 +1,261 @@
 #include "mine/mine_community_page.h"
 
-#include "page/empty_page_state.h"
+#include "api/user_api.h"
+#include "global/app_global.h"
+#include "mine/mine_color_button.h"
+#include "mine/mine_community_child_page.h"
+#include "overlays/dialogs.h"
+#include "overlays/load_status.h"
+#include "page/fail_close.h"
+#include "shell/gen_custom_nav.h"
+#include "shell/right_module_ui.h"
+#include "store/base_store.h"
+#include "store/box_keys.h"
+#include "store/eventbus_class.h"
+#include "store/util_eventbus.h"
+#include "text/text_table.h"
+#include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
+#include "util/utils_hooks.h"
+#include "widgets/rounded_box.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+using DesktopExtension::w;
+using DesktopExtension::wi;
+
+namespace {
+
+QLabel* styledLabel(const TextStyle& style, const QString& text = {}) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    style.applyTo(label);
+    return label;
+}
+
+void jump(QWidget* context, const QString& route) {
+    if (Utils::hooks().jumpRoute)
+        Utils::hooks().jumpRoute(context, route);
+}
+
+// A title over a value, centred.
+QWidget* figure(const QString& title, QLabel* value, const TextStyle& titleStyle) {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(wi(6));
+    column->addWidget(styledLabel(titleStyle, title), 0, Qt::AlignHCenter);
+    column->addWidget(value, 0, Qt::AlignHCenter);
+    return box;
+}
+
+} // namespace
 
 MineCommunityPage::MineCommunityPage(QWidget* parent) : BaseWidget(parent) {}
 
 BaseWidgetState* MineCommunityPage::cState() {
-    return new EmptyPageState;
+    return new MineCommunityPageState;
+}
+
+QStringList MineCommunityPageState::tabTypes() {
+    return {QStringLiteral("pass"), QStringLiteral("wait"), QStringLiteral("unpass"),
+            QStringLiteral("wait_release")};
+}
+
+QStringList MineCommunityPageState::tabKeys() {
+    return {QStringLiteral("yfb"), QStringLiteral("dsh"), QStringLiteral("wtg"),
+            QStringLiteral("tgdhd")};
+}
+
+CommunityChildPage* MineCommunityPageState::tab(int index) const {
+    return index >= 0 && index < m_tabs.size() ? m_tabs.at(index).data() : nullptr;
+}
+
+void MineCommunityPageState::onCreate() {
+    // Every visit starts with the free posts.
+    if (AppGlobal::settingsBox)
+        BoxKeys::isSubscribe.write(*AppGlobal::settingsBox, 0);
+    for (const QString& key : tabKeys())
+        m_titles << Utils::txt(key);
+    setAppTitle({Utils::txt(QStringLiteral("wdshequ"))});
+    getData();
+}
+
+void MineCommunityPageState::getData() {
+    reqUserInfo(this, [this](std::optional<ResponseModel<UserModel>> reply) {
+        if (!reply || reply->status != 1) {
+            Utils::failToastThenClose(this, reply ? reply->msg : QString());
+            return;
+        }
+        m_loading = false;
+        showReader();
+    });
+}
+
+QWidget* MineCommunityPageState::pageBody() {
+    if (m_body)
+        return m_body;
+    m_body = new QWidget;
+    m_stack = new QStackedLayout(m_body);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_placeholder = LoadStatus::showLoading(true);
+    m_stack->addWidget(m_placeholder);
+    showReader();
+    return m_body;
+}
+
+void MineCommunityPageState::showReader() {
+    if (!m_stack || m_loading)
+        return;
+    if (!m_content) {
+        m_content = new QWidget;
+        auto* row = new QHBoxLayout(m_content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto* main = new QWidget;
+        auto* column = new QVBoxLayout(main);
+        column->setContentsMargins(wi(13), wi(13), wi(13), 0);
+        column->setSpacing(wi(12));
+
+        // The income card.
+        auto* card = new RoundedBox(Qt::white, RoundedBox::Corners::all(w(10)));
+        card->setShadow(QColor(0, 0, 0, 18), w(1));
+        auto* cardRow = new QHBoxLayout(card);
+        cardRow->setContentsMargins(wi(10), wi(16), wi(10), wi(16));
+        for (int i = 0; i < 5; ++i)
+            m_values << styledLabel(i < 2 ? StyleTheme::font_black_31_20_semi
+                                          : StyleTheme::font_red_246_14);
+        cardRow->addWidget(figure(Utils::txt("qbye"), m_values[0], StyleTheme::font_gray_102_13),
+                           1);
+        auto* divider = new QWidget;
+        divider->setFixedSize(1, wi(36));
+        divider->setAttribute(Qt::WA_StyledBackground);
+        divider->setStyleSheet(QStringLiteral("background:#E6E6E6;"));
+        cardRow->addWidget(divider, 0, Qt::AlignVCenter);
+        cardRow->addWidget(figure(Utils::txt("dyuezsy"), m_values[1], StyleTheme::font_gray_102_13),
+                           1);
+        column->addWidget(card);
+
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(wi(20));
+        buttons->addStretch(1);
+        auto* details =
+            new MineColorButton(QString(), Utils::txt("symx"),
+                                QColor::fromRgba(StyleTheme::red246Color), w(130), w(36));
+        details->setOutlined(true);
+        details->setOnTap([this] { jump(this, QStringLiteral("/mineearnlistpage")); });
+        auto* cash = new MineColorButton(QString(), Utils::txt("tx"),
+                                         QColor::fromRgba(StyleTheme::red246Color), w(130), w(36));
+        cash->setOnTap([this] { jump(this, QStringLiteral("/mineagentocashpage/0")); });
+        buttons->addWidget(details);
+        buttons->addWidget(cash);
+        buttons->addStretch(1);
+        column->addLayout(buttons);
+
+        // The price strip.
+        auto* strip = new RoundedBox(QColor::fromRgba(StyleTheme::gray245Color),
+                                     RoundedBox::Corners::all(w(8)));
+        auto* stripRow = new QHBoxLayout(strip);
+        stripRow->setContentsMargins(wi(10), wi(10), wi(10), wi(10));
+        const QStringList plans = {Utils::txt("yuek"), Utils::txt("jijk"), Utils::txt("niank")};
+        for (int i = 0; i < 3; ++i)
+            stripRow->addWidget(figure(plans[i], m_values[2 + i], StyleTheme::font_gray_102_13), 1);
+        auto* prices = new MineColorButton(QString(), Utils::txt("dyueset"),
+                                           QColor::fromRgba(StyleTheme::red246Color), w(90), w(30));
+        prices->setOutlined(true);
+        prices->setOnTap([this] { tapPrices(); });
+        stripRow->addWidget(prices, 0, Qt::AlignVCenter);
+        column->addWidget(strip);
+
+        // The tabs with the filter at the end of their bar.
+        m_filter = new QComboBox;
+        m_filter->addItem(Utils::txt("manfei"), 0);
+        m_filter->addItem(Utils::txt("fufei"), 1);
+        m_filter->setCurrentIndex(m_filterIndex);
+        connect(m_filter, &QComboBox::activated, this,
+                [this](int index) { chooseFilter(m_filter->itemData(index).toLongLong()); });
+        QList<QWidget*> pages;
+        QPointer<MineCommunityPageState> self(this);
+        for (const QString& type : tabTypes()) {
+            auto* page = new CommunityChildPage(type, [self](const QStringList& counts) {
+                if (self)
+                    self->takeCounts(counts);
+            });
+            m_tabs << page;
+            pages << page;
+        }
+        GenCustomNavOptions options;
+        options.isCenter = true;
+        options.type = GenCustomNavType::line;
+        options.selectStyle = StyleTheme::font_red_246_14;
+        options.defaultStyle = StyleTheme::font_black_31_14;
+        options.rightChild = m_filter;
+        m_nav = new GenCustomNav(pages, m_titles, options);
+        column->addWidget(m_nav, 1);
+
+        row->addWidget(main, 1);
+        row->addWidget(new RightModuleUI(Qt::white, true));
+        m_stack->addWidget(m_content);
+    }
+    const auto& reader = BaseStore::instance().user();
+    const UserModel user = reader.value_or(UserModel());
+    const QString coins = Utils::txt("jinb");
+    m_values[0]->setText(QString::number(user.income_money));
+    m_values[1]->setText(QString::number(user.post_club_total));
+    m_values[2]->setText(QString::number(user.post_club_month) + coins);
+    m_values[3]->setText(QString::number(user.post_club_quarter) + coins);
+    m_values[4]->setText(QString::number(user.post_club_year) + coins);
+    m_stack->setCurrentWidget(m_content);
+}
+
+QStringList MineCommunityPageState::dashboardTexts() const {
+    QStringList out;
+    for (QLabel* value : m_values)
+        out << value->text();
+    return out;
+}
+
+void MineCommunityPageState::chooseFilter(qint64 value) {
+    const int index = value == 1 ? 1 : 0;
+    m_filterIndex = index;
+    if (m_filter)
+        m_filter->setCurrentIndex(index);
+    if (AppGlobal::settingsBox)
+        BoxKeys::isSubscribe.write(*AppGlobal::settingsBox, value);
+    UtilEventbus::instance().fire(EventbusClass(QStringLiteral("boggler_refresh")));
+}
+
+void MineCommunityPageState::tapPrices() {
+    const auto& reader = BaseStore::instance().user();
+    if (reader && reader->is_club_pop == 1 && reader->auth_status == 0) {
+        QPointer<MineCommunityPageState> self(this);
+        DialogOptions options;
+        options.cancelTxt = Utils::txt("quxao");
+        options.confirmTxt = Utils::txt("quren");
+        options.confirm = [self] {
+            if (self)
+                jump(self, QStringLiteral("/minebloggerpage"));
+        };
+        Utils::showDialog(
+            [] {
+                return Utils::dialogText(Utils::txt(QStringLiteral("qsrtcjgy")),
+                                         StyleTheme::font_gray_102_14);
+            },
+            options);
+        return;
+    }
+    jump(this, QStringLiteral("/minesubscriptsetpage"));
+}
+
+void MineCommunityPageState::takeCounts(const QStringList& counts) {
+    const QStringList keys = tabKeys();
+    m_titles.clear();
+    for (int i = 0; i < keys.size(); ++i)
+        m_titles << Utils::txt(keys[i]) + counts.value(i);
+    if (m_nav)
+        m_nav->setTitles(m_titles);
 }

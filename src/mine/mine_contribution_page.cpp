@@ -1,9 +1,75 @@
 #include "mine/mine_contribution_page.h"
 
-#include "page/empty_page_state.h"
+#include "cards/utils_views.h"
+#include "mine/mine_contribution_child_page.h"
+#include "mine/mine_tab_nav.h"
+#include "overlays/local_png.h"
+#include "shell/gen_custom_nav.h"
+#include "shell/right_module_ui.h"
+#include "text/text_table.h"
+#include "theme/desktop_extension.h"
+#include "widgets/tap_box.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using DesktopExtension::w;
 
 MineContributionPage::MineContributionPage(QWidget* parent) : BaseWidget(parent) {}
 
 BaseWidgetState* MineContributionPage::cState() {
-    return new EmptyPageState;
+    return new MineContributionPageState;
+}
+
+QList<qint64> MineContributionPageState::tabStatuses() {
+    return {2, 3, 0, 1};
+}
+
+ContributionChildPage* MineContributionPageState::tab(int index) const {
+    return index >= 0 && index < m_tabs.size() ? m_tabs.at(index).data() : nullptr;
+}
+
+QWidget* MineContributionPageState::appbar() {
+    // The page draws its own header.
+    return nullptr;
+}
+
+QWidget* MineContributionPageState::pageBody() {
+    if (m_body)
+        return m_body;
+    m_body = new QWidget;
+    auto* row = new QHBoxLayout(m_body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* main = new QWidget;
+    auto* column = new QVBoxLayout(main);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* back = new TapBox([this] { finish(); });
+    auto* backLayout = new QHBoxLayout(back);
+    backLayout->setContentsMargins(0, 0, 0, 0);
+    backLayout->addWidget(new LocalPNG(QStringLiteral("ov_nav_back"), w(20), w(20)));
+    column->addWidget(Utils::createNav(back, Utils::txt(QStringLiteral("wdtg"))));
+
+    const QStringList keys = {QStringLiteral("yfb"), QStringLiteral("tgdhd"), QStringLiteral("dsh"),
+                              QStringLiteral("bjj")};
+    QList<QWidget*> pages;
+    QStringList titles;
+    for (int i = 0; i < keys.size(); ++i) {
+        auto* page = new ContributionChildPage(tabStatuses().at(i));
+        m_tabs << page;
+        pages << page;
+        titles << Utils::txt(keys.at(i));
+    }
+    m_nav = MineTabNav::pillTabs(pages, titles);
+    column->addWidget(m_nav, 1);
+    connect(m_nav, &GenCustomNav::currentChanged, this, [this](int index) {
+        if (ContributionChildPage* page = tab(index))
+            page->activate();
+    });
+    if (ContributionChildPage* page = tab(m_nav->currentIndex()))
+        page->activate();
+    row->addWidget(main, 1);
+    row->addWidget(new RightModuleUI(Qt::white, false));
+    return m_body;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "mine/mine_people_list_state.h"
 #include "page/base_widget.h"
 
-/// The follows. Shows the empty page until the screen is built.
+/// The users the reader follows, each with a pill that unfollows them.
 class MineFollowPage : public BaseWidget {
     Q_OBJECT
 public:
@@ -10,4 +11,16 @@ public:
 
 protected:
     BaseWidgetState* cState() override;
+};
+
+class MineFollowPageState : public MinePeopleListState {
+    Q_OBJECT
+public:
+    MineFollowPageState();
+
+    /// Unfollows the user of `item`'s row: on success the row goes, nothing is reloaded.
+    void unfollow(const std::shared_ptr<Json>& item);
+
+protected:
+    void pillTapped(const std::shared_ptr<Json>& item) override { unfollow(item); }
 };

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "mine/mine_reply_comments_child_page.h"
 #include "page/base_widget.h"
+#include "page/base_widget_state.h"
+#include "shell/gen_custom_nav.h"
 
-/// The comments replied to. Shows the empty page until the screen is built.
+#include <QPointer>
+
+/// The replies to the reader's comments, on articles and on posts, in two tabs beside the
+/// right-hand column.
 class MineRepliedCommentsPage : public BaseWidget {
     Q_OBJECT
 public:
@@ -10,4 +16,21 @@ public:
 
 protected:
     BaseWidgetState* cState() override;
+};
+
+class MineRepliedCommentsPageState : public BaseWidgetState {
+    Q_OBJECT
+public:
+    GenCustomNav* nav() const { return m_nav; }
+    /// The tab of `index` (0 articles, 1 posts); null outside.
+    ReplyCommentsChildPage* tab(int index) const;
+
+protected:
+    void onCreate() override;
+    QWidget* pageBody() override;
+
+private:
+    QPointer<QWidget> m_body;
+    QPointer<GenCustomNav> m_nav;
+    QList<QPointer<ReplyCommentsChildPage>> m_tabs;
 };

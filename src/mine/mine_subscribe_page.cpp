@@ -1,9 +1,12 @@
 #include "mine/mine_subscribe_page.h"
 
-#include "page/empty_page_state.h"
+#include "api/payment_api.h"
 
 MineSubscribePage::MineSubscribePage(QWidget* parent) : BaseWidget(parent) {}
 
 BaseWidgetState* MineSubscribePage::cState() {
-    return new EmptyPageState;
+    return new MineSubscribePageState;
 }
+
+MineSubscribePageState::MineSubscribePageState()
+    : MinePeopleListState(QStringLiteral("wddy"), &reqMineSubscribeList, false) {}

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "mine/mine_people_list_state.h"
 #include "page/base_widget.h"
 
-/// The subscriptions. Shows the empty page until the screen is built.
+/// The creators whose paid clubs the reader has joined.
 class MineSubscribePage : public BaseWidget {
     Q_OBJECT
 public:
@@ -10,4 +11,10 @@ public:
 
 protected:
     BaseWidgetState* cState() override;
+};
+
+class MineSubscribePageState : public MinePeopleListState {
+    Q_OBJECT
+public:
+    MineSubscribePageState();
 };

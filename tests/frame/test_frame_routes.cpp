@@ -369,7 +369,14 @@ void TestFrameRoutes::programPages() {
                                         "homelabelpage",
                                         "homesearchpage",
                                         "communityrulepage",
-                                        "communitytopicdetailpage"};
+                                        "communitytopicdetailpage",
+                                        "mineotherusercenter",
+                                        "minecommunitypage",
+                                        "minecontributionpage",
+                                        "minefollowpage",
+                                        "minesubscribepage",
+                                        "minecollectpage",
+                                        "minerepliedcomments_page"};
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
     QCOMPARE(bool(qobject_cast<EmptyPageState*>(page->state())), !built.contains(name));

@@ -64,6 +64,14 @@ void JsonListModel::clear() {
     endResetModel();
 }
 
+void JsonListModel::remove(int row) {
+    if (row < 0 || row >= int(m_rows.size()))
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+}
+
 int JsonListModel::rowOf(const Json* item) const {
     for (size_t i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].item.get() == item)

@@ -35,6 +35,8 @@ public:
     /// Adds `rows` after the last row, as inserted rows (a further page).
     void append(std::vector<Json> rows);
     void clear();
+    /// Takes out row `row`; a row outside the list is ignored.
+    void remove(int row);
     /// The row that holds `item`; -1 when none does.
     int rowOf(const Json* item) const;
     /// Tells the views that `item` changed in place: its row is measured and painted again.

@@ -1,0 +1,49 @@
+#include "mine/mine_contribution_child_page.h"
+
+#include "api/user_api.h"
+#include "lists/paged_list.h"
+#include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
+#include "mine/mine_contribution_row_delegate.h"
+#include "theme/desktop_extension.h"
+
+#include <QVBoxLayout>
+
+using DesktopExtension::wi;
+
+ContributionChildPage::ContributionChildPage(qint64 status, QWidget* parent)
+    : QWidget(parent), m_status(status) {
+    MineListConfig config;
+    config.limit = std::nullopt;
+    m_controller = new MineListController(
+        config,
+        [status](const Json& params, QObject* context, RawDone done) {
+            reqPostRecord(params.value("page", Json(1)), status, context, std::move(done));
+        },
+        this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(wi(13), wi(10), wi(13), 0);
+    m_listWidget =
+        new PagedListWidget(list(),
+                            [status](RefreshListView* view) {
+                                auto* delegate = new MineContributionRowDelegate(view, status);
+                                view->setSelectionMode(QAbstractItemView::NoSelection);
+                                view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+                                view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                                view->setFrameShape(QFrame::NoFrame);
+                                return delegate;
+                            },
+                            {});
+    layout->addWidget(m_listWidget);
+}
+
+PagedList* ContributionChildPage::list() const {
+    return m_controller->list();
+}
+
+void ContributionChildPage::activate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    list()->load();
+}

@@ -1,0 +1,72 @@
+#include "mine/mine_people_list_state.h"
+
+#include "lists/paged_list.h"
+#include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
+#include "mine/mine_user_row_delegate.h"
+#include "shell/right_module_ui.h"
+#include "text/text_table.h"
+#include "theme/desktop_extension.h"
+
+#include <QHBoxLayout>
+
+using DesktopExtension::wi;
+
+MinePeopleListState::MinePeopleListState(QString titleKey, Call call, bool withPill)
+    : m_titleKey(std::move(titleKey)), m_withPill(withPill) {
+    MineListConfig config;
+    // Both lists send only the page number.
+    config.limit = std::nullopt;
+    m_controller = new MineListController(
+        config,
+        [call = std::move(call)](const Json& params, QObject* context, RawDone done) {
+            call(params.value("page", qint64(1)), context, std::move(done));
+        },
+        this);
+}
+
+PagedList* MinePeopleListState::list() const {
+    return m_controller->list();
+}
+
+void MinePeopleListState::onCreate() {
+    setAppTitle({Utils::txt(m_titleKey)});
+    list()->load();
+}
+
+QWidget* MinePeopleListState::pageBody() {
+    if (m_body)
+        return m_body;
+    m_body = new QWidget;
+    auto* row = new QHBoxLayout(m_body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* area = new QWidget;
+    auto* areaLayout = new QHBoxLayout(area);
+    areaLayout->setContentsMargins(wi(13), wi(13), wi(13), wi(13));
+    QPointer<MinePeopleListState> self(this);
+    m_listWidget =
+        new PagedListWidget(list(),
+                            [this, self](RefreshListView* view) {
+                                MineUserRowDelegate::OnPill onPill;
+                                if (m_withPill)
+                                    onPill = [self](const std::shared_ptr<Json>& item) {
+                                        if (self)
+                                            self->pillTapped(item);
+                                    };
+                                auto* delegate = new MineUserRowDelegate(view, std::move(onPill));
+                                view->setSelectionMode(QAbstractItemView::NoSelection);
+                                view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+                                view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                                view->setFrameShape(QFrame::NoFrame);
+                                return delegate;
+                            },
+                            {});
+    areaLayout->addWidget(m_listWidget);
+    row->addWidget(area, 1);
+    m_column = new RightModuleUI(Qt::white, false);
+    row->addWidget(m_column);
+    return m_body;
+}
+
+void MinePeopleListState::pillTapped(const std::shared_ptr<Json>&) {}

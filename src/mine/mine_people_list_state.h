@@ -1,0 +1,44 @@
+#pragma once
+
+#include "lists/paged_list_widget.h"
+#include "mine/mine_paged_list.h"
+#include "page/base_widget_state.h"
+#include "shell/right_module_ui.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class PagedList;
+
+/// The body shared by the follows and the subscriptions: a paged list of users beside the
+/// right-hand column. Every reply that carries data is a page, whatever its status.
+class MinePeopleListState : public BaseWidgetState {
+    Q_OBJECT
+public:
+    /// Sends the list call for one page.
+    using Call = std::function<void(qint64 page, QObject* context, RawDone done)>;
+
+    /// `titleKey`: the text key of the title; `withPill`: rows carry the unfollow pill.
+    MinePeopleListState(QString titleKey, Call call, bool withPill);
+
+    MineListController* controller() const { return m_controller; }
+    PagedList* list() const;
+    PagedListWidget* listWidget() const { return m_listWidget; }
+    RightModuleUI* column() const { return m_column; }
+
+protected:
+    void onCreate() override;
+    QWidget* pageBody() override;
+    /// A tap on the pill of `item`'s row.
+    virtual void pillTapped(const std::shared_ptr<Json>& item);
+
+private:
+    QString m_titleKey;
+    bool m_withPill;
+    MineListController* m_controller = nullptr;
+    QPointer<QWidget> m_body;
+    QPointer<PagedListWidget> m_listWidget;
+    QPointer<RightModuleUI> m_column;
+};

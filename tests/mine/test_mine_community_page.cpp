@@ -1,0 +1,243 @@
+// My community and my contributions against the stand-in: the dashboard, the tab titles with
+// their counts, the filter held in the box whose late replies never overwrite the new filter's
+// lists, the price button, and the contributions by status with their lines.
+#include "core/peer_routes.h"
+#include "lists/json_list_model.h"
+#include "lists/paged_list.h"
+#include "lists/paged_list_widget.h"
+#include "mine/mine_community_child_page.h"
+#include "mine/mine_community_page.h"
+#include "mine/mine_contribution_child_page.h"
+#include "mine/mine_contribution_page.h"
+#include "mine/mine_contribution_row_delegate.h"
+#include "mine_peer_support.h"
+#include "overlays/dialog_overlay.h"
+#include "shell/gen_custom_nav.h"
+#include "store/box_keys.h"
+
+class TestMineCommunityPage : public QObject {
+    Q_OBJECT
+
+    MineTest::Fixture f;
+    QPointer<SplitView> m_split;
+
+    MineCommunityPageState* openCommunity() {
+        auto* state = MinePeer::open<MineCommunityPageState>(f, m_split, new MineCommunityPage);
+        if (!state ||
+            !QTest::qWaitFor([state] { return !state->isLoading() && state->tab(3); }, 20000))
+            return nullptr;
+        for (int i = 0; i < 4; ++i)
+            if (!QTest::qWaitFor([state, i] { return !state->tab(i)->list()->isLoading(); }, 20000))
+                return nullptr;
+        return state;
+    }
+    static QList<qint64> ids(PagedList* list) {
+        QList<qint64> out;
+        for (const auto& item : list->model()->items())
+            out << item->value("id", qint64(0));
+        return out;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(f.start(1)); }
+    void init() {
+        f.resetAll();
+        PeerRoutes::clearDelays(*f.server);
+    }
+    void cleanup() {
+        f.clearWindow();
+        OverlayLayer::instance().closeAll();
+    }
+    void cleanupTestCase() { f.stop(); }
+
+    void countTexts_data() {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << qint64(0) << "";
+        QTest::newRow("999") << qint64(999) << "999";
+        QTest::newRow("ten thousand") << qint64(10000) << "1.0万";
+    }
+    void countTexts() {
+        QFETCH(qint64, count);
+        QFETCH(QString, text);
+        QCOMPARE(CommunityChildPage::countText(count), text);
+    }
+
+    // Every visit starts with the free posts, whatever the box held; the dashboard shows the
+    // reader's incomes and prices; the titles take the counts of a first page.
+    void opensOnTheFreePosts() {
+        QVERIFY(MinePeer::logInAndLoad(f, "chen_mo"));
+        BoxKeys::isSubscribe.write(*AppGlobal::settingsBox, 1);
+        MineCommunityPageState* state = openCommunity();
+        QVERIFY(state);
+        QCOMPARE(BoxKeys::isSubscribe.read(*AppGlobal::settingsBox).value_or(-1), 0);
+        const UserModel me = *BaseStore::instance().user();
+        const QString coins = Utils::txt("jinb");
+        QCOMPARE(state->dashboardTexts(),
+                 (QStringList{QString::number(me.income_money), QString::number(me.post_club_total),
+                              QString::number(me.post_club_month) + coins,
+                              QString::number(me.post_club_quarter) + coins,
+                              QString::number(me.post_club_year) + coins}));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            state->nav()->titles(),
+            (QStringList{"已发布999", "待审核1.0万", "未通过1", "通过待发布"}), 5000);
+        for (const Json& p : MinePeer::params(f, "/api/community/list_my_new")) {
+            QCOMPARE(p.value("is_subscribe", Json()), Json(0));
+            QCOMPARE(p.value("limit", Json()), Json(15));
+        }
+        QCOMPARE(state->tab(2)->list()->model()->size(), 1);
+    }
+
+    // The paid filter's replies held back until the free filter's have come: the lists and the
+    // titles shown are the free filter's.
+    void lateFilterRepliesAreDropped() {
+        QVERIFY(MinePeer::logInAndLoad(f, "chen_mo"));
+        MineCommunityPageState* state = openCommunity();
+        QVERIFY(state);
+        QList<QList<qint64>> freeLists;
+        for (int i = 0; i < 4; ++i)
+            freeLists << ids(state->tab(i)->list());
+        const QStringList freeTitles = state->nav()->titles();
+        f.server->log().clear();
+        PeerRoutes::delayWhen(*f.server, "/api/community/list_my_new", "is_subscribe", "1", 1500,
+                              4);
+        state->chooseFilter(1);
+        QTest::qWait(150);
+        state->chooseFilter(0);
+        QTRY_COMPARE_WITH_TIMEOUT(f.requests("/api/community/list_my_new").size(), size_t(8),
+                                  20000);
+        QTest::qWait(300);
+        // Replies of the old filter came in after replies of the new one.
+        const auto sent = MinePeer::params(f, "/api/community/list_my_new");
+        size_t firstNew = sent.size();
+        size_t lastOld = 0;
+        for (size_t i = 0; i < sent.size(); ++i) {
+            if (sent[i].value("is_subscribe", Json()) == Json(0))
+                firstNew = std::min(firstNew, i);
+            else
+                lastOld = i;
+        }
+        QVERIFY(firstNew < lastOld);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(ids(state->tab(i)->list()), freeLists[i]);
+        QCOMPARE(state->nav()->titles(), freeTitles);
+        QCOMPARE(state->filterIndex(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(OverlayLayer::instance().loadingCount() == 0, 5000);
+    }
+
+    // The paid filter lists the paid posts and is kept in the box.
+    void paidFilter() {
+        QVERIFY(MinePeer::logInAndLoad(f, "chen_mo"));
+        MineCommunityPageState* state = openCommunity();
+        QVERIFY(state);
+        f.server->log().clear();
+        state->chooseFilter(1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.requests("/api/community/list_my_new").size(), size_t(4),
+                                  20000);
+        QCOMPARE(BoxKeys::isSubscribe.read(*AppGlobal::settingsBox).value_or(-1), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(state->tab(3)->list()->model()->size(), 1, 5000);
+        for (const auto& item : state->tab(0)->list()->model()->items())
+            QCOMPARE(item->value("is_subscribe", -1), 1);
+    }
+
+    // The price button: the dialog for a reader who must first be verified, else the prices.
+    void priceButton_data() {
+        QTest::addColumn<int>("clubPop");
+        QTest::addColumn<int>("auth");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("pop, verified") << 1 << 1 << false;
+        QTest::newRow("pop, not verified") << 1 << 0 << true;
+        QTest::newRow("no pop, not verified") << 0 << 0 << false;
+    }
+    void priceButton() {
+        QFETCH(int, clubPop);
+        QFETCH(int, auth);
+        QFETCH(bool, dialog);
+        QVERIFY(MinePeer::logInAndLoad(f, "chen_mo"));
+        MineCommunityPageState* state = openCommunity();
+        QVERIFY(state);
+        UserModel me = *BaseStore::instance().user();
+        me.is_club_pop = clubPop;
+        me.auth_status = auth;
+        BaseStore::instance().setUser(me);
+        state->tapPrices();
+        if (!dialog) {
+            QCOMPARE(f.routes, QStringList{"/minesubscriptsetpage"});
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(OverlayLayer::instance().topDialog(), 5000);
+        QVERIFY(f.routes.isEmpty());
+        OverlayLayer::instance().topDialog()->confirm();
+        QTRY_COMPARE_WITH_TIMEOUT(f.routes, QStringList{"/minebloggerpage"}, 5000);
+    }
+
+    // The contributions: the published tab loads at once, each other tab when first shown,
+    // with its status; the lines of each status.
+    void contributionTabs() {
+        QVERIFY(MinePeer::logInAndLoad(f, "chen_mo"));
+        auto* state =
+            MinePeer::open<MineContributionPageState>(f, m_split, new MineContributionPage);
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(state->tab(0) && !state->tab(0)->list()->isLoading(), 20000);
+        QCOMPARE(state->tab(0)->list()->model()->size(), 3);
+        QVERIFY(!state->tab(1)->activated());
+        const QList<qint64> sizes = {3, 1, 1, 1};
+        for (int i = 1; i < 4; ++i) {
+            state->nav()->select(i);
+            QTRY_VERIFY_WITH_TIMEOUT(!state->tab(i)->list()->isLoading(), 20000);
+            QCOMPARE(state->tab(i)->list()->model()->size(), int(sizes[i]));
+        }
+        // The first pages, in the order the tabs were shown (a short list also asks for its next
+        // page by itself).
+        const auto firstPages = [&] {
+            QList<qint64> statuses;
+            for (const Json& p : MinePeer::params(f, "/api/usercontents/list_usercontents")) {
+                if (p.value("page", Json()) == Json(1))
+                    statuses << p.value("status", qint64(-1));
+                if (p.contains("limit"))
+                    statuses << -1;
+            }
+            return statuses;
+        };
+        QCOMPARE(firstPages(), (QList<qint64>{2, 3, 0, 1}));
+        // Moving back does not load again.
+        state->nav()->select(0);
+        QTest::qWait(200);
+        QCOMPARE(firstPages(), (QList<qint64>{2, 3, 0, 1}));
+    }
+
+    void contributionLines_data() {
+        QTest::addColumn<qint64>("status");
+        QTest::addColumn<QString>("royalty");
+        QTest::addColumn<QString>("review");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("published") << qint64(2) << ""
+                                   << ""
+                                   << "/homecontentdetailpage/10052";
+        QTest::newRow("awaiting release") << qint64(3) << ""
+                                          << ""
+                                          << "";
+        QTest::newRow("awaiting review") << qint64(0) << "稿费收益：120.00 RMB"
+                                         << "待审核"
+                                         << "";
+        QTest::newRow("rejected") << qint64(1) << ""
+                                  << "图片版权信息不完整"
+                                  << "";
+    }
+    void contributionLines() {
+        QFETCH(qint64, status);
+        QFETCH(QString, royalty);
+        QFETCH(QString, review);
+        QFETCH(QString, route);
+        const Json item = {
+            {"income", "120.00"}, {"denied_reason", "图片版权信息不完整"}, {"cid", 10052}};
+        QCOMPARE(MineContributionRowDelegate::royaltyText(item, status), royalty);
+        QCOMPARE(MineContributionRowDelegate::reviewText(item, status), review);
+        QCOMPARE(MineContributionRowDelegate::routeOf(item, status), route);
+        const bool line = status == 0 || status == 1;
+        QCOMPARE(!MineContributionRowDelegate::layout(item, 600, status).review.isNull(), line);
+    }
+};
+
+QTEST_MAIN(TestMineCommunityPage)
+#include "test_mine_community_page.moc"
