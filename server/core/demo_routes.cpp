@@ -7,6 +7,7 @@
 #include "core/demo_content.h"
 #include "core/home_routes.h"
 #include "core/payment_routes.h"
+#include "core/publish_routes.h"
 #include "core/reading_routes.h"
 #include "core/standin_server.h"
 #include "core/user_routes.h"
@@ -28,6 +29,7 @@ void DemoRoutes::installAll(StandinServer& server, bool demo) {
     PaymentRoutes::install(server);
     WelfareRoutes::install(server);
     ReadingRoutes::install(server);
+    PublishRoutes::install(server);
 }
 
 void DemoRoutes::add(StandinServer& server, const std::string& path, Handler handler) {
