@@ -361,7 +361,10 @@ void TestFrameRoutes::programPages() {
                                         "minesharepage",
                                         "homelabelpage",
                                         "homesearchpage",
-                                        "communityrulepage"};
+                                        "communityrulepage",
+                                        "communitypostpage",
+                                        "communityclassselectpage",
+                                        "homeeditorpage"};
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
     QCOMPARE(bool(qobject_cast<EmptyPageState*>(page->state())), !built.contains(name));
