@@ -270,7 +270,9 @@ MarkDownToolView::~MarkDownToolView() {
     // The host's text stays with the host: the field lets go of it before it goes.
     if (m_controller) {
         disconnect(m_field, nullptr, this, nullptr);
-        m_field->setDocument(new QTextDocument(m_field));
+        auto* own = new QTextDocument(m_field);
+        own->setDocumentLayout(new QPlainTextDocumentLayout(own));
+        m_field->setDocument(own);
     }
 }
 

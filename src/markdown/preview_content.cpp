@@ -53,8 +53,15 @@ AlertOverlay* showPreview(const QString& html, const QString& titleKey) {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedSize(wi(600), wi(600));
+    QPalette white = scroll->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    scroll->setPalette(white);
+    scroll->viewport()->setPalette(white);
+    scroll->viewport()->setAutoFillBackground(true);
     auto* view = new PreviewHtmlView(html);
     view->setObjectName(QStringLiteral("previewHtml"));
+    view->setPalette(white);
+    view->setAutoFillBackground(true);
     scroll->setWidget(view);
     return EditorDialog::open(scroll, QStringLiteral("previewDialog"), 640, true,
                               Utils::txt(titleKey), false);
