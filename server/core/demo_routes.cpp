@@ -9,6 +9,7 @@
 #include "core/home_routes.h"
 #include "core/payment_routes.h"
 #include "core/peer_routes.h"
+#include "core/publish_routes.h"
 #include "core/reading_routes.h"
 #include "core/series_routes.h"
 #include "core/standin_server.h"
@@ -34,6 +35,7 @@ void DemoRoutes::installAll(StandinServer& server, bool demo) {
     SeriesRoutes::install(server);
     CommunityFeedRoutes::install(server);
     PeerRoutes::install(server);
+    PublishRoutes::install(server);
 }
 
 void DemoRoutes::add(StandinServer& server, const std::string& path, Handler handler) {

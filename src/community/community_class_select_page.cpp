@@ -1,10 +1,340 @@
 #include "community/community_class_select_page.h"
 
-#include "page/empty_page_state.h"
+#include "api/community_api.h"
+#include "images/net_image_painter.h"
+#include "lists/card_delegate.h"
+#include "lists/json_list_model.h"
+#include "lists/paged_list.h"
+#include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
+#include "overlays/load_status.h"
+#include "overlays/local_png.h"
+#include "overlays/toasts.h"
+#include "store/util_eventbus.h"
+#include "text/text_table.h"
+#include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
+#include "util/busy_request.h"
+#include "util/json_value_text.h"
+#include "util/utils_format.h"
+#include "util/utils_links.h"
+#include "widgets/rounded_box.h"
+#include "widgets/tap_box.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using DesktopExtension::w;
+using DesktopExtension::wi;
+
+namespace {
+
+// One topic: its picture, name and counts, and the mark of the chosen topic.
+class TopicDelegate : public CardDelegate {
+public:
+    TopicDelegate(RefreshListView* view, QString chosenId, std::function<void(const Json&)> onPick)
+        : CardDelegate(view), m_pictures(new NetImagePainter(view)), m_chosen(std::move(chosenId)),
+          m_onPick(std::move(onPick)) {}
+
+    int cardHeight(const Json&, int) const override { return wi(60) + wi(14); }
+    bool uniformHeights() const override { return true; }
+
+    void paintCard(QPainter* painter, const QRect& rect, const Json& item,
+                   const QModelIndex& index) const override {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const double side = w(60);
+        const QRectF picture(rect.left(), rect.top(), side, side);
+        m_pictures->paint(painter, picture, Utils::getPICURL(item), index, BoxFit::Cover, w(3));
+        const double left = picture.right() + w(12);
+        const double right = rect.right() - w(15) - w(8);
+        const TextStyle& nameStyle = StyleTheme::font_black_31_14_bold.get();
+        const TextStyle& countStyle = StyleTheme::font_gray_153_11.get();
+        const QFontMetricsF nameMetrics(nameStyle.font());
+        const QFontMetricsF countMetrics(countStyle.font());
+        const double textHeight = nameMetrics.height() + w(10) + countMetrics.height();
+        double y = rect.top() + (side - textHeight) / 2;
+        painter->setFont(nameStyle.font());
+        painter->setPen(nameStyle.color);
+        painter->drawText(
+            QRectF(left, y, right - left, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            nameMetrics.elidedText(Utils::jsonText(item, "name"), Qt::ElideRight, right - left));
+        y += nameMetrics.height() + w(10);
+        const QString posts =
+            Utils::jsonText(item, "post_num") + Utils::txt(QStringLiteral("tiez"));
+        const qint64 views = item.value("view_num", Json(0)).is_number_integer()
+                                 ? item["view_num"].get<qint64>()
+                                 : 0;
+        const QString viewed = Utils::renderFixedNumber(views) + Utils::txt(QStringLiteral("ll"));
+        painter->setFont(countStyle.font());
+        painter->setPen(countStyle.color);
+        const double postsWidth = countMetrics.horizontalAdvance(posts);
+        painter->drawText(QRectF(left, y, postsWidth + 1, countMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, posts);
+        painter->drawText(QRectF(left + postsWidth + w(16), y, right - left, countMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, viewed);
+        if (isChosen(item)) {
+            const QImage mark = LocalPNG::image(QStringLiteral("ov_check_circle"));
+            const QRectF box(rect.right() - w(15), rect.top() + (side - w(15)) / 2, w(15), w(15));
+            if (!mark.isNull())
+                painter->drawImage(LocalPNG::fitRect(mark.size(), box, BoxFit::Contain), mark);
+        }
+        painter->restore();
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || mouse->position().y() - option.rect.top() > w(60))
+            return false;
+        const JsonListModel::Item item = JsonListModel::itemOf(index);
+        if (!item)
+            return false;
+        if (m_onPick)
+            m_onPick(*item);
+        return true;
+    }
+
+    bool isChosen(const Json& item) const { return Utils::jsonText(item, "id") == m_chosen; }
+
+private:
+    NetImagePainter* m_pictures;
+    QString m_chosen;
+    std::function<void(const Json&)> m_onPick;
+};
+
+} // namespace
 
 CommunityClassSelectPage::CommunityClassSelectPage(const QString& topicId, QWidget* parent)
-    : BaseWidget(parent), m_topicId(topicId) {}
+    : BaseWidget(parent), m_topicId(topicId.isEmpty() ? QStringLiteral("0") : topicId) {}
 
 BaseWidgetState* CommunityClassSelectPage::cState() {
-    return new EmptyPageState;
+    return new CommunityClassSelectPageState;
+}
+
+void CommunityClassSelectPageState::onCreate() {
+    setAppTitle({.title = Utils::txt(QStringLiteral("xzhtqz"))});
+    getLeftData();
+}
+
+QWidget* CommunityClassSelectPageState::pageBody() {
+    if (m_body)
+        return m_body;
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("pickerBody"));
+    m_stack = new QStackedLayout(body);
+    m_loading = LoadStatus::showLoading(true);
+    m_loading->setObjectName(QStringLiteral("pickerLoading"));
+    m_error = LoadStatus::netErrorWork([this] {
+        m_isNetError = false;
+        showState();
+        getLeftData();
+    });
+    m_error->setObjectName(QStringLiteral("pickerError"));
+    m_empty = LoadStatus::noData();
+    m_empty->setObjectName(QStringLiteral("pickerEmpty"));
+
+    m_content = new QWidget;
+    auto* row = new QHBoxLayout(m_content);
+    row->setContentsMargins(wi(13), 0, wi(13), 0);
+    row->setSpacing(0);
+    auto* cates = new QScrollArea;
+    cates->setObjectName(QStringLiteral("pickerCategories"));
+    cates->setFrameShape(QFrame::NoFrame);
+    cates->setWidgetResizable(true);
+    cates->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cates->setFixedWidth(wi(105));
+    auto* cateHolder = new QWidget;
+    m_cateColumn = new QVBoxLayout(cateHolder);
+    m_cateColumn->setContentsMargins(0, wi(15), 0, wi(15));
+    m_cateColumn->setSpacing(0);
+    cates->setWidget(cateHolder);
+    row->addWidget(cates);
+    auto* area = new QWidget;
+    m_areaHolder = new QVBoxLayout(area);
+    m_areaHolder->setContentsMargins(wi(20), wi(15), wi(20), wi(15));
+    row->addWidget(area, 1);
+
+    for (QWidget* w : {m_loading, m_error, m_empty, m_content})
+        m_stack->addWidget(w);
+    m_body = body;
+    showState();
+    return m_body;
+}
+
+void CommunityClassSelectPageState::showState() {
+    if (!m_stack)
+        return;
+    if (m_isNetError)
+        m_stack->setCurrentWidget(m_error);
+    else if (m_isLoading)
+        m_stack->setCurrentWidget(m_loading);
+    else if (m_cates.empty())
+        m_stack->setCurrentWidget(m_empty);
+    else
+        m_stack->setCurrentWidget(m_content);
+}
+
+qint64 CommunityClassSelectPageState::selectedCateId() const {
+    if (m_selected < 0 || m_selected >= int(m_cates.size()))
+        return 0;
+    const Json& id = m_cates[size_t(m_selected)].value("id", Json(0));
+    return id.is_number_integer() ? id.get<qint64>() : 0;
+}
+
+void CommunityClassSelectPageState::getLeftData() {
+    reqAllCate(this, [this](std::optional<RawResponseModel> reply) {
+        if (!reply || reply->status != 1) {
+            m_isNetError = true;
+            showState();
+            return;
+        }
+        m_cates.clear();
+        if (reply->data.is_object()) {
+            const Json list = reply->data.value("list", Json::array());
+            if (list.is_array())
+                for (const Json& c : list)
+                    m_cates.push_back(c);
+        }
+        rebuildCategories();
+        if (m_cates.empty()) {
+            m_isLoading = false;
+            showState();
+            return;
+        }
+        if (!m_list)
+            makeTopicList();
+        getRightData(false);
+    });
+}
+
+void CommunityClassSelectPageState::makeTopicList() {
+    const QString chosen = page<CommunityClassSelectPage>()->topicId();
+    if (m_area)
+        m_area->deleteLater();
+    if (m_list)
+        m_list->deleteLater();
+    QPointer<CommunityClassSelectPageState> self = this;
+    const qint64 cateId = selectedCateId();
+    m_list = new PagedList(
+        [self, cateId](int page, QObject* context, std::function<void(PagedList::Page)> done) {
+            const bool busy = self && self->m_busy;
+            if (self)
+                self->m_busy = false;
+            // The overlay goes with the list when the page closes before the answer.
+            BusyRequest* overlay = nullptr;
+            if (busy) {
+                overlay = new BusyRequest(Utils::txt(QStringLiteral("jzz")));
+                overlay->setParent(context);
+            }
+            QPointer<BusyRequest> guard = overlay;
+            reqCateByIdToList(cateId, page, context,
+                              [self, guard, done](std::optional<RawResponseModel> reply) {
+                                  if (guard)
+                                      guard->finish();
+                                  PagedList::Page result;
+                                  if (!reply || reply->data.is_null()) {
+                                      if (self) {
+                                          self->m_isNetError = true;
+                                          self->showState();
+                                      }
+                                      done(result);
+                                      return;
+                                  }
+                                  result.ok = true;
+                                  if (reply->data.is_object()) {
+                                      const Json list = reply->data.value("list", Json::array());
+                                      if (list.is_array())
+                                          result.rows.assign(list.begin(), list.end());
+                                  }
+                                  if (self) {
+                                      self->m_isLoading = false;
+                                      self->showState();
+                                  }
+                                  done(std::move(result));
+                              });
+        },
+        this);
+    m_area =
+        new PagedListWidget(m_list,
+                            [self, chosen](RefreshListView* view) -> CardDelegate* {
+                                return new TopicDelegate(view, chosen, [self](const Json& topic) {
+                                    if (self)
+                                        self->pick(topic);
+                                });
+                            },
+                            {});
+    m_area->setObjectName(QStringLiteral("pickerTopics"));
+    if (m_areaHolder)
+        m_areaHolder->addWidget(m_area);
+}
+
+void CommunityClassSelectPageState::getRightData(bool isShow) {
+    if (!m_list)
+        return;
+    m_busy = isShow;
+    if (m_list->hasNetError())
+        m_list->retry();
+    else
+        m_list->load();
+}
+
+void CommunityClassSelectPageState::rebuildCategories() {
+    if (!m_cateColumn)
+        return;
+    while (QLayoutItem* item = m_cateColumn->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < int(m_cates.size()); ++i) {
+        const bool selected = i == m_selected;
+        auto* entry = new TapBox([this, i] { selectCategory(i); });
+        entry->setObjectName(QStringLiteral("category%1").arg(i));
+        entry->setCursor(Qt::PointingHandCursor);
+        entry->setFixedHeight(wi(50));
+        entry->setProperty("selected", selected);
+        auto* ground = new RoundedBox(selected ? QColor::fromRgba(StyleTheme::red251Color)
+                                               : QColor(Qt::transparent),
+                                      RoundedBox::Corners::all(0));
+        ground->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* fill = new QHBoxLayout(entry);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(ground);
+        auto* line = new QHBoxLayout(ground);
+        line->setContentsMargins(wi(4), 0, wi(4), 0);
+        auto* name = new QLabel(Utils::jsonText(m_cates[size_t(i)], "name"));
+        name->setTextFormat(Qt::PlainText);
+        name->setAlignment(Qt::AlignCenter);
+        (selected ? StyleTheme::font_red_246_14 : StyleTheme::font_gray_102_14)->applyTo(name);
+        line->addWidget(name);
+        m_cateColumn->addWidget(entry);
+    }
+    m_cateColumn->addStretch(1);
+}
+
+void CommunityClassSelectPageState::selectCategory(int index) {
+    if (index == m_selected || index < 0 || index >= int(m_cates.size()))
+        return;
+    m_selected = index;
+    rebuildCategories();
+    makeTopicList();
+    getRightData(true);
+}
+
+void CommunityClassSelectPageState::pick(const Json& topic) {
+    // The first pick wins: a second tap, before the page has gone, must not close the composer.
+    if (m_picked)
+        return;
+    m_picked = true;
+    UtilEventbus::instance().fire(EventbusClass(QStringLiteral("selectag"), topic));
+    QTimer::singleShot(100, this, [this] { finish(); });
 }

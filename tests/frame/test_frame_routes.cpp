@@ -376,7 +376,10 @@ void TestFrameRoutes::programPages() {
                                         "minefollowpage",
                                         "minesubscribepage",
                                         "minecollectpage",
-                                        "minerepliedcomments_page"};
+                                        "minerepliedcomments_page",
+                                        "communitypostpage",
+                                        "communityclassselectpage",
+                                        "homeeditorpage"};
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
     QCOMPARE(bool(qobject_cast<EmptyPageState*>(page->state())), !built.contains(name));

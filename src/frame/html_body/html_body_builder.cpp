@@ -280,6 +280,8 @@ private:
             QString t;
             allText(n, t);
             o.text = collapse(t).trimmed();
+            if (o.text.isEmpty())
+                o.text = m_style.emptyChipText;
             object(std::move(o), cf);
             return;
         }
@@ -432,6 +434,15 @@ HtmlBodyStyle HtmlBodyStyle::post() {
     s.chipGap = DesktopExtension::w(10);
     s.hideVideoWithoutPic = false;
     s.lockVideoWithoutSrc = true;
+    return s;
+}
+
+HtmlBodyStyle HtmlBodyStyle::preview() {
+    HtmlBodyStyle s = styleOf(2.16);
+    s.videoWidth = StyleTheme::contentWidth();
+    s.videoNoteKey = QStringLiteral("spbky");
+    s.videoTaps = false;
+    s.emptyChipText = QStringLiteral("#");
     return s;
 }
 

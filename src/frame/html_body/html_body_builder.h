@@ -28,11 +28,20 @@ struct HtmlBodyStyle {
     double videoWidth = 0;
     /// Room kept right of and below a chip.
     double chipGap = 0;
+    /// The text key of a red line above every video poster; none when empty.
+    QString videoNoteKey;
+    /// A tap on a video opens the player.
+    bool videoTaps = true;
+    /// The label of a chip without text.
+    QString emptyChipText;
 
     /// The article page's body: 15-unit text, 1.8 rem.
     static HtmlBodyStyle article();
     /// The community post's body: 15-unit text, 2.16 rem, members-only videos.
     static HtmlBodyStyle post();
+    /// The editors' preview: 2.16 rem, videos only with a poster, under a "not playable" line
+    /// and without a tap, "#" on a chip without text.
+    static HtmlBodyStyle preview();
 };
 
 /// One element the body draws itself: a picture, a video poster or a chip.

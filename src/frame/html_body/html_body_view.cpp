@@ -43,6 +43,10 @@ const TextStyle& lockedStyle() {
     return StyleTheme::font_red_246_12.get();
 }
 
+const TextStyle& noteStyle() {
+    return StyleTheme::font_red_246_14.get();
+}
+
 } // namespace
 
 HtmlBodyView::HtmlBodyView(const QString& html, HtmlBodyStyle style, QWidget* parent)
@@ -169,6 +173,8 @@ QSizeF HtmlBodyView::objectSize(int index, double available) const {
         double height = std::round(width * 9 / 16);
         if (o.locked)
             height += QFontMetricsF(lockedStyle().font()).height() + w(10);
+        else if (!m_style.videoNoteKey.isEmpty())
+            height += QFontMetricsF(noteStyle().font()).height() + w(4);
         return {width, height};
     }
     case HtmlBodyObject::Kind::Chip: {
@@ -207,6 +213,14 @@ void HtmlBodyView::drawObject(QPainter* painter, const QRectF& rect, int index) 
                               Qt::AlignLeft | Qt::AlignVCenter,
                               Utils::txt(QStringLiteral("qsrtcjgn")));
             poster.setTop(rect.top() + line + w(10));
+        } else if (!m_style.videoNoteKey.isEmpty()) {
+            const QFont font = noteStyle().font();
+            const double line = QFontMetricsF(font).height();
+            painter->setFont(font);
+            painter->setPen(noteStyle().color);
+            painter->drawText(QRectF(rect.left(), rect.top(), rect.width(), line),
+                              Qt::AlignLeft | Qt::AlignVCenter, Utils::txt(m_style.videoNoteKey));
+            poster.setTop(rect.top() + line + w(4));
         }
         const QImage image = m_images.value(o.pic);
         painter->save();
@@ -296,6 +310,8 @@ void HtmlBodyView::tapAt(const QPointF& pos) {
             }
             return;
         case HtmlBodyObject::Kind::Video:
+            if (!m_style.videoTaps)
+                return;
             if (o.locked) {
                 if (onLockedVideo)
                     onLockedVideo();
