@@ -361,7 +361,14 @@ void TestFrameRoutes::programPages() {
                                         "minesharepage",
                                         "homelabelpage",
                                         "homesearchpage",
-                                        "communityrulepage"};
+                                        "communityrulepage",
+                                        "mineagentocashpage",
+                                        "minebankcardlistpage",
+                                        "minecashrecordpage",
+                                        "mineearnlistpage",
+                                        "minecontributionincomepage",
+                                        "minesubscriptsetpage",
+                                        "minebloggerpage"};
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
     QCOMPARE(bool(qobject_cast<EmptyPageState*>(page->state())), !built.contains(name));
