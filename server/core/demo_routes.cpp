@@ -2,6 +2,7 @@
 
 #include "core/account_routes.h"
 #include "core/community_feed_routes.h"
+#include "core/cash_routes.h"
 #include "core/community_routes.h"
 #include "core/content_routes.h"
 #include "core/demo_call.h"
@@ -36,6 +37,7 @@ void DemoRoutes::installAll(StandinServer& server, bool demo) {
     CommunityFeedRoutes::install(server);
     PeerRoutes::install(server);
     PublishRoutes::install(server);
+    CashRoutes::install(server);
 }
 
 void DemoRoutes::add(StandinServer& server, const std::string& path, Handler handler) {

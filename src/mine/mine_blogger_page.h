@@ -1,8 +1,15 @@
 #pragma once
 
+#include "model/json.h"
 #include "page/base_widget.h"
+#include "page/base_widget_state.h"
 
-/// The creator information. Shows the empty page until the screen is built.
+#include <QPointer>
+
+class QStackedLayout;
+class QVBoxLayout;
+
+/// The creator information: a header image and titled text sections, all from the server.
 class MineBloggerPage : public BaseWidget {
     Q_OBJECT
 public:
@@ -10,4 +17,31 @@ public:
 
 protected:
     BaseWidgetState* cState() override;
+};
+
+/// The state of the creator information page.
+class MineBloggerPageState : public BaseWidgetState {
+    Q_OBJECT
+public:
+    bool isLoading() const { return m_loading; }
+    const Json& data() const { return m_data; }
+    /// The header image's address ("zm_img"; empty when absent).
+    QString imageUrl() const;
+    /// The sections of "list" (an absent list counts as empty).
+    Json sections() const;
+
+protected:
+    void onCreate() override;
+    QWidget* pageBody() override;
+
+private:
+    void refresh();
+
+    bool m_loading = true;
+    Json m_data;
+    QPointer<QWidget> m_body;
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_loadingView = nullptr;
+    QWidget* m_listView = nullptr;
+    QVBoxLayout* m_sections = nullptr;
 };

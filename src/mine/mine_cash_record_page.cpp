@@ -1,9 +1,59 @@
 #include "mine/mine_cash_record_page.h"
 
-#include "page/empty_page_state.h"
+#include "api/payment_api.h"
+#include "lists/paged_list.h"
+#include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
+#include "mine/mine_cash_record_delegate.h"
+#include "mine/mine_paged_list.h"
+#include "text/text_table.h"
+#include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
+
+#include <QVBoxLayout>
 
 MineCashRecordPage::MineCashRecordPage(QWidget* parent) : BaseWidget(parent) {}
 
 BaseWidgetState* MineCashRecordPage::cState() {
-    return new EmptyPageState;
+    return new MineCashRecordPageState;
+}
+
+void MineCashRecordPageState::onCreate() {
+    setAppTitle({.title = Utils::txt(QStringLiteral("txjl"))});
+    MineListConfig config;
+    config.limit = 10;
+    // The data is the list of records itself.
+    config.rowsKey.clear();
+    m_controller = new MineListController(
+        config,
+        [](const Json& params, QObject* context, RawDone done) {
+            Json map = params;
+            map["status"] = 1;
+            reqCashWithdrawList(map, context, std::move(done));
+        },
+        this);
+    m_controller->list()->load();
+}
+
+QWidget* MineCashRecordPageState::pageBody() {
+    if (m_body)
+        return m_body;
+    m_body = new QWidget;
+    auto* outer = new QVBoxLayout(m_body);
+    const int side = int(StyleTheme::singleMargin());
+    // The records' list keeps 13 units inside on every side.
+    const int inner = DesktopExtension::wi(13);
+    outer->setContentsMargins(side + inner, inner, side + inner, inner);
+    m_listWidget =
+        new PagedListWidget(m_controller->list(),
+                            [](RefreshListView* view) {
+                                view->setSelectionMode(QAbstractItemView::NoSelection);
+                                view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+                                view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                                view->setFrameShape(QFrame::NoFrame);
+                                return new MineCashRecordDelegate(view);
+                            },
+                            {});
+    outer->addWidget(m_listWidget);
+    return m_body;
 }

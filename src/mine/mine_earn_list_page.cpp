@@ -1,9 +1,55 @@
 #include "mine/mine_earn_list_page.h"
 
-#include "page/empty_page_state.h"
+#include "api/user_api.h"
+#include "lists/paged_list.h"
+#include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
+#include "mine/mine_earn_record_delegate.h"
+#include "mine/mine_paged_list.h"
+#include "text/text_table.h"
+#include "theme/style_theme.h"
+
+#include <QVBoxLayout>
 
 MineEarnListPage::MineEarnListPage(QWidget* parent) : BaseWidget(parent) {}
 
 BaseWidgetState* MineEarnListPage::cState() {
-    return new EmptyPageState;
+    return new MineEarnListPageState;
+}
+
+void MineEarnListPageState::onCreate() {
+    setAppTitle({.title = Utils::txt(QStringLiteral("symx"))});
+    MineListConfig config;
+    config.limit = 10;
+    m_controller = new MineListController(
+        config,
+        [](const Json& params, QObject* context, RawDone done) {
+            Json map = Json::object();
+            map["source"] = "post";
+            map.update(params);
+            getEarnProfitList(map, context, std::move(done));
+        },
+        this);
+    m_controller->list()->load();
+}
+
+QWidget* MineEarnListPageState::pageBody() {
+    if (m_body)
+        return m_body;
+    m_body = new QWidget;
+    auto* outer = new QVBoxLayout(m_body);
+    const int side = int(StyleTheme::singleMargin());
+    outer->setContentsMargins(side, 0, side, 0);
+    m_listWidget =
+        new PagedListWidget(m_controller->list(),
+                            [](RefreshListView* view) {
+                                view->setSelectionMode(QAbstractItemView::NoSelection);
+                                view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+                                view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                                view->setFrameShape(QFrame::NoFrame);
+                                return new MineEarnRecordDelegate(view);
+                            },
+                            {});
+    outer->addWidget(m_listWidget);
+    return m_body;
 }

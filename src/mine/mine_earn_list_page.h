@@ -1,8 +1,14 @@
 #pragma once
 
 #include "page/base_widget.h"
+#include "page/base_widget_state.h"
 
-/// The income details. Shows the empty page until the screen is built.
+#include <QPointer>
+
+class MineListController;
+class PagedListWidget;
+
+/// The income details: the income records of the creator's posts, ten to a page.
 class MineEarnListPage : public BaseWidget {
     Q_OBJECT
 public:
@@ -10,4 +16,21 @@ public:
 
 protected:
     BaseWidgetState* cState() override;
+};
+
+/// The state of the list page: its paging and its rows.
+class MineEarnListPageState : public BaseWidgetState {
+    Q_OBJECT
+public:
+    MineListController* controller() const { return m_controller; }
+    PagedListWidget* listWidget() const { return m_listWidget; }
+
+protected:
+    void onCreate() override;
+    QWidget* pageBody() override;
+
+private:
+    MineListController* m_controller = nullptr;
+    QPointer<PagedListWidget> m_listWidget;
+    QPointer<QWidget> m_body;
 };

@@ -379,7 +379,14 @@ void TestFrameRoutes::programPages() {
                                         "minerepliedcomments_page",
                                         "communitypostpage",
                                         "communityclassselectpage",
-                                        "homeeditorpage"};
+                                        "homeeditorpage",
+                                        "mineagentocashpage",
+                                        "minebankcardlistpage",
+                                        "minecashrecordpage",
+                                        "mineearnlistpage",
+                                        "minecontributionincomepage",
+                                        "minesubscriptsetpage",
+                                        "minebloggerpage"};
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
     QCOMPARE(bool(qobject_cast<EmptyPageState*>(page->state())), !built.contains(name));
