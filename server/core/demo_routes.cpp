@@ -1,6 +1,7 @@
 #include "core/demo_routes.h"
 
 #include "core/account_routes.h"
+#include "core/centre_routes.h"
 #include "core/community_routes.h"
 #include "core/content_routes.h"
 #include "core/demo_call.h"
@@ -28,6 +29,7 @@ void DemoRoutes::installAll(StandinServer& server, bool demo) {
     PaymentRoutes::install(server);
     WelfareRoutes::install(server);
     ReadingRoutes::install(server);
+    CentreRoutes::install(server);
 }
 
 void DemoRoutes::add(StandinServer& server, const std::string& path, Handler handler) {
