@@ -108,6 +108,19 @@ void CentreRoutes::install(StandinServer& server) {
                 ensureSeeded(server);
                 return normal(r);
             });
+    // A picture is sent as the path the image upload stored; the conversation lists it under
+    // its full address.
+    if (auto feeding = routes.find("/api/message/feeding"))
+        routes.add("/api/message/feeding",
+                   [&server, normal = *feeding](const RouteTable::Request& r) {
+                       const Json& content = r.params.value("content", Json());
+                       if (r.params.value("type", Json()) != Json(2) || !content.is_string() ||
+                           content.get<std::string>().rfind('/', 0) != 0)
+                           return normal(r);
+                       RouteTable::Request full = r;
+                       full.params["content"] = server.filesUrl() + content.get<std::string>();
+                       return normal(full);
+                   });
     if (auto exchange = routes.find("/api/order/exchange")) {
         routes.add("/api/order/exchange",
                    [&server, normal = *exchange](const RouteTable::Request& r) {
