@@ -171,7 +171,8 @@ MinePaySheet::MinePaySheet(QWidget* host, const Json& product, const QString& no
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea,QScrollArea>QWidget,QScrollArea>QWidget>QWidget{background:transparent;}"));
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
 

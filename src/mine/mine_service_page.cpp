@@ -318,8 +318,10 @@ QWidget* MineServicePageState::dialogue(const Json& message, bool mine) {
 QWidget* MineServicePageState::bubbleContent(const Json& message) {
     const QString text = CardFields::asText(CardFields::at(message, "message"));
     if (CardFields::integer(message, "messageType") != 1) {
-        const double windowUnits = DesktopExtension::ScreenWidth() / std::max(0.01, w(1));
-        const QSizeF size = pictureSize(text, windowUnits);
+        // The conversation lies between the left column and the right-hand column, so a
+        // picture is fitted to that part of the window rather than to all of it.
+        const double areaUnits = StyleTheme::contentWidth() / std::max(0.01, w(1)) + 26;
+        const QSizeF size = pictureSize(text, areaUnits);
         auto* picture =
             new NetImageTool(pictureUrl(text), w(size.width()), w(size.height()), BoxFit::Cover, 0);
         picture->setObjectName(QStringLiteral("picture"));

@@ -174,7 +174,8 @@ void MineVIPCenterPageState::buildContent(QVBoxLayout* column) {
     cards->setWidgetResizable(true);
     cards->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cards->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cards->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    cards->setStyleSheet(QStringLiteral(
+        "QScrollArea,QScrollArea>QWidget,QScrollArea>QWidget>QWidget{background:transparent;}"));
     cards->viewport()->setAutoFillBackground(false);
     auto* strip = new QWidget;
     strip->setAutoFillBackground(false);

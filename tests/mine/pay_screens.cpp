@@ -1,8 +1,9 @@
 // Screenshots of the purchase and service pages of the personal centre against the stand-in,
 // grabbed from the window into PNG files (not a test). Run under xvfb-run:  pay_screens DIR
-// It starts the real shell with the program's pages, logs chen_mo in, and opens the VIP centre
-// with the payment sheet over a product, the coin centre, the coin order records, the service
-// chat, the common questions and the official groups.
+// It starts the real shell with the program's pages, opens the VIP centre as a guest (with the
+// login strip), logs chen_mo in, and opens the VIP centre with the payment sheet over a product,
+// the coin centre, the coin order records, the service chat, the common questions and the official
+// groups.
 #include "api/user_api.h"
 #include "mine/mine_gold_center_page.h"
 #include "mine/mine_pay_sheet.h"
@@ -70,8 +71,6 @@ int main(int argc, char** argv) {
     AppGlobal::imageCacheBox = images.get();
     const auto user = server->users().byUsername("chen_mo");
     const QString token = q(server->users().startSession((*user)["uid"].get<long long>()));
-    VexaToken::write(box.get(), token);
-    AppGlobal::userToken = token;
     wireProgram();
 
     auto* window = new QWidget;
@@ -104,7 +103,15 @@ int main(int argc, char** argv) {
     };
     schedule({
         {4000, selectMine},
-        {100, [&] { reqUserInfo(qApp, {}); }},
+        {800, [&] { open(QStringLiteral("/minevipcenterpage")); }},
+        {3000, [&] { save(window, out + QStringLiteral("/vip-centre-guest.png")); }},
+        {100,
+         [&] {
+             VexaToken::write(box.get(), token);
+             AppGlobal::userToken = token;
+             reqUserInfo(qApp, {});
+         }},
+        {800, [&] { selectMine(); }},
         {1500, [&] { open(QStringLiteral("/minevipcenterpage")); }},
         {3000, [&] { save(window, out + QStringLiteral("/vip-centre.png")); }},
         {100,
