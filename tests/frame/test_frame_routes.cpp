@@ -359,6 +359,13 @@ void TestFrameRoutes::programPages() {
                                         "minesetpage",
                                         "mineupdatepage",
                                         "minesharepage",
+                                        "minevipcenterpage",
+                                        "minegoldcenterpage",
+                                        "minevrecordpage",
+                                        "mineconsumptionpage",
+                                        "mineservicepage",
+                                        "minenorquestionpage",
+                                        "minegroupspage",
                                         "homelabelpage",
                                         "homesearchpage",
                                         "communityrulepage"};
