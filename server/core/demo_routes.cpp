@@ -3,6 +3,7 @@
 #include "core/account_routes.h"
 #include "core/community_feed_routes.h"
 #include "core/cash_routes.h"
+#include "core/centre_routes.h"
 #include "core/community_routes.h"
 #include "core/content_routes.h"
 #include "core/demo_call.h"
@@ -38,6 +39,7 @@ void DemoRoutes::installAll(StandinServer& server, bool demo) {
     PeerRoutes::install(server);
     PublishRoutes::install(server);
     CashRoutes::install(server);
+    CentreRoutes::install(server);
 }
 
 void DemoRoutes::add(StandinServer& server, const std::string& path, Handler handler) {

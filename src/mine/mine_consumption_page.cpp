@@ -1,9 +1,37 @@
 #include "mine/mine_consumption_page.h"
 
-#include "page/empty_page_state.h"
+#include "api/user_api.h"
+#include "cards/card_fields.h"
+#include "lists/paged_list.h"
+#include "lists/refresh_list_view.h"
+#include "mine/mine_paged_list.h"
+#include "mine/mine_record_list.h"
+#include "mine/mine_spending_row_delegate.h"
+#include "text/text_table.h"
 
 MineConsumptionPage::MineConsumptionPage(QWidget* parent) : BaseWidget(parent) {}
 
 BaseWidgetState* MineConsumptionPage::cState() {
-    return new EmptyPageState;
+    return new MineConsumptionPageState;
+}
+
+void MineConsumptionPageState::onCreate() {
+    setAppTitle({.title = Utils::txt("xfmx")});
+    MineListConfig config;
+    config.rowsKey.clear();
+    m_controller = new MineListController(
+        config,
+        [](const Json& params, QObject* context, RawDone done) {
+            reqConsumption(CardFields::integer(params, "page"), context, std::move(done));
+        },
+        this);
+    m_controller->list()->load();
+}
+
+QWidget* MineConsumptionPageState::pageBody() {
+    if (!m_body)
+        m_body = mineRecordBody(
+            m_controller, [](RefreshListView* view) { return new MineSpendingRowDelegate(view); },
+            &m_list);
+    return m_body;
 }

@@ -1,8 +1,14 @@
 #pragma once
 
 #include "page/base_widget.h"
+#include "page/base_widget_state.h"
 
-/// The coin spending records. Shows the empty page until the screen is built.
+#include <QPointer>
+
+class MineListController;
+class PagedListWidget;
+
+/// The movements of the user's coin balance, income and spending, page by page.
 class MineConsumptionPage : public BaseWidget {
     Q_OBJECT
 public:
@@ -10,4 +16,20 @@ public:
 
 protected:
     BaseWidgetState* cState() override;
+};
+
+/// The state of the coin spending details.
+class MineConsumptionPageState : public BaseWidgetState {
+    Q_OBJECT
+public:
+    PagedListWidget* listWidget() const { return m_list; }
+
+protected:
+    void onCreate() override;
+    QWidget* pageBody() override;
+
+private:
+    MineListController* m_controller = nullptr;
+    QPointer<QWidget> m_body;
+    PagedListWidget* m_list = nullptr;
 };

@@ -1,9 +1,147 @@
 #include "mine/mine_gold_center_page.h"
 
-#include "page/empty_page_state.h"
+#include "mine/mine_centre_parts.h"
+#include "store/base_store.h"
+#include "text/text_table.h"
+#include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
+#include "widgets/rounded_box.h"
+#include "widgets/tap_box.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using DesktopExtension::w;
+using DesktopExtension::wi;
+
+namespace {
+
+constexpr int kColumns = 5;
+
+QLabel* plainLabel(const QString& text, const TextStyle& style) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    style.applyTo(label);
+    return label;
+}
+
+/// The balance card on the yellow gradient.
+class BalanceCard : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(rect().topLeft(), rect().topRight());
+        g.setColorAt(0, QColor::fromRgba(0xFFE8D7B3));
+        g.setColorAt(1, QColor::fromRgba(0xFFD3B771));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawRoundedRect(rect(), w(10), w(10));
+    }
+};
+
+} // namespace
 
 MineGoldCenterPage::MineGoldCenterPage(QWidget* parent) : BaseWidget(parent) {}
 
 BaseWidgetState* MineGoldCenterPage::cState() {
-    return new EmptyPageState;
+    return new MineGoldCenterPageState;
+}
+
+MineGoldCenterPageState::MineGoldCenterPageState() : MineCentreState(2, "product_coins_text") {}
+
+void MineGoldCenterPageState::setUpTitle() {
+    auto* record =
+        new TapBox([this] { MineCentre::jump(this, QStringLiteral("/minevrecordpage/2")); });
+    record->setObjectName(QStringLiteral("recordLink"));
+    record->setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(record);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(plainLabel(Utils::txt("czjl"), StyleTheme::font_gray_153_14));
+    setAppTitle({.title = Utils::txt("jinbcz"), .rightW = record});
+}
+
+void MineGoldCenterPageState::buildContent(QVBoxLayout* column) {
+    column->addSpacing(wi(15));
+    m_card = new BalanceCard;
+    m_card->setObjectName(QStringLiteral("balanceCard"));
+    auto* row = new QHBoxLayout(m_card);
+    row->setContentsMargins(wi(13), 0, wi(13), 0);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(wi(5));
+    texts->addStretch();
+    texts->addWidget(plainLabel(
+        Utils::txt("jinbye"),
+        StyleTheme::font({.size = 14, .color = QColor::fromRgba(StyleTheme::brown70Color)})));
+    m_balance = plainLabel(
+        {}, StyleTheme::font({.size = 30, .color = QColor::fromRgba(0xFF645D37), .weight = 500}));
+    m_balance->setObjectName(QStringLiteral("balance"));
+    texts->addWidget(m_balance);
+    texts->addStretch();
+    row->addLayout(texts);
+    row->addStretch();
+    m_pill = new TapBox([this] { MineCentre::jump(this, QStringLiteral("/mineconsumptionpage")); });
+    m_pill->setObjectName(QStringLiteral("spendingPill"));
+    m_pill->setCursor(Qt::PointingHandCursor);
+    m_pill->setFixedHeight(wi(30));
+    auto* pillBox = new RoundedBox(QColor::fromRgba(StyleTheme::gray244Color),
+                                   RoundedBox::Corners::all(w(15)), m_pill);
+    auto* pillRow = new QHBoxLayout(m_pill);
+    pillRow->setContentsMargins(0, 0, 0, 0);
+    pillRow->addWidget(pillBox);
+    auto* pillText = new QHBoxLayout(pillBox);
+    pillText->setContentsMargins(wi(10), 0, wi(10), 0);
+    pillText->addWidget(plainLabel(Utils::txt("xfmx"), StyleTheme::font_brown_70_12));
+    pillBox->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_pill, 0, Qt::AlignVCenter);
+    column->addWidget(m_card);
+    column->addSpacing(wi(20));
+    column->addWidget(plainLabel(Utils::txt("qxzczje"), StyleTheme::font_black_31_14));
+    column->addSpacing(wi(20));
+    m_grid = new QGridLayout;
+    m_grid->setHorizontalSpacing(wi(13));
+    m_grid->setVerticalSpacing(wi(13));
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_grid);
+}
+
+void MineGoldCenterPageState::refreshContent() {
+    const double width = StyleTheme::contentWidth() - w(26);
+    m_card->setFixedHeight(int(width * 60 / 355));
+    const auto& user = BaseStore::instance().user();
+    m_balance->setText(QString::number(user ? user->money : 0));
+
+    while (QLayoutItem* item = m_grid->takeAt(0)) {
+        if (QWidget* cell = item->widget()) {
+            cell->hide();
+            cell->deleteLater();
+        }
+        delete item;
+    }
+    const Json& list = products();
+    for (int i = 0; i < int(list.size()); ++i) {
+        auto* card = new MineProductCard(list[size_t(i)], selectedIndex() == i,
+                                         [this, i] { selectProduct(i); });
+        m_grid->addWidget(card, i / kColumns, i % kColumns, Qt::AlignLeft | Qt::AlignTop);
+    }
+    for (int c = 0; c < kColumns; ++c)
+        m_grid->setColumnStretch(c, 1);
+}
+
+QList<MineProductCard*> MineGoldCenterPageState::cards() const {
+    QList<MineProductCard*> out;
+    for (int i = 0; m_grid && i < m_grid->count(); ++i)
+        if (auto* card = qobject_cast<MineProductCard*>(m_grid->itemAt(i)->widget()))
+            out << card;
+    return out;
+}
+
+std::pair<int, int> MineGoldCenterPageState::cellOf(int index) const {
+    int row = -1, column = -1, rs = 0, cs = 0;
+    if (m_grid && index >= 0 && index < m_grid->count())
+        m_grid->getItemPosition(index, &row, &column, &rs, &cs);
+    return {row, column};
 }

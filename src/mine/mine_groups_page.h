@@ -1,8 +1,19 @@
 #pragma once
 
+#include "model/json.h"
 #include "page/base_widget.h"
+#include "page/base_widget_state.h"
 
-/// The official groups. Shows the empty page until the screen is built.
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QStackedLayout;
+class QVBoxLayout;
+
+/// The official contact groups: for each group a card of channels in messaging services, each
+/// opening its address in the system browser.
 class MineGroupsPage : public BaseWidget {
     Q_OBJECT
 public:
@@ -10,4 +21,36 @@ public:
 
 protected:
     BaseWidgetState* cState() override;
+};
+
+/// The state of the official groups.
+class MineGroupsPageState : public BaseWidgetState {
+    Q_OBJECT
+public:
+    /// The header's three runs: before the red part, the red part, after it.
+    static QStringList headerRuns(const QString& whole, const QString& red);
+    /// The icon of a channel's "type".
+    static QString iconOf(const QString& type);
+
+    bool isLoading() const { return m_loading; }
+    const Json& groups() const { return m_groups; }
+    /// Loads the groups; `done` runs once the reply has been handled.
+    void getData(std::function<void()> done = {});
+
+protected:
+    void onCreate() override;
+    QWidget* pageBody() override;
+
+private:
+    void show();
+    void rebuildGroups();
+
+    Json m_groups = Json::array();
+    bool m_loading = true;
+    QPointer<QWidget> m_body;
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_waiting = nullptr;
+    QWidget* m_empty = nullptr;
+    QWidget* m_list = nullptr;
+    QVBoxLayout* m_blocks = nullptr;
 };

@@ -1,9 +1,437 @@
 #include "mine/mine_service_page.h"
 
-#include "page/empty_page_state.h"
+#include "api/home_api.h"
+#include "cards/card_fields.h"
+#include "global/app_global.h"
+#include "images/netimage_tool.h"
+#include "inputs/file_picker.h"
+#include "inputs/input_container.h"
+#include "net/network_http.h"
+#include "overlays/load_status.h"
+#include "overlays/local_png.h"
+#include "overlays/toasts.h"
+#include "shell/right_module_ui.h"
+#include "text/text_table.h"
+#include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
+#include "util/utils_hooks.h"
+#include "util/utils_links.h"
+#include "util/utils_platform.h"
+#include "widgets/tap_box.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using DesktopExtension::w;
+using DesktopExtension::wi;
+
+namespace {
+
+const char* const kLinkPattern =
+    R"((http|ftp|https):\/\/[\w\-_]+(\.[\w\-_]+)+([\w\-\.,@?^=%&amp;:/~\+#]*[\w\-\@?^=%&amp;/~\+#])?)";
+const QString kCut = QStringLiteral("[vexa]");
+constexpr double kFallback = 150;
+
+QLabel* plainLabel(const QString& text, const TextStyle& style) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    style.applyTo(label);
+    return label;
+}
+
+std::optional<double> positiveNumber(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+QString nowText() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+} // namespace
 
 MineServicePage::MineServicePage(QWidget* parent) : BaseWidget(parent) {}
 
 BaseWidgetState* MineServicePage::cState() {
-    return new EmptyPageState;
+    return new MineServicePageState;
+}
+
+MineServicePageState::MineServicePageState() : m_link(QString::fromLatin1(kLinkPattern)) {}
+
+QList<MineServicePageState::Piece> MineServicePageState::characterDeal(const QString& text) const {
+    if (!m_link.match(text).hasMatch())
+        return {{text, false}};
+    QList<Piece> out;
+    QString cut = text;
+    cut.replace(QStringLiteral("http"), kCut + QStringLiteral("http"));
+    for (const QString& piece : cut.split(kCut)) {
+        // Every address of the piece is a link of its own; the text around them stays plain.
+        qsizetype at = 0;
+        auto it = m_link.globalMatch(piece);
+        while (it.hasNext()) {
+            const auto match = it.next();
+            if (match.capturedStart() > at)
+                out.push_back({piece.mid(at, match.capturedStart() - at), false});
+            out.push_back({match.captured(0), true});
+            at = match.capturedEnd();
+        }
+        if (at < piece.size())
+            out.push_back({piece.mid(at), false});
+    }
+    return out;
+}
+
+QString MineServicePageState::pictureUrl(const QString& message) {
+    QString text = message;
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("?"));
+    return text.split(QStringLiteral("??")).first();
+}
+
+QSizeF MineServicePageState::pictureSize(const QString& message, double windowWidth) {
+    QString text = message;
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("?"));
+    const QStringList parts = text.split(QStringLiteral("??"));
+    if (parts.size() >= 2) {
+        const QStringList size = parts.last().split(QLatin1Char('_'));
+        if (size.size() >= 2) {
+            const auto width = positiveNumber(size.first());
+            const auto height = positiveNumber(size.last());
+            // A size that is not two positive numbers would divide by zero.
+            if (width && height) {
+                const double shown =
+                    std::max(1.0, std::min(*width, windowWidth - 4 * 13 - 36 - 10));
+                return {shown, shown * *height / *width};
+            }
+        }
+    }
+    return {kFallback, kFallback};
+}
+
+void MineServicePageState::onCreate() {
+    auto* questions = new TapBox([this] {
+        if (Utils::hooks().jumpRoute)
+            Utils::hooks().jumpRoute(this, QStringLiteral("/minenorquestionpage"));
+    });
+    questions->setObjectName(QStringLiteral("questionsLink"));
+    questions->setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(questions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(plainLabel(Utils::txt("chjwt"), StyleTheme::font_black_31_14));
+    setAppTitle({.title = Utils::txt("zuxkf"), .rightW = questions});
+    getData();
+}
+
+void MineServicePageState::onDestroy() {
+    m_scroll = nullptr;
+}
+
+void MineServicePageState::getData() {
+    reqChatList(m_page, this, [this](std::optional<RawResponseModel> reply) {
+        if (reply && !reply->data.is_null()) {
+            Json list = reply->data.is_array() ? reply->data : Json::array();
+            if (m_page == 1) {
+                m_chat = std::move(list);
+            } else {
+                for (Json& message : list)
+                    m_chat.push_back(std::move(message));
+            }
+            m_loading = false;
+            ++m_page;
+        } else {
+            m_error = true;
+        }
+        rebuildRows();
+        setState();
+    });
+}
+
+QWidget* MineServicePageState::pageBody() {
+    if (m_body) {
+        show();
+        return m_body;
+    }
+    m_body = new QWidget;
+    m_stack = new QStackedLayout(m_body);
+    m_errorView = LoadStatus::netErrorWork([this] {
+        m_error = false;
+        getData();
+    });
+    m_waiting = LoadStatus::showLoading(true);
+
+    auto* area = new QWidget;
+    m_area = new QStackedLayout(area);
+    m_empty = LoadStatus::noData();
+    m_talk = new QWidget;
+    auto* talk = new QVBoxLayout(m_talk);
+    talk->setContentsMargins(0, 0, 0, 0);
+    talk->setSpacing(0);
+    auto* strip = plainLabel(Utils::txt("zxkfts"), StyleTheme::font_black_31_12);
+    strip->setObjectName(QStringLiteral("noticeStrip"));
+    strip->setAlignment(Qt::AlignCenter);
+    strip->setFixedHeight(wi(30));
+    strip->setAutoFillBackground(true);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(StyleTheme::gray238Color));
+    strip->setPalette(palette);
+    talk->addWidget(strip);
+    talk->addSpacing(wi(10));
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rows = new QWidget;
+    m_rows = new QVBoxLayout(rows);
+    m_rows->setContentsMargins(wi(13), 0, wi(13), wi(10));
+    m_rows->setSpacing(wi(20));
+    m_scroll->setWidget(rows);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        // The list opens at its newest message, and goes back there after each change.
+        if (m_toBottom && m_scroll)
+            m_scroll->verticalScrollBar()->setValue(max);
+    });
+    talk->addWidget(m_scroll, 1);
+    m_area->addWidget(m_empty);
+    m_area->addWidget(m_talk);
+
+    InputContainerOptions options;
+    options.onSelectPicComplete = [this] { imagePickerAssets(); };
+    m_input = new InputContainer(
+        area, Utils::txt("qsrxx"), [this](const QString& text) { sendContent(text.trimmed()); },
+        std::move(options));
+
+    m_loaded = new QWidget;
+    auto* row = new QHBoxLayout(m_loaded);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_input, 1);
+    row->addWidget(new RightModuleUI(Qt::white, false));
+    m_stack->addWidget(m_errorView);
+    m_stack->addWidget(m_waiting);
+    m_stack->addWidget(m_loaded);
+    show();
+    return m_body;
+}
+
+void MineServicePageState::show() {
+    if (m_error)
+        m_stack->setCurrentWidget(m_errorView);
+    else if (m_loading)
+        m_stack->setCurrentWidget(m_waiting);
+    else
+        m_stack->setCurrentWidget(m_loaded);
+    if (m_area)
+        m_area->setCurrentWidget(m_chat.empty() ? m_empty : m_talk);
+}
+
+QList<QWidget*> MineServicePageState::rows() const {
+    QList<QWidget*> out;
+    for (int i = 0; m_rows && i < m_rows->count(); ++i)
+        if (QWidget* row = m_rows->itemAt(i)->widget())
+            out << row;
+    return out;
+}
+
+void MineServicePageState::rebuildRows() {
+    if (!m_rows)
+        pageBody();
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        if (QWidget* row = item->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
+        delete item;
+    }
+    m_rows->addStretch(1);
+    // Message 0 is the newest and stands lowest.
+    for (auto it = m_chat.rbegin(); it != m_chat.rend(); ++it) {
+        const Json& message = *it;
+        m_rows->addWidget(CardFields::integer(message, "status") == 1 ? userDialogue(message)
+                                                                      : serviceDialogue(message));
+    }
+    m_toBottom = true;
+    if (m_scroll)
+        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
+}
+
+QWidget* MineServicePageState::userDialogue(const Json& message) {
+    return dialogue(message, true);
+}
+
+QWidget* MineServicePageState::serviceDialogue(const Json& message) {
+    return dialogue(message, false);
+}
+
+QWidget* MineServicePageState::dialogue(const Json& message, bool mine) {
+    auto* row = new QWidget;
+    row->setObjectName(mine ? QStringLiteral("userMessage") : QStringLiteral("serviceMessage"));
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(wi(20));
+    auto* time = plainLabel(CardFields::string(message, "createdAt"),
+                            StyleTheme::font({.size = 13, .color = Qt::white}));
+    time->setContentsMargins(wi(5), wi(5), wi(5), wi(5));
+    time->setStyleSheet(QStringLiteral("background:#C3C3C3;"));
+    column->addWidget(time, 0, Qt::AlignHCenter);
+
+    auto* line = new QHBoxLayout;
+    line->setSpacing(wi(10));
+    auto* avatar =
+        new LocalPNG(mine ? QStringLiteral("ov_mine_me") : QStringLiteral("ov_mine_server"), w(36),
+                     w(36), BoxFit::Cover);
+    avatar->setObjectName(QStringLiteral("avatar"));
+    auto* bubble = new QWidget;
+    bubble->setObjectName(QStringLiteral("bubble"));
+    bubble->setAttribute(Qt::WA_StyledBackground);
+    bubble->setStyleSheet(
+        mine ? QStringLiteral("#bubble{background:#FFFFFF;border-radius:%1px;}").arg(wi(5))
+             : QStringLiteral("#bubble{background:#FFFFFF;border-radius:%1px;"
+                              "border:1px solid #FFFFFF;}")
+                   .arg(wi(5)));
+    auto* inside = new QVBoxLayout(bubble);
+    inside->setContentsMargins(wi(13), wi(13), wi(13), wi(13));
+    inside->addWidget(bubbleContent(message));
+    if (mine) {
+        line->addStretch(1);
+        line->addWidget(bubble, 0, Qt::AlignTop);
+        line->addWidget(avatar, 0, Qt::AlignTop);
+    } else {
+        line->addWidget(avatar, 0, Qt::AlignTop);
+        line->addWidget(bubble, 0, Qt::AlignTop);
+        line->addStretch(1);
+    }
+    column->addLayout(line);
+    return row;
+}
+
+QWidget* MineServicePageState::bubbleContent(const Json& message) {
+    const QString text = CardFields::asText(CardFields::at(message, "message"));
+    if (CardFields::integer(message, "messageType") != 1) {
+        // The conversation lies between the left column and the right-hand column, so a
+        // picture is fitted to that part of the window rather than to all of it.
+        const double areaUnits = StyleTheme::contentWidth() / std::max(0.01, w(1)) + 26;
+        const QSizeF size = pictureSize(text, areaUnits);
+        auto* picture =
+            new NetImageTool(pictureUrl(text), w(size.width()), w(size.height()), BoxFit::Cover, 0);
+        picture->setObjectName(QStringLiteral("picture"));
+        return picture;
+    }
+    const QList<Piece> pieces = characterDeal(text);
+    const TextStyle plain = StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F)});
+    QString markup = QStringLiteral("<div style=\"line-height:170%;\">");
+    for (int i = 0; i < pieces.size(); ++i) {
+        const QString escaped = pieces[i].text.toHtmlEscaped();
+        if (pieces[i].link)
+            markup += QStringLiteral("<a href=\"piece:%1\" style=\"color:#1967D2;"
+                                     "text-decoration:underline;\">%2</a>")
+                          .arg(i)
+                          .arg(escaped);
+        else
+            markup += QStringLiteral("<span style=\"color:#1F1F1F;\">%1</span>").arg(escaped);
+    }
+    markup += QStringLiteral("</div>");
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("messageText"));
+    label->setTextFormat(Qt::RichText);
+    label->setText(markup);
+    label->setWordWrap(true);
+    label->setCursor(Qt::PointingHandCursor);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    label->setMaximumWidth(wi(520));
+    plain.applyTo(label);
+    connect(label, &QLabel::linkActivated, label, [pieces](const QString& href) {
+        const int index = href.mid(6).toInt();
+        if (href.startsWith(QLatin1String("piece:")) && index >= 0 && index < pieces.size() &&
+            pieces[index].link)
+            Utils::openURL(pieces[index].text);
+    });
+    return label;
+}
+
+void MineServicePageState::insertSent(int type, const QString& message) {
+    m_chat.insert(m_chat.begin(), Json{{"messageType", type},
+                                       {"status", 1},
+                                       {"createdAt", nowText().toStdString()},
+                                       {"message", message.toStdString()}});
+    rebuildRows();
+    setState();
+}
+
+void MineServicePageState::sendContent(const QString& text) {
+    const QString content = text.trimmed();
+    if (content.isEmpty())
+        return;
+    Utils::startGif(Utils::txt("fasz"));
+    // The busy overlay must go whatever becomes of the page; the page itself is asked only
+    // while it is open.
+    QPointer<MineServicePageState> self(this);
+    reqSendContent(content, 1, QCoreApplication::instance(),
+                   [self, content](std::optional<RawResponseModel> reply) {
+                       Utils::closeAllLoading();
+                       if (!reply || reply->status != 1) {
+                           Utils::showText(Utils::txt("wlbjcs"));
+                           return;
+                       }
+                       if (self)
+                           self->insertSent(1, content);
+                   });
+}
+
+void MineServicePageState::imagePickerAssets() {
+    QPointer<MineServicePageState> self(this);
+    FilePicker::pick(this, FilePicker::Kind::Picture, [self](std::optional<PickedFile> file) {
+        if (!self || !file)
+            return;
+        if (Utils::pngLimitSize(file->path))
+            return;
+        self->uploadFileImg(file->path, file->name);
+    });
+}
+
+void MineServicePageState::uploadFileImg(const QString& path, const QString& name) {
+    Utils::startGif(Utils::txt("scz"));
+    QPointer<MineServicePageState> self(this);
+    NetworkHttp::xfileUploadImage(
+        {name, path}, QCoreApplication::instance(), [self, path](std::optional<Json> reply) {
+            const bool ok = reply && reply->is_object() && CardFields::integer(*reply, "code") == 1;
+            if (!ok) {
+                Utils::closeAllLoading();
+                const QString msg = reply && reply->is_object()
+                                        ? CardFields::asText(CardFields::at(*reply, "msg"))
+                                        : QString();
+                Utils::showText(msg.isEmpty() ? QStringLiteral("failed") : msg);
+                return;
+            }
+            QImageReader reader(path);
+            const QSize size = reader.size().isValid() ? reader.size() : reader.read().size();
+            if (size.width() <= 0 || size.height() <= 0) {
+                // A file that does not decode as a picture has no size to send.
+                Utils::closeAllLoading();
+                Utils::showText(Utils::txt("tpsbcs"));
+                return;
+            }
+            const QString content = CardFields::asText(CardFields::at(*reply, "msg")) +
+                                    QStringLiteral("??%1_%2").arg(size.width()).arg(size.height());
+            reqSendContent(content, 2, QCoreApplication::instance(),
+                           [self, content](std::optional<RawResponseModel> sent) {
+                               Utils::closeAllLoading();
+                               if (!sent || sent->status != 1) {
+                                   Utils::showText(Utils::txt("tpsbcs"));
+                                   return;
+                               }
+                               if (self)
+                                   self->insertSent(2, AppGlobal::imgBase + content);
+                           });
+        });
 }

@@ -1,10 +1,39 @@
 #include "mine/mine_vrecord_page.h"
 
-#include "page/empty_page_state.h"
+#include "api/payment_api.h"
+#include "cards/card_fields.h"
+#include "lists/paged_list.h"
+#include "lists/refresh_list_view.h"
+#include "mine/mine_order_row_delegate.h"
+#include "mine/mine_paged_list.h"
+#include "mine/mine_record_list.h"
+#include "text/text_table.h"
 
 MineVrecordPage::MineVrecordPage(const QString& type, QWidget* parent)
-    : BaseWidget(parent), m_type(type) {}
+    : BaseWidget(parent), m_type(type.isEmpty() ? QStringLiteral("0") : type) {}
 
 BaseWidgetState* MineVrecordPage::cState() {
-    return new EmptyPageState;
+    return new MineVrecordPageState;
+}
+
+void MineVrecordPageState::onCreate() {
+    setAppTitle({.title = Utils::txt("czjl")});
+    const QString type = page<MineVrecordPage>()->type();
+    MineListConfig config;
+    config.rowsKey.clear();
+    m_controller = new MineListController(
+        config,
+        [type](const Json& params, QObject* context, RawDone done) {
+            reqOrderList(CardFields::integer(params, "page"), type, context, std::move(done));
+        },
+        this);
+    m_controller->list()->load();
+}
+
+QWidget* MineVrecordPageState::pageBody() {
+    if (!m_body)
+        m_body = mineRecordBody(
+            m_controller, [](RefreshListView* view) { return new MineOrderRowDelegate(view); },
+            &m_list);
+    return m_body;
 }

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "page/base_widget.h"
+#include "page/base_widget_state.h"
 
+#include <QPointer>
 #include <QString>
 
-/// The order records of one kind. Shows the empty page until the screen is built.
+class MineListController;
+class PagedListWidget;
+
+/// The order records of one kind ("1" VIP, "2" coins), page by page.
 class MineVrecordPage : public BaseWidget {
     Q_OBJECT
 public:
@@ -17,4 +22,21 @@ protected:
 
 private:
     QString m_type;
+};
+
+/// The state of the order records.
+class MineVrecordPageState : public BaseWidgetState {
+    Q_OBJECT
+public:
+    PagedListWidget* listWidget() const { return m_list; }
+    MineListController* controller() const { return m_controller; }
+
+protected:
+    void onCreate() override;
+    QWidget* pageBody() override;
+
+private:
+    MineListController* m_controller = nullptr;
+    QPointer<QWidget> m_body;
+    PagedListWidget* m_list = nullptr;
 };

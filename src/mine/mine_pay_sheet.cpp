@@ -1,0 +1,349 @@
+#include "mine/mine_pay_sheet.h"
+
+#include "api/payment_api.h"
+#include "api/user_api.h"
+#include "cards/card_fields.h"
+#include "overlays/load_status.h"
+#include "overlays/local_png.h"
+#include "overlays/toasts.h"
+#include "text/text_table.h"
+#include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
+#include "util/utils_links.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using DesktopExtension::w;
+using DesktopExtension::wi;
+
+namespace {
+
+constexpr QRgb kAccent = StyleTheme::yellow206Color;
+
+QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    style.applyTo(label);
+    return label;
+}
+
+TextStyle styleOf(int size, QRgb color, int weight = 400) {
+    return StyleTheme::font({.size = size, .color = QColor::fromRgba(color), .weight = weight});
+}
+
+/// The selection mark of a channel row: a filled check circle when on, an empty ring otherwise.
+class ChannelMark : public QWidget {
+public:
+    ChannelMark() { setFixedSize(wi(16), wi(16)); }
+    bool on = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        if (!on) {
+            p.setPen(QPen(QColor::fromRgba(StyleTheme::gray153Color), 1.2));
+            p.drawEllipse(r);
+            return;
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(kAccent));
+        p.drawEllipse(r);
+        QPen tick(Qt::white, w(1.6));
+        tick.setCapStyle(Qt::RoundCap);
+        tick.setJoinStyle(Qt::RoundJoin);
+        p.setPen(tick);
+        p.drawPolyline(
+            QPolygonF({QPointF(r.left() + r.width() * 0.27, r.center().y()),
+                       QPointF(r.left() + r.width() * 0.44, r.top() + r.height() * 0.7),
+                       QPointF(r.left() + r.width() * 0.75, r.top() + r.height() * 0.33)}));
+    }
+};
+
+/// The yellow submit bar.
+class SubmitBar : public QLabel {
+public:
+    explicit SubmitBar(const QString& text) : QLabel(text) {
+        setTextFormat(Qt::PlainText);
+        setAlignment(Qt::AlignCenter);
+        setFixedHeight(wi(40));
+        setCursor(Qt::PointingHandCursor);
+        StyleTheme::font_brown_102_14_bold->applyTo(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(rect().topLeft(), rect().topRight());
+        gradient.setColorAt(0, QColor::fromRgba(0xFFE8D7B3));
+        gradient.setColorAt(1, QColor::fromRgba(0xFFD3B771));
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        p.drawRoundedRect(rect(), w(20), w(20));
+        p.end();
+        QLabel::paintEvent(event);
+    }
+};
+
+bool hasData(const RawResponseModel& reply) {
+    return !reply.data.is_null();
+}
+
+} // namespace
+
+QString MinePaySheet::iconOf(const QString& channel) {
+    static const QList<std::pair<QString, QString>> table = {
+        {QStringLiteral("alipay"), QStringLiteral("ov_xfb_n")},
+        {QStringLiteral("wechat"), QStringLiteral("ov_mx_n")},
+        {QStringLiteral("bankcard"), QStringLiteral("ov_yt_n")},
+        {QStringLiteral("usdt"), QStringLiteral("ov_us_n")},
+        {QStringLiteral("agent"), QStringLiteral("ov_agn_n")},
+        {QStringLiteral("money"), QStringLiteral("ov_con_n")},
+        {QStringLiteral("ecny"), QStringLiteral("ov_ecny_n")}};
+    for (const auto& [code, icon] : table)
+        if (code == channel)
+            return icon;
+    // An unknown channel still gets a row; it shows the agent's neutral icon.
+    return QStringLiteral("ov_agn_n");
+}
+
+MinePaySheet::Outcome MinePaySheet::exchangeOutcome(const std::optional<RawResponseModel>& reply) {
+    Outcome out;
+    if (!reply) {
+        out.toast = Utils::txt("dhhs");
+    } else if (reply->status == 1) {
+        // The server has charged the balance, whether or not it sends data back.
+        out.reloadUser = true;
+        out.toast = Utils::txt("dhhc");
+    } else if (!hasData(*reply)) {
+        out.toast = Utils::txt("dhhs");
+    } else {
+        out.toast = reply->msg;
+    }
+    return out;
+}
+
+MinePaySheet::Outcome MinePaySheet::payingOutcome(const std::optional<RawResponseModel>& reply) {
+    Outcome out;
+    if (!reply || reply->status != 1 || !hasData(*reply)) {
+        out.toast = reply ? reply->msg : QString();
+        return out;
+    }
+    const QString url = CardFields::asText(CardFields::at(reply->data, "payUrl")).trimmed();
+    if (url.isEmpty())
+        out.toast = Utils::txt("cddsb");
+    else
+        out.openUrl = url;
+    return out;
+}
+
+MinePaySheet::MinePaySheet(QWidget* host, const Json& product, const QString& notice)
+    : QWidget(host), m_productId(CardFields::integer(product, "id")) {
+    const Json& pay = CardFields::at(product, "pay");
+    if (pay.is_array())
+        for (const Json& channel : pay)
+            if (channel.is_object())
+                m_channels.push_back(channel);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    setGeometry(host->rect());
+    host->installEventFilter(this);
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("payPanel"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setStyleSheet(
+        QStringLiteral("#payPanel{background:#FFFFFF;border-top-left-radius:%1px;"
+                       "border-top-right-radius:%1px;}")
+            .arg(wi(30)));
+    auto* outer = new QVBoxLayout(m_panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(m_panel);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea,QScrollArea>QWidget,QScrollArea>QWidget>QWidget{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(wi(20), int(w(24.5)), wi(20), wi(10));
+    column->setSpacing(0);
+
+    auto* head = new QHBoxLayout;
+    head->addSpacing(wi(20));
+    head->addStretch();
+    head->addWidget(plainLabel(Utils::txt("xzzf"), StyleTheme::font_black_31_18));
+    head->addStretch();
+    auto* close = new LocalPNG(QStringLiteral("ov_close_black"), w(20), w(20));
+    close->setObjectName(QStringLiteral("payClose"));
+    close->setCursor(Qt::PointingHandCursor);
+    close->installEventFilter(this);
+    head->addWidget(close);
+    column->addLayout(head);
+    column->addSpacing(int(w(19.5)));
+
+    auto* amount = new QHBoxLayout;
+    amount->setSpacing(0);
+    amount->addWidget(
+        plainLabel(Utils::txt("zfje") + QLatin1Char(' '), StyleTheme::font_gray_153_14));
+    auto* price = plainLabel(CardFields::asText(CardFields::at(product, "promo_price_yuan")) +
+                                 Utils::txt("rmbd"),
+                             styleOf(14, kAccent));
+    price->setObjectName(QStringLiteral("payAmount"));
+    amount->addWidget(price);
+    amount->addStretch();
+    column->addLayout(amount);
+
+    for (int i = 0; i < int(m_channels.size()); ++i) {
+        const Json& channel = m_channels[size_t(i)];
+        column->addSpacing(wi(20));
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("payChannel%1").arg(i));
+        row->setCursor(Qt::PointingHandCursor);
+        row->installEventFilter(this);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(0);
+        line->addWidget(new LocalPNG(iconOf(CardFields::asText(CardFields::at(channel, "channel"))),
+                                     w(40), w(40), BoxFit::Cover));
+        line->addSpacing(wi(10));
+        line->addWidget(plainLabel(CardFields::asText(CardFields::at(channel, "name")),
+                                   StyleTheme::font_black_31_15));
+        line->addStretch();
+        auto* mark = new ChannelMark;
+        line->addWidget(mark);
+        m_marks << mark;
+        column->addWidget(row);
+    }
+
+    column->addSpacing(wi(20));
+    auto* submitBar = new SubmitBar(Utils::txt("tjao"));
+    submitBar->setObjectName(QStringLiteral("paySubmit"));
+    submitBar->installEventFilter(this);
+    column->addWidget(submitBar);
+    column->addSpacing(wi(10));
+    column->addWidget(plainLabel(Utils::txt("zfxts"), StyleTheme::font_black_31_15));
+    column->addSpacing(wi(5));
+    auto* tips = plainLabel(notice, StyleTheme::font_gray_153_12);
+    tips->setObjectName(QStringLiteral("payNotice"));
+    tips->setWordWrap(true);
+    column->addWidget(tips);
+    column->addStretch();
+    scroll->setWidget(content);
+
+    redrawMarks();
+    place();
+    show();
+    raise();
+    setFocus();
+}
+
+QString MinePaySheet::channelAt(int index) const {
+    if (index < 0 || index >= channelCount())
+        return {};
+    return CardFields::asText(CardFields::at(m_channels[size_t(index)], "channel"));
+}
+
+void MinePaySheet::select(int index) {
+    if (index < 0 || index >= channelCount())
+        return;
+    m_selected = index;
+    redrawMarks();
+}
+
+void MinePaySheet::redrawMarks() {
+    for (int i = 0; i < m_marks.size(); ++i) {
+        static_cast<ChannelMark*>(m_marks[i])->on = i == m_selected;
+        m_marks[i]->update();
+    }
+}
+
+void MinePaySheet::place() {
+    const int panelWidth = qMin(width(), wi(520));
+    m_panel->setFixedWidth(panelWidth);
+    auto* scroll = m_panel->findChild<QScrollArea*>();
+    const int wanted = scroll->widget()->sizeHint().height();
+    m_panel->setFixedHeight(qMin(wanted, int(height() * 0.9)));
+    m_panel->move((width() - panelWidth) / 2, height() - m_panel->height());
+}
+
+void MinePaySheet::submit() {
+    // A product without channels has nothing to submit.
+    const QString channel = channelAt(m_selected);
+    if (channel.isEmpty() && channelCount() == 0)
+        return;
+    LoadStatus::showSLoading(Utils::txt("zzqqzf"));
+    // The replies are handled whatever becomes of the sheet: the busy overlay must go, and a
+    // charged balance must reach the store.
+    QObject* always = QCoreApplication::instance();
+    if (channel == QLatin1String("money")) {
+        reqOrderExchange(m_productId, always, [always](std::optional<RawResponseModel> reply) {
+            Utils::closeAllLoading();
+            const Outcome out = exchangeOutcome(reply);
+            if (out.reloadUser)
+                reqUserInfo(always, {});
+            if (out.toast)
+                Utils::showText(*out.toast);
+        });
+        return;
+    }
+    reqCreatePaying(channel, m_productId, always, [](std::optional<RawResponseModel> reply) {
+        Utils::closeAllLoading();
+        const Outcome out = payingOutcome(reply);
+        if (!out.openUrl.isEmpty())
+            Utils::openURL(out.openUrl);
+        else if (out.toast)
+            Utils::showText(*out.toast);
+    });
+}
+
+void MinePaySheet::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 0x66));
+}
+
+void MinePaySheet::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        close();
+}
+
+void MinePaySheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool MinePaySheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            place();
+        }
+        return false;
+    }
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const QString name = watched->objectName();
+    if (name == QLatin1String("payClose"))
+        close();
+    else if (name == QLatin1String("paySubmit"))
+        submit();
+    else if (name.startsWith(QLatin1String("payChannel")))
+        select(name.mid(10).toInt());
+    return true;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "model/json.h"
+#include "model/response_model.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+/// The bottom sheet in which the user picks how to pay for one product and submits the
+/// purchase: from the balance ("money", charged by the server at once) or online (the returned
+/// payment page opens in the system browser).
+class MinePaySheet : public QWidget {
+    Q_OBJECT
+public:
+    /// Covers `host` with the sheet over a copy of `product`'s channels, the first selected.
+    MinePaySheet(QWidget* host, const Json& product, const QString& notice);
+
+    int selected() const { return m_selected; }
+    int channelCount() const { return int(m_channels.size()); }
+    /// The channel code of row `index`.
+    QString channelAt(int index) const;
+    void select(int index);
+    /// The submit button.
+    void submit();
+
+    /// The icon asset of a channel code; codes the table lacks get the balance icon's shape.
+    static QString iconOf(const QString& channel);
+    /// What a reply leads to: of the balance payment (`exchangeOutcome`) or of the online one.
+    struct Outcome {
+        /// The toast shown (an empty text shows the toast's unknown-message text); none: no toast.
+        std::optional<QString> toast;
+        /// True when the user is reloaded.
+        bool reloadUser = false;
+        /// The address handed to the system browser; empty: none.
+        QString openUrl;
+    };
+    static Outcome exchangeOutcome(const std::optional<RawResponseModel>& reply);
+    static Outcome payingOutcome(const std::optional<RawResponseModel>& reply);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void place();
+    void redrawMarks();
+
+    Json m_channels = Json::array();
+    qint64 m_productId = 0;
+    int m_selected = 0;
+    QWidget* m_panel = nullptr;
+    QList<QWidget*> m_marks;
+};

@@ -1,0 +1,38 @@
+#include "mine/mine_record_list.h"
+
+#include "lists/card_delegate.h"
+#include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
+#include "mine/mine_paged_list.h"
+#include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
+
+#include <QVBoxLayout>
+
+QWidget* mineRecordBody(MineListController* controller,
+                        const std::function<CardDelegate*(RefreshListView*)>& makeDelegate,
+                        PagedListWidget** made) {
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    // The page's side margins, and the list's own 13 units inside them.
+    const int pad = DesktopExtension::wi(13);
+    const int side = int(StyleTheme::singleMargin()) + pad;
+    layout->setContentsMargins(side, pad, side, pad);
+    PagedList* list = controller->list();
+    auto* widget =
+        new PagedListWidget(list,
+                            [list, makeDelegate](RefreshListView* view) {
+                                CardDelegate* delegate = makeDelegate(view);
+                                view->setModel(list->model());
+                                view->setSelectionMode(QAbstractItemView::NoSelection);
+                                view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+                                view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                                view->setFrameShape(QFrame::NoFrame);
+                                return delegate;
+                            },
+                            {});
+    layout->addWidget(widget);
+    if (made)
+        *made = widget;
+    return body;
+}
