@@ -1,9 +1,9 @@
 #include "core/demo_routes.h"
 
 #include "core/account_routes.h"
-#include "core/community_feed_routes.h"
 #include "core/cash_routes.h"
 #include "core/centre_routes.h"
+#include "core/community_feed_routes.h"
 #include "core/community_routes.h"
 #include "core/content_routes.h"
 #include "core/demo_call.h"

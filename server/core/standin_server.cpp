@@ -6,8 +6,8 @@
 #include "core/envelope_codec.h"
 #include "core/form_body.h"
 #include "core/payment_routes.h"
-#include "core/series_routes.h"
 #include "core/peer_routes.h"
+#include "core/series_routes.h"
 
 #include <httplib.h>
 
