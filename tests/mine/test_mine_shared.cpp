@@ -336,6 +336,38 @@ private slots:
         QCOMPARE(controller.list()->model()->rowCount(), 1);
     }
 
+    // The retry after a failed refresh over shown rows refreshes again: asking the number of the
+    // last shown page would append that page a second time.
+    void retryAfterFailedRefreshAsksTheFirstPage() {
+        QList<Json> sent;
+        QList<RawDone> waiting;
+        MineListController controller({}, [&](const Json& params, QObject*, RawDone done) {
+            sent << params;
+            waiting << done;
+        });
+        auto rows = [](int from) {
+            Json list = Json::array();
+            for (int i = from; i < from + 15; ++i)
+                list.push_back(i);
+            return RawResponseModel::fromJson(Json{{"status", 1}, {"data", {{"list", list}}}});
+        };
+        controller.list()->load();
+        waiting[0](rows(0));
+        controller.list()->loadMore();
+        waiting[1](rows(15));
+        controller.list()->refresh();
+        waiting[2](std::nullopt);
+        QVERIFY(controller.list()->hasNetError());
+        QCOMPARE(controller.list()->model()->rowCount(), 30);
+        controller.list()->retry();
+        QCOMPARE(sent.size(), 4);
+        QCOMPARE(sent[3].value("page", 0), 1);
+        waiting[3](rows(100));
+        QCOMPARE(controller.list()->model()->rowCount(), 15);
+        controller.list()->loadMore();
+        QCOMPARE(sent[4].value("page", 0), 2);
+    }
+
     // A page of the list as it was before a refresh moves neither the rows nor the cursor: the
     // page after the refreshed one carries the cursor of the refresh's reply.
     void staleReplyLeavesTheCursor() {

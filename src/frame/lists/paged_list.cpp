@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 PagedList::PagedList(Fetch fetch, QObject* parent)
     : QObject(parent), m_fetch(std::move(fetch)), m_model(new JsonListModel(this)) {}
 
@@ -34,6 +36,12 @@ void PagedList::loadMore(std::function<void(bool noMore)> done) {
 }
 
 void PagedList::retry() {
+    if (std::exchange(m_refreshFailed, false)) {
+        m_netError = false;
+        emit changed();
+        refresh();
+        return;
+    }
     m_netError = false;
     m_pageFailed = false;
     // With nothing to show yet, the loading placeholder stands until the answer.
@@ -68,6 +76,7 @@ void PagedList::request(std::function<void(bool noMore)> done,
                     } else {
                         self->m_pageFailed = true;
                     }
+                    self->m_refreshFailed = pagingOnFailure.has_value();
                     emit self->changed();
                     if (done)
                         done(false);
@@ -75,6 +84,7 @@ void PagedList::request(std::function<void(bool noMore)> done,
                 }
                 self->m_netError = false;
                 self->m_pageFailed = false;
+                self->m_refreshFailed = false;
                 if (reply.cursor)
                     self->m_cursor = std::move(*reply.cursor);
                 if (page == 1) {

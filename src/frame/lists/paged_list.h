@@ -76,6 +76,9 @@ private:
     bool m_noMore = false;
     // The page `m_page` failed: the next load-more or retry asks for it again.
     bool m_pageFailed = false;
+    // The last request that failed was a refresh: the retry refreshes again (asking the shown
+    // page number again would append a page that is already there).
+    bool m_refreshFailed = false;
     // A refresh makes every answer still on its way for an older page set stale.
     quint64 m_generation = 0;
     Json m_cursor = "";
