@@ -44,6 +44,9 @@ QString payload(const Json& resources, const Json& index) {
 }
 
 bool glAvailable() {
+    // The offscreen platform cannot show an OpenGL widget, even where it can make a context.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return false;
     QOpenGLContext context;
     if (!context.create())
         return false;
