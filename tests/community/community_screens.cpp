@@ -10,6 +10,7 @@
 #include "program_wiring.h"
 #include "routing/go_split_routers.h"
 #include "routing/split_view.h"
+#include "screen_shots.h"
 #include "shell/gen_custom_nav.h"
 #include "shell/index_page.h"
 #include "shell/main_page.h"
@@ -25,60 +26,25 @@
 #include <functional>
 
 using namespace NetTest;
-
-namespace {
-
-void schedule(QList<std::pair<int, std::function<void()>>> steps) {
-    int at = 0;
-    for (auto& [ms, step] : steps) {
-        at += ms;
-        QTimer::singleShot(at, qApp, step);
-    }
-}
-
-void save(QWidget* window, const QString& path) {
-    const bool ok = window->grab().save(path);
-    qInfo("%s %s", ok ? "wrote" : "could not write", qPrintable(path));
-}
-
-} // namespace
+using namespace ScreenShots;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2 || !Utils::loadJSON())
         return 2;
     const QString out = QString::fromLocal8Bit(argv[1]);
-    StandinServer::Options options;
-    options.lines = 1;
-    auto server = startServer(options);
-    QTemporaryDir dir;
-    auto box = openSettingsBox(dir);
-    if (!server || !box || !WorkerPool::start(2))
+    ScreenShots::Stage stage;
+    if (!stage.start())
         return 3;
-    AppGlobal::currentLine = q(server->lineUrl(0));
-    auto images = KvBox::open(dir.path(), QStringLiteral("vexabox_ImageCache"),
-                              KvBox::OnCorrupt::RebuildEmpty);
-    AppGlobal::imageCacheBox = images.get();
+    const auto& server = stage.server;
     wireProgram();
 
-    auto* window = new QWidget;
-    window->setWindowTitle(QStringLiteral("Orvane"));
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    window->resize(1138, 761);
-    ScreenScaler::instance().setDesignSize(QSizeF(1138, 761));
-    ScreenScaler::instance().setScreenSize(QSizeF(1138, 761));
-    OverlayLayer::instance().install(window);
-    auto* shell = new IndexPage;
-    layout->addWidget(shell);
-    window->show();
+    const ScreenShots::ShellWindow shown = ScreenShots::showShell();
+    QWidget* window = shown.window;
+    IndexPage* shell = shown.shell;
 
-    const auto closePopups = [window] {
-        for (AlertOverlay* overlay : AlertOverlay::openOn(window))
-            overlay->close();
-    };
-    const auto selectTab = [shell, closePopups](int tab) {
-        closePopups();
+    const auto selectTab = [shell, window](int tab) {
+        closePopups(window);
         if (auto* main = shell->findChild<MainPage*>())
             main->select(tab);
     };

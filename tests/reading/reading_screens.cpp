@@ -11,6 +11,7 @@
 #include "page/worker_pool.h"
 #include "past/past_page.h"
 #include "routing/go_split_routers.h"
+#include "screen_shots.h"
 #include "shell/gen_custom_nav.h"
 #include "shell/index_page.h"
 #include "shell/main_page.h"
@@ -24,28 +25,7 @@
 #include <functional>
 
 using namespace NetTest;
-
-namespace {
-
-void schedule(QList<std::pair<int, std::function<void()>>> steps) {
-    int at = 0;
-    for (auto& [ms, step] : steps) {
-        at += ms;
-        QTimer::singleShot(at, qApp, step);
-    }
-}
-
-void save(QWidget* window, const QString& path) {
-    const bool ok = window->grab().save(path);
-    qInfo("%s %s", ok ? "wrote" : "could not write", qPrintable(path));
-}
-
-void closePopups(QWidget* window) {
-    for (AlertOverlay* overlay : AlertOverlay::openOn(window))
-        overlay->close();
-}
-
-} // namespace
+using namespace ScreenShots;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -54,17 +34,9 @@ int main(int argc, char** argv) {
     const QString which = QString::fromLocal8Bit(argv[1]);
     const QString dirOut = QString::fromLocal8Bit(argv[2]);
 
-    StandinServer::Options options;
-    options.lines = 1;
-    auto server = startServer(options);
-    QTemporaryDir dir;
-    auto box = openSettingsBox(dir);
-    if (!server || !box || !WorkerPool::start(2))
+    ScreenShots::Stage stage;
+    if (!stage.start())
         return 3;
-    AppGlobal::currentLine = q(server->lineUrl(0));
-    auto images = KvBox::open(dir.path(), QStringLiteral("vexabox_ImageCache"),
-                              KvBox::OnCorrupt::RebuildEmpty);
-    AppGlobal::imageCacheBox = images.get();
 
     IndexPage::registerTabPage(0, [] { return new HomePage(); });
     IndexPage::registerTabPage(3, [] { return new PastPage(false); });
@@ -75,17 +47,7 @@ int main(int argc, char** argv) {
                                      return new HomeLabelPage(args.at(0), args.at(1));
                                  });
 
-    auto* window = new QWidget;
-    window->setWindowTitle(QStringLiteral("Orvane"));
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    window->resize(1138, 761);
-    ScreenScaler::instance().setDesignSize(QSizeF(1138, 761));
-    ScreenScaler::instance().setScreenSize(QSizeF(1138, 761));
-    OverlayLayer::instance().install(window);
-    auto* shell = new IndexPage;
-    layout->addWidget(shell);
-    window->show();
+    QWidget* window = ScreenShots::showShell().window;
 
     if (which == u"home") {
         schedule({{4000, [&] { closePopups(window); }},
