@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTextDocument>
+#include <algorithm>
 
 using PublishTest::Fixture;
 using ShellTest::q;
@@ -333,7 +334,12 @@ void TestPostComposer::pickerCategoriesAndPages() {
         const Json& p = all.back()["params"];
         return p["cate_id"] == Json(PublishRoutes::kCate) && p["page"] == Json(page);
     };
-    QVERIFY(ask(1));
+    // The list on screen may already ask for its next page by itself when it is not filled.
+    const auto all = m_fx.requests("/api/community/list_topic");
+    QVERIFY(std::any_of(all.begin(), all.end(), [](const Json& e) {
+        return e["params"]["cate_id"] == Json(PublishRoutes::kCate) &&
+               e["params"]["page"] == Json(1);
+    }));
     bool noMore = false;
     bool done = false;
     list->loadMore([&](bool end) { noMore = end, done = true; });
