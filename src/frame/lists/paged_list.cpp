@@ -13,10 +13,6 @@ void PagedList::load(std::function<void(bool noMore)> done) {
 
 void PagedList::refresh(std::function<void()> done) {
     ++m_generation;
-    // A later page on its way belongs to the list before the refresh: nothing waits for it.
-    m_moreInFlight = false;
-    for (const auto& waiter : std::exchange(m_moreWaiters, {}))
-        waiter(false);
     // A failed refresh leaves the rows it would have replaced, and with them their paging.
     const int shownPage = m_page;
     const bool shownFailed = m_pageFailed;
@@ -32,30 +28,11 @@ void PagedList::refresh(std::function<void()> done) {
 }
 
 void PagedList::loadMore(std::function<void(bool noMore)> done) {
-    if (m_moreInFlight) {
-        if (done)
-            m_moreWaiters.push_back(std::move(done));
-        return;
-    }
     // After a failed page the next load asks for that page again.
     if (!m_pageFailed)
         m_page += 1;
     m_pageFailed = false;
-    m_moreInFlight = true;
-    const quint64 run = ++m_moreRun;
-    QPointer<PagedList> self(this);
-    request([self, run, done = std::move(done)](bool noMore) {
-        std::vector<std::function<void(bool)>> waiters;
-        if (self && self->m_moreInFlight && self->m_moreRun == run) {
-            self->m_moreInFlight = false;
-            waiters = std::move(self->m_moreWaiters);
-            self->m_moreWaiters.clear();
-        }
-        if (done)
-            done(noMore);
-        for (const auto& waiter : waiters)
-            waiter(noMore);
-    });
+    request(std::move(done));
 }
 
 void PagedList::retry() {

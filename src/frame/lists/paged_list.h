@@ -48,8 +48,7 @@ public:
     void load(std::function<void(bool noMore)> done = {});
     /// Page 1 again, replacing the rows.
     void refresh(std::function<void()> done = {});
-    /// The next page, appended; `done` gets the end-of-list flag. One later page is asked at a
-    /// time: a call while one is on its way waits for that page.
+    /// The next page, appended; `done` gets the end-of-list flag.
     void loadMore(std::function<void(bool noMore)> done = {});
     /// The retry of the network-error placeholder: clears the flag and asks for the current page
     /// (the one that failed) again.
@@ -83,8 +82,4 @@ private:
     // A refresh makes every answer still on its way for an older page set stale.
     quint64 m_generation = 0;
     Json m_cursor = "";
-    // The later page on its way, if any, and the load-mores waiting for it.
-    quint64 m_moreRun = 0;
-    bool m_moreInFlight = false;
-    std::vector<std::function<void(bool noMore)>> m_moreWaiters;
 };
