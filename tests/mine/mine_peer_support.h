@@ -35,6 +35,16 @@ inline std::vector<Json> params(MineTest::Fixture& f, const char* path) {
     return out;
 }
 
+/// The parameters of the first-page requests of `path` so far: a list on screen may ask for its
+/// next page by itself, whenever the machine lets it get there.
+inline std::vector<Json> firstPageParams(MineTest::Fixture& f, const char* path) {
+    std::vector<Json> out;
+    for (Json& p : params(f, path))
+        if (p.value("page", Json(1)) == Json(1))
+            out.push_back(std::move(p));
+    return out;
+}
+
 } // namespace MinePeer
 
 namespace MinePeer {

@@ -104,11 +104,11 @@ private slots:
         state->chooseFilter(1);
         QTest::qWait(150);
         state->chooseFilter(0);
-        QTRY_COMPARE_WITH_TIMEOUT(f.requests("/api/community/list_my_new").size(), size_t(8),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(MinePeer::firstPageParams(f, "/api/community/list_my_new").size(),
+                                  size_t(8), 20000);
         QTest::qWait(300);
         // Replies of the old filter came in after replies of the new one.
-        const auto sent = MinePeer::params(f, "/api/community/list_my_new");
+        const auto sent = MinePeer::firstPageParams(f, "/api/community/list_my_new");
         size_t firstNew = sent.size();
         size_t lastOld = 0;
         for (size_t i = 0; i < sent.size(); ++i) {
@@ -132,8 +132,8 @@ private slots:
         QVERIFY(state);
         f.server->log().clear();
         state->chooseFilter(1);
-        QTRY_COMPARE_WITH_TIMEOUT(f.requests("/api/community/list_my_new").size(), size_t(4),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(MinePeer::firstPageParams(f, "/api/community/list_my_new").size(),
+                                  size_t(4), 20000);
         QCOMPARE(BoxKeys::isSubscribe.read(*AppGlobal::settingsBox).value_or(-1), 1);
         QTRY_COMPARE_WITH_TIMEOUT(state->tab(3)->list()->model()->size(), 1, 5000);
         for (const auto& item : state->tab(0)->list()->model()->items())
