@@ -40,6 +40,8 @@ public:
     Kind kind() const { return m_kind; }
     int page() const { return m_page; }
     bool isLoading() const { return m_loading; }
+    /// Whether a rebuild of the view is queued: what is shown may still change.
+    bool rebuildPending() const { return m_rebuild.pending(); }
     bool hasNetError() const { return m_netError; }
     bool isNoMore() const { return m_noMore; }
     bool bannerAutoplay() const { return m_bannerAutoplay; }

@@ -29,6 +29,11 @@ namespace {
 constexpr const char* kConstruct = "/api/community/list_construct";
 constexpr const char* kTopicPosts = "/api/community/list_topic_post";
 
+// A page has come and the view shows it: the view is rebuilt on a queued call after the reply.
+bool settled(const CommunityFeed* feed) {
+    return !feed->isLoading() && !feed->rebuildPending();
+}
+
 bool hasPart(const CommunityFeed* feed, const char* name) {
     return feed->header() && feed->header()->findChild<QWidget*>(QString::fromLatin1(name));
 }
@@ -67,7 +72,7 @@ private:
         m_held.reset(shown ? nullptr : feed);
         if (shown)
             m_fx.show(feed);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!feed->isLoading(), 10000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(settled(feed), 10000); }();
         return feed;
     }
 
@@ -355,7 +360,7 @@ void TestCommunityFeeds::confirmingTheRulesRemovesTheTipFromEveryOpenFeed() {
     row->addWidget(topic);
     row->addWidget(split);
     m_fx.show(holder);
-    QTRY_VERIFY_WITH_TIMEOUT(!category->isLoading() && !topic->isLoading(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(category) && settled(topic), 10000);
     QVERIFY(hasPart(category, "feedRuleTip"));
     QVERIFY(hasPart(topic, "feedRuleTip"));
     const int before = category->posts().size();
@@ -385,13 +390,13 @@ void TestCommunityFeeds::postSubscriptUpdatesEveryFeedShowingThePost() {
     auto* category = new CommunityTypePage(QStringLiteral("recommend"), "new", 0, true);
     row->addWidget(category);
     m_fx.show(holder);
-    QTRY_VERIFY_WITH_TIMEOUT(!category->isLoading(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(category), 10000);
     const Json post = *category->posts().first();
     const Json id = post["id"];
     const qint64 topicId = post["topic"]["id"].get<qint64>();
     auto* topic = new CommunityTypePage(QStringLiteral("list"), "new", topicId, false);
     row->addWidget(topic);
-    QTRY_VERIFY_WITH_TIMEOUT(!topic->isLoading(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(topic), 10000);
 
     const auto fansOf = [&id](const CommunityFeed* feed) {
         std::vector<Json> out;

@@ -1,9 +1,8 @@
 #include "net/tls_settings.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QNetworkRequest>
-#include <QSslCertificate>
 
 #include <future>
 #include <mutex>
@@ -18,22 +17,15 @@ QSslConfiguration build() {
     const QString path = qEnvironmentVariable("ORVANE_CA_FILE");
     if (path.isEmpty())
         return config;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(path).isReadable()) {
         qCWarning(lcTls) << "cannot read ORVANE_CA_FILE" << path;
         return config;
     }
-    const QList<QSslCertificate> extra = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-    if (extra.isEmpty()) {
+    // Added from a file, the certificates join the system store, which stays looked up on demand.
+    // A list set or added as certificates would replace that store: every system certificate
+    // would have to be parsed and listed too, and every TLS context would carry them all.
+    if (!config.addCaCertificates(path, QSsl::Pem))
         qCWarning(lcTls) << "no PEM certificate in ORVANE_CA_FILE" << path;
-        return config;
-    }
-    // An explicit CA list replaces on-demand loading of the system store, so the system's
-    // certificates are listed too: the file adds trust, it never takes any away.
-    QList<QSslCertificate> cas = config.caCertificates();
-    cas += QSslConfiguration::systemCaCertificates();
-    cas += extra;
-    config.setCaCertificates(cas);
     return config;
 }
 

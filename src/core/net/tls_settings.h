@@ -10,8 +10,8 @@ class TlsSettings {
 public:
     /// The configuration for every request; built at first use and kept for the run.
     static const QSslConfiguration& configuration();
-    /// Starts building the configuration on a thread of its own (reading a CA file means
-    /// parsing the system's whole CA store), so the first request finds it ready or nearly.
+    /// Starts building the configuration on a thread of its own (the first configuration loads
+    /// and initialises the TLS library), so the first request finds it ready or nearly.
     static void prepare();
     /// Applies `configuration()` to a request.
     static void apply(QNetworkRequest& request);

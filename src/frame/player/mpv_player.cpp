@@ -32,7 +32,11 @@ QString caBundle() {
             delete file;
             return {};
         }
-        for (const QSslCertificate& cert : TlsSettings::configuration().caCertificates())
+        // The program's configuration holds only the file's CAs beside the system store it
+        // looks up on demand; this file needs both, listed. Made at the first play only.
+        const QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates() +
+                                           TlsSettings::configuration().caCertificates();
+        for (const QSslCertificate& cert : cas)
             file->write(cert.toPem());
         file->flush();
         return file->fileName();
