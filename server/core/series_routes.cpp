@@ -200,8 +200,9 @@ Json plot(const DemoContent& c, long long cid) {
     if (cid == SeriesRoutes::kPlot)
         for (size_t n = 0; n < 6 && n < c.contents.size(); ++n) {
             Json card = c.contentCard(c.contents[n * 3 % c.contents.size()]);
-            // Newest first: an hour, two days, and then months ago.
-            const long long ago[] = {3600,       2 * 86400,   40 * 86400,
+            // Newest first: an hour and a half (far from the edge between minutes and hours), two
+            // days, and then months ago.
+            const long long ago[] = {5400,       2 * 86400,   40 * 86400,
                                      90 * 86400, 150 * 86400, 300 * 86400};
             card["created"] = DemoContent::timeText(ago[n]);
             list.push_back(card);

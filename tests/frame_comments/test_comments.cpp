@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace NetTest;
 
 namespace {
@@ -216,7 +218,13 @@ private slots:
                                          QString::number(ReadingRoutes::kArticle));
         QTRY_VERIFY(!sheet->isLoading());
         QTest::qWait(200);
-        const size_t pages = m_server->log().entriesFor(kReplies).size();
+        // The sheet may still ask its later pages by itself; a reload would ask page 1.
+        const auto firstPages = [this] {
+            const auto log = m_server->log().entriesFor(kReplies);
+            return std::count_if(log.begin(), log.end(),
+                                 [](const Json& e) { return str(e["params"]["page"]) == "1"; });
+        };
+        const auto pages = firstPages();
         sheet->send(QString());
         QTest::qWait(100);
         QVERIFY(m_server->log().entriesFor("/api/contents/create_comment").empty());
@@ -236,7 +244,7 @@ private slots:
         QCOMPARE(coidOf.value(QStringLiteral("同意")),
                  QString::number(ReadingRoutes::kFirstCoid + 1));
         // The list is not reloaded after a send.
-        QCOMPARE(m_server->log().entriesFor(kReplies).size(), pages);
+        QCOMPARE(firstPages(), pages);
         sheet->closeSheet();
     }
 

@@ -15,6 +15,8 @@
 #include "shell/gen_custom_nav.h"
 #include "store/box_keys.h"
 
+#include <algorithm>
+
 class TestMineCommunityPage : public QObject {
     Q_OBJECT
 
@@ -135,9 +137,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(MinePeer::firstPageParams(f, "/api/community/list_my_new").size(),
                                   size_t(4), 20000);
         QCOMPARE(BoxKeys::isSubscribe.read(*AppGlobal::settingsBox).value_or(-1), 1);
+        // The requests reach the stand-in before their replies reach the tabs.
+        const auto paidShown = [state] {
+            const auto items = state->tab(0)->list()->model()->items();
+            return !items.isEmpty() &&
+                   std::all_of(items.begin(), items.end(), [](const auto& item) {
+                       return item->value("is_subscribe", -1) == 1;
+                   });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(paidShown(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(state->tab(3)->list()->model()->size(), 1, 5000);
-        for (const auto& item : state->tab(0)->list()->model()->items())
-            QCOMPARE(item->value("is_subscribe", -1), 1);
     }
 
     // The price button: the dialog for a reader who must first be verified, else the prices.

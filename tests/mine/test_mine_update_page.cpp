@@ -173,7 +173,8 @@ private slots:
         type(state->codeField(), QStringLiteral("00000"));
         QTest::qWait(100);
         QVERIFY(!state->markShown());
-        QVERIFY(f.requests("/api/account/validateEmailCode").empty());
+        QCOMPARE(QString::fromStdString(Json(f.requests("/api/account/validateEmailCode")).dump()),
+                 QStringLiteral("[]"));
         const QString wrong =
             code == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
         state->codeField()->insert(wrong.right(1));
