@@ -173,8 +173,13 @@ private slots:
         type(state->codeField(), QStringLiteral("00000"));
         QTest::qWait(100);
         QVERIFY(!state->markShown());
-        QCOMPARE(QString::fromStdString(Json(f.requests("/api/account/validateEmailCode")).dump()),
-                 QStringLiteral("[]"));
+        QStringList early;
+        for (const Json& e : f.requests("/api/account/validateEmailCode")) {
+            const Json p = e.value("params", Json::object());
+            early << QString::fromStdString(p.value("email", Json()).dump() + ' ' +
+                                            p.value("code", Json()).dump());
+        }
+        QCOMPARE(early, QStringList());
         const QString wrong =
             code == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
         state->codeField()->insert(wrong.right(1));
