@@ -169,23 +169,28 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(int(f.requests("/api/account/sendEmailCode").size()), 1);
 
+        // The codes checked for this address: an earlier test's check of its own address may
+        // still be on its way to the stand-in.
+        const auto checks = [this, &address] {
+            QStringList codes;
+            for (const Json& e : f.requests("/api/account/validateEmailCode")) {
+                const Json p = e.value("params", Json::object());
+                if (p.value("username", Json()) == Json(address.toStdString()))
+                    codes << QString::fromStdString(p.value("code", Json()).dump());
+            }
+            return codes;
+        };
+
         // A wrong code of six characters shows the red mark and the submit does nothing.
         type(state->codeField(), QStringLiteral("00000"));
         QTest::qWait(100);
         QVERIFY(!state->markShown());
-        QStringList early;
-        for (const Json& e : f.requests("/api/account/validateEmailCode")) {
-            const Json p = e.value("params", Json::object());
-            early << QString::fromStdString(p.value("email", Json()).dump() + ' ' +
-                                            p.value("code", Json()).dump());
-        }
-        QCOMPARE(early, QStringList());
+        QCOMPARE(checks(), QStringList());
         const QString wrong =
             code == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
         state->codeField()->insert(wrong.right(1));
         QVERIFY(state->markShown());
-        QTRY_COMPARE_WITH_TIMEOUT(int(f.requests("/api/account/validateEmailCode").size()), 1,
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(checks().size(), qsizetype(1), 20000);
         QTest::qWait(200);
         QVERIFY(!state->codeValid());
         confirm(state);
@@ -195,7 +200,7 @@ private slots:
         type(state->codeField(), code);
         QTRY_VERIFY_WITH_TIMEOUT(state->codeValid(), 20000);
         // Clearing and typing counted one check per six-character code.
-        QCOMPARE(int(f.requests("/api/account/validateEmailCode").size()), 2);
+        QCOMPARE(checks().size(), qsizetype(2));
         confirm(state);
         QTRY_COMPARE_WITH_TIMEOUT(OverlayLayer::instance().dialogCount(), 1, 20000);
         QCOMPARE(int(f.requests(path.toStdString().c_str()).size()), 1);
