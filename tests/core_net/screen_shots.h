@@ -88,8 +88,13 @@ struct ShellWindow {
     IndexPage* shell;
 };
 
-/// The shell in a shown window of the design size, with the overlays on it.
-inline ShellWindow showShell() {
+struct DesignWindow {
+    QWidget* window;
+    QVBoxLayout* layout;
+};
+
+/// A window of the design size with the overlays on it, not shown yet, and its layout.
+inline DesignWindow designWindow() {
     auto* window = new QWidget;
     window->setWindowTitle(QStringLiteral("Orvane"));
     auto* layout = new QVBoxLayout(window);
@@ -98,6 +103,12 @@ inline ShellWindow showShell() {
     ScreenScaler::instance().setDesignSize(QSizeF(1138, 761));
     ScreenScaler::instance().setScreenSize(QSizeF(1138, 761));
     OverlayLayer::instance().install(window);
+    return {window, layout};
+}
+
+/// The shell in a shown window of the design size, with the overlays on it.
+inline ShellWindow showShell() {
+    const auto [window, layout] = designWindow();
     auto* shell = new IndexPage;
     layout->addWidget(shell);
     window->show();

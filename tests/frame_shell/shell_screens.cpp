@@ -9,6 +9,7 @@
 #include "overlays/overlay_layer.h"
 #include "overlays/toasts.h"
 #include "page/worker_pool.h"
+#include "screen_shots.h"
 #include "shell/gen_custom_nav.h"
 #include "shell/index_page.h"
 #include "shell/update_sysalert.h"
@@ -76,14 +77,7 @@ int main(int argc, char** argv) {
                               KvBox::OnCorrupt::RebuildEmpty);
     AppGlobal::imageCacheBox = images.get();
 
-    auto* window = new QWidget;
-    window->setWindowTitle(QStringLiteral("Orvane"));
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    window->resize(1138, 761);
-    ScreenScaler::instance().setDesignSize(QSizeF(1138, 761));
-    ScreenScaler::instance().setScreenSize(QSizeF(1138, 761));
-    OverlayLayer::instance().install(window);
+    const auto [window, layout] = ScreenShots::designWindow();
 
     if (which == u"nav") {
         QStringList titles;

@@ -14,6 +14,7 @@
 #include "overlays/overlay_layer.h"
 #include "page/worker_pool.h"
 #include "routing/split_view.h"
+#include "screen_shots.h"
 #include "store/base_store.h"
 #include "store/util_eventbus.h"
 #include "store/vexa_token.h"
@@ -124,13 +125,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, [done, path] { done(PickedFile{QFileInfo(path).fileName(), path}); });
     });
 
-    auto* window = new QWidget;
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    window->resize(1138, 761);
-    ScreenScaler::instance().setDesignSize(QSizeF(1138, 761));
-    ScreenScaler::instance().setScreenSize(QSizeF(1138, 761));
-    OverlayLayer::instance().install(window);
+    const auto [window, layout] = ScreenShots::designWindow();
     auto* split = new SplitView;
     split->setSecondary(new QLabel(QStringLiteral("tab")));
     layout->addWidget(split);
