@@ -2,7 +2,10 @@
 # Start-up benchmark: process start to the first painted frame, the resident memory two seconds
 # after that frame and ten seconds after it (the shell is up with its pop-ups by then), for the
 # client (against the stand-in, from a fresh home each run) and for a bare Qt window of the same
-# size that this script builds: a list of 100 rows of Chinese text in the client's CJK face. It
+# size that this script builds: a list of 100 rows of Chinese text in the client's CJK face.
+# Beside them it measures the floor: the same bare window that also makes one HTTPS request to the
+# stand-in, writes one SQLite file and shows a line of bold text, the least of what the client's
+# first screen needs (its ratio to the bare window is the most that any client can get down to). It
 # also lists what of the player's and the web page's libraries (libmpv, FFmpeg, an OpenGL driver,
 # Qt WebEngine) the client has mapped two seconds after its first frame: the start path should
 # load none of them. Runs under Xvfb when there is no display.
@@ -25,6 +28,12 @@ if [ ! -x "$bare" ] || [ "$root/bench/startup/bare_window.cpp" -nt "$bare" ]; th
     # shellcheck disable=SC2046
     g++ -std=c++20 -O2 -fPIC "$root/bench/startup/bare_window.cpp" -o "$bare" \
         $(pkg-config --cflags --libs Qt6Widgets)
+fi
+floor="$build/bench/bare_window_floor"
+if [ ! -x "$floor" ] || [ "$root/bench/startup/bare_window.cpp" -nt "$floor" ]; then
+    # shellcheck disable=SC2046
+    g++ -std=c++20 -O2 -fPIC -DWITH_FIRST_SCREEN_NEEDS "$root/bench/startup/bare_window.cpp" \
+        -o "$floor" $(pkg-config --cflags --libs Qt6Widgets Qt6Network sqlite3)
 fi
 
 work=$(mktemp -d)
@@ -91,10 +100,13 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 : >"$work/client.runs"
 : >"$work/bare.runs"
+: >"$work/floor.runs"
 : >"$work/client.maps"
 for i in $(seq 1 "$runs"); do
     measure client "$build/src/app/orvane" >>"$work/client.runs"
     measure bare "$bare" >>"$work/bare.runs"
+    measure floor env BARE_HTTPS_URL="${lines%%,*}" BARE_SQLITE_FILE="$work/floor-$i.db" \
+        "$floor" >>"$work/floor.runs"
 done
 
 report() {
@@ -106,15 +118,20 @@ report() {
 }
 read -r c_ms c_rss c_rss10 c_peak <<<"$(report "$work/client.runs")"
 read -r b_ms b_rss b_rss10 b_peak <<<"$(report "$work/bare.runs")"
+read -r f_ms f_rss f_rss10 f_peak <<<"$(report "$work/floor.runs")"
 
 awk -v runs="$runs" -v cores="$(nproc)" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
     -v cm="$c_ms" -v cr="$c_rss" -v cr10="$c_rss10" -v cp="$c_peak" \
-    -v bm="$b_ms" -v br="$b_rss" -v br10="$b_rss10" -v bp="$b_peak" 'BEGIN {
+    -v bm="$b_ms" -v br="$b_rss" -v br10="$b_rss10" -v bp="$b_peak" \
+    -v fm="$f_ms" -v fr="$f_rss" -v fr10="$f_rss10" -v fp="$f_peak" 'BEGIN {
     printf "Start-up, median of %d runs on %d cores (load average %s at the end):\n", runs, cores, load
     printf "%-12s %17s %18s %19s %15s\n", "", "first frame (ms)", "RSS at +2 s (MiB)", "RSS at +10 s (MiB)", "peak RSS (MiB)"
     printf "%-12s %17d %18.1f %19.1f %15.1f\n", "client", cm, cr / 1024, cr10 / 1024, cp / 1024
     printf "%-12s %17d %18.1f %19.1f %15.1f\n", "bare window", bm, br / 1024, br10 / 1024, bp / 1024
     printf "%-12s %17.2f %18.2f %19.2f %15.2f\n", "ratio", cm / bm, cr / br, cr10 / br10, cp / bp
+    printf "%-12s %17d %18.1f %19.1f %15.1f\n", "floor", fm, fr / 1024, fr10 / 1024, fp / 1024
+    printf "%-12s %17.2f %18.2f %19.2f %15.2f\n", "floor ratio", fm / bm, fr / br, fr10 / br10, fp / bp
+    print "(floor: the bare window with one HTTPS request, one SQLite file and a bold line)"
     print "Targets: first frame at most 1.3x the bare window, memory at +2 s at most 1.3x."
 }'
 if [ -s "$work/client.maps" ]; then

@@ -505,6 +505,35 @@ private slots:
         QCOMPARE(view.sizeHint(), QSize(40, 20));
     }
 
+    // A copy for a box of the picture's own size with square corners is the picture itself,
+    // sharing its pixels; any other box gets pixels of its own, and the source is left as it was.
+    void fittedCopyAtTheOwnSizeIsShared() {
+        QImage source(40, 20, QImage::Format_RGB32);
+        source.fill(Qt::green);
+        source.setPixelColor(0, 0, Qt::red);
+        const struct {
+            QSize pixels;
+            BoxFit fit;
+            double radius;
+            double ratio;
+            bool shared;
+        } cases[] = {
+            {{40, 20}, BoxFit::Cover, 0, 1.0, true},  {{40, 20}, BoxFit::Contain, 0, 1.0, true},
+            {{40, 20}, BoxFit::Cover, 4, 1.0, false}, {{20, 10}, BoxFit::Cover, 0, 1.0, false},
+            {{20, 20}, BoxFit::Cover, 0, 1.0, false}, {{40, 20}, BoxFit::Cover, 0, 2.0, false},
+        };
+        for (const auto& c : cases) {
+            const QImage made = ImageCache::makeFitted(source, c.pixels, c.fit, c.radius, c.ratio);
+            QCOMPARE(made.size(), c.pixels);
+            QCOMPARE(made.devicePixelRatio(), c.ratio);
+            QCOMPARE(made.constBits() == source.constBits(), c.shared);
+            QCOMPARE(made.pixelColor(c.pixels.width() / 2, c.pixels.height() / 2),
+                     QColor(Qt::green));
+        }
+        QCOMPARE(source.devicePixelRatio(), 1.0);
+        QCOMPARE(source.pixelColor(0, 0), QColor(Qt::red));
+    }
+
     // A painted list row gets its picture without a widget: null at first, the row repainted
     // when it arrives, then the picture itself.
     void paintedRowsRepaintWhenThePictureComes() {

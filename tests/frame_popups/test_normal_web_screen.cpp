@@ -1,7 +1,7 @@
 // Opens the in-app web page on a stand-in page in a window laid out like the shell (tab column,
 // the pane, the right-hand column), prints how long the first page took to open, and captures
 // the screen with ImageMagick's import. Not a test; run under xvfb-run:
-//   test_normal_web_screen out.png
+//   test_normal_web_screen out.png     (or - for the times alone, as bench/web_bench.sh runs it)
 // It prints one JSON line: milliseconds from opening the route to the helper's window being
 // embedded and to the first finished load with its title.
 #include "net_test_support.h"
@@ -136,6 +136,10 @@ int main(int argc, char** argv) {
                                 static_cast<long long>(*embedded), static_cast<long long>(loaded),
                                 ok ? "true" : "false");
                     std::fflush(stdout);
+                    if (out == u"-") {
+                        app.exit(ok ? 0 : 7);
+                        return;
+                    }
                     QTimer::singleShot(1500, &app, [&app, out] {
                         const int rc =
                             QProcess::execute(QStringLiteral("import"), {"-window", "root", out});

@@ -183,6 +183,14 @@ QImage ImageCache::makeFitted(const QImage& source, QSize pixels, BoxFit fit, do
         part = QRectF(
             QPointF((source.width() - cut.width()) / 2, (source.height() - cut.height()) / 2), cut);
     }
+    const QRect whole(QPoint(0, 0), source.size());
+    if (radius <= 0 && pixels == source.size() && part.toAlignedRect() == whole) {
+        // Shown at its own size with square corners: the copy is the picture itself, shared,
+        // not a second buffer of the same pixels.
+        QImage same = source;
+        same.setDevicePixelRatio(ratio);
+        return same;
+    }
     QImage scaled = source.copy(part.toAlignedRect())
                         .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (radius <= 0) {
