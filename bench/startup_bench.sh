@@ -13,15 +13,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps" xvfb time
-if [ -z "${DISPLAY:-}" ] && [ -z "${ORVANE_BENCH_UNDER_XVFB:-}" ]; then
-    export ORVANE_BENCH_UNDER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1400x900x24" "$0" "$@"
-fi
 runs=${RUNS:-7}
 build=${VEXA_BUILD_DIR:-$root/build}
+# shellcheck source=bench/common.sh
+. "$root/bench/common.sh"
+bench_under_xvfb "$@"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target standin_server vexa_app >/dev/null
+bench_build standin_server vexa_app
 bare="$build/bench/bare_window"
 mkdir -p "$(dirname "$bare")"
 if [ ! -x "$bare" ] || [ "$root/bench/startup/bare_window.cpp" -nt "$bare" ]; then
@@ -95,8 +93,6 @@ measure() {
     wait "$timer" 2>/dev/null || true
     echo "$((frame - start)) $rss2 $rss10 $(tail -n1 "$timing")"
 }
-
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 : >"$work/client.runs"
 : >"$work/bare.runs"

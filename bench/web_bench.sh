@@ -8,15 +8,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps" xvfb
-if [ -z "${DISPLAY:-}" ] && [ -z "${ORVANE_BENCH_UNDER_XVFB:-}" ]; then
-    export ORVANE_BENCH_UNDER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1400x900x24" "$0" "$@"
-fi
 runs=${RUNS:-7}
 build=${VEXA_BUILD_DIR:-$root/build}
+# shellcheck source=bench/common.sh
+. "$root/bench/common.sh"
+bench_under_xvfb "$@"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target test_normal_web_screen orvane-web >/dev/null
+bench_build test_normal_web_screen orvane-web
 program="$build/tests/frame_popups/test_normal_web_screen"
 [ -x "$program" ] || { echo "web_bench: $program was not built (it needs certutil)" >&2; exit 1; }
 
@@ -37,7 +35,6 @@ for _ in $(seq 1 "$runs"); do
     sed -n 's/.*"embedded_ms": \([0-9-]*\), "loaded_ms": \([0-9]*\).*/\1 \2/p' "$work/line" >>"$work/runs"
 done
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 embedded=$(cut -d' ' -f1 "$work/runs" | median)
 loaded=$(cut -d' ' -f2 "$work/runs" | median)
 worst=$(cut -d' ' -f2 "$work/runs" | sort -n | tail -n1)
