@@ -5,14 +5,15 @@
 # size that this script builds: a list of 100 rows of Chinese text in the client's CJK face.
 # Beside them it measures the floor: the same bare window that also makes one HTTPS request to the
 # stand-in, writes one SQLite file and shows a line of bold text, the least of what the client's
-# first screen needs (its ratio to the bare window is the most that any client can get down to). It
-# also lists what of the player's and the web page's libraries (libmpv, FFmpeg, an OpenGL driver,
+# first screen needs (its ratio to the bare window is the most that any client can get down to).
+# It measures the client a second time with an image cache of 300 MB in its home, as a user who has
+# browsed a while has (the file in the page cache: a start after a reboot reads more). It also lists what of the player's and the web page's libraries (libmpv, FFmpeg, an OpenGL driver,
 # Qt WebEngine) the client has mapped two seconds after its first frame: the start path should
 # load none of them. Runs under Xvfb when there is no display.
 #   RUNS=N (default 7)   VEXA_BUILD_DIR (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps" xvfb time
+"$root/scripts/deps" xvfb time sqlite3
 runs=${RUNS:-7}
 build=${VEXA_BUILD_DIR:-$root/build}
 # shellcheck source=bench/common.sh
@@ -54,12 +55,29 @@ done
 lines=$(sed -n 's/.*"lines":\[\([^]]*\)\].*/\1/p' "$work/addresses.json" | tr -d '"')
 [ -n "$lines" ] || { echo "startup_bench: the stand-in did not start" >&2; exit 1; }
 
+# An image cache box of 5,000 pictures of 60 KB, in the layout the client keeps.
+cached="$work/cached-home/Documents"
+mkdir -p "$cached"
+sqlite3 "$cached/vexabox_ImageCache.sqlite" >/dev/null <<'SQL'
+PRAGMA journal_mode=WAL;
+CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value BLOB NOT NULL);
+PRAGMA application_id = 1330796107;
+PRAGMA user_version = 1;
+WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999)
+INSERT INTO kv SELECT printf('picture-%05d', i), 5, randomblob(60000) FROM n;
+PRAGMA wal_checkpoint(TRUNCATE);
+SQL
+chmod 600 "$cached/vexabox_ImageCache.sqlite"
+
 # One run: prints "<ms to first frame> <RSS KiB 2 s later> <RSS KiB 10 s later> <peak RSS KiB>".
 measure() {
     local name=$1
     shift
     local home="$work/home-$name-$RANDOM"
     mkdir -p "$home"
+    if [ "$name" = cached ]; then
+        cp -r "$cached" "$home/"
+    fi
     local err="$work/$name.err" timing="$work/$name.time"
     : >"$err"
     local start
@@ -91,18 +109,25 @@ measure() {
     rss10=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
     kill "$pid"
     wait "$timer" 2>/dev/null || true
+    if [ "$name" = cached ] &&
+        [ "$(stat -c %s "$home/Documents/vexabox_ImageCache.sqlite")" -lt 100000000 ]; then
+        echo "startup_bench: the client did not keep the image cache it found" >&2
+    fi
+    rm -rf "$home"
     echo "$((frame - start)) $rss2 $rss10 $(tail -n1 "$timing")"
 }
 
 : >"$work/client.runs"
 : >"$work/bare.runs"
 : >"$work/floor.runs"
+: >"$work/cached.runs"
 : >"$work/client.maps"
 for i in $(seq 1 "$runs"); do
     measure client "$build/src/app/orvane" >>"$work/client.runs"
     measure bare "$bare" >>"$work/bare.runs"
     measure floor env BARE_HTTPS_URL="${lines%%,*}" BARE_SQLITE_FILE="$work/floor-$i.db" \
         "$floor" >>"$work/floor.runs"
+    measure cached "$build/src/app/orvane" >>"$work/cached.runs"
 done
 
 report() {
@@ -115,11 +140,13 @@ report() {
 read -r c_ms c_rss c_rss10 c_peak <<<"$(report "$work/client.runs")"
 read -r b_ms b_rss b_rss10 b_peak <<<"$(report "$work/bare.runs")"
 read -r f_ms f_rss f_rss10 f_peak <<<"$(report "$work/floor.runs")"
+read -r k_ms k_rss k_rss10 k_peak <<<"$(report "$work/cached.runs")"
 
 awk -v runs="$runs" -v cores="$(nproc)" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
     -v cm="$c_ms" -v cr="$c_rss" -v cr10="$c_rss10" -v cp="$c_peak" \
     -v bm="$b_ms" -v br="$b_rss" -v br10="$b_rss10" -v bp="$b_peak" \
-    -v fm="$f_ms" -v fr="$f_rss" -v fr10="$f_rss10" -v fp="$f_peak" 'BEGIN {
+    -v fm="$f_ms" -v fr="$f_rss" -v fr10="$f_rss10" -v fp="$f_peak" \
+    -v km="$k_ms" -v kr="$k_rss" -v kr10="$k_rss10" -v kp="$k_peak" 'BEGIN {
     printf "Start-up, median of %d runs on %d cores (load average %s at the end):\n", runs, cores, load
     printf "%-12s %17s %18s %19s %15s\n", "", "first frame (ms)", "RSS at +2 s (MiB)", "RSS at +10 s (MiB)", "peak RSS (MiB)"
     printf "%-12s %17d %18.1f %19.1f %15.1f\n", "client", cm, cr / 1024, cr10 / 1024, cp / 1024
@@ -128,6 +155,9 @@ awk -v runs="$runs" -v cores="$(nproc)" -v load="$(cut -d' ' -f1 /proc/loadavg)"
     printf "%-12s %17d %18.1f %19.1f %15.1f\n", "floor", fm, fr / 1024, fr10 / 1024, fp / 1024
     printf "%-12s %17.2f %18.2f %19.2f %15.2f\n", "floor ratio", fm / bm, fr / br, fr10 / br10, fp / bp
     print "(floor: the bare window with one HTTPS request, one SQLite file and a bold line)"
+    printf "%-12s %17d %18.1f %19.1f %15.1f\n", "client, cache", km, kr / 1024, kr10 / 1024, kp / 1024
+    printf "%-12s %17.2f %18.2f %19.2f %15.2f\n", "cache ratio", km / bm, kr / br, kr10 / br10, kp / bp
+    print "(client, cache: the client with a 300 MB image cache in its home)"
     print "Targets: first frame at most 1.3x the bare window, memory at +2 s at most 1.3x."
 }'
 if [ -s "$work/client.maps" ]; then

@@ -125,6 +125,8 @@ private slots:
     void unreadableFiles_data();
     void unreadableFiles();
     void openFailsCleanly();
+    void largeCacheIsWalkedLater_data();
+    void largeCacheIsWalkedLater();
     void killedWriterLosesNothingReported();
 };
 
@@ -428,6 +430,92 @@ void KvBoxTest::unreadableFiles() {
     QVERIFY(box);
     QCOMPARE(box->recovery(), Recovery::None);
     QCOMPARE(box->getText(QStringLiteral("vexa_token")), QStringLiteral("new"));
+}
+
+// A cache box larger than what is walked at open opens at once; damage that only a walk finds is
+// found by the later walk, and the next open rebuilds the box. A truncated file is found at open
+// all the same, and a settings box is walked at open whatever its size.
+void KvBoxTest::largeCacheIsWalkedLater_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("damage");
+    for (const char* damage : {"none", "one page garbled", "truncated to half"}) {
+        QTest::addRow("cache, %s", damage) << kCache << damage;
+        QTest::addRow("settings, %s", damage) << kSettings << damage;
+    }
+}
+
+void KvBoxTest::largeCacheIsWalkedLater() {
+    QFETCH(QString, name);
+    QFETCH(QString, damage);
+    const bool cache = name == kCache;
+    const OnCorrupt mode = cache ? OnCorrupt::RebuildEmpty : OnCorrupt::MoveAside;
+    QTemporaryDir dir;
+    QString path;
+    const QByteArray picture = randomBytes(1 << 20);
+    {
+        auto box = openBox(dir.path(), name, mode);
+        QVERIFY(box);
+        path = box->path();
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(box->putBytes(QString::number(i), picture));
+    }
+    QVERIFY(QFileInfo(path).size() > KvBox::kWholeCheckAtOpenBytes);
+    const QString mark = path + QStringLiteral("-damaged");
+    if (damage != "none") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (damage == "truncated to half") {
+            QVERIFY(file.resize(file.size() / 2));
+        } else {
+            // Among the pages of the first pictures, chains of overflow pages.
+            QVERIFY(file.seek(40 * 4096));
+            QCOMPARE(file.write(randomBytes(4 * 4096)), 4 * 4096);
+        }
+    }
+
+    auto box = openBox(dir.path(), name, mode);
+    QVERIFY(box);
+    if (!cache) {
+        QVERIFY(!box->wholeCheckDeferred());
+        QCOMPARE(box->recovery(), damage == "none" ? Recovery::None : Recovery::MovedAside);
+        return;
+    }
+    if (damage == "truncated to half") {
+        QCOMPARE(box->recovery(), Recovery::RebuiltEmpty);
+        QVERIFY(!box->contains(QStringLiteral("0")));
+        return;
+    }
+    QVERIFY(box->wholeCheckDeferred());
+    QCOMPARE(box->recovery(), Recovery::None);
+
+    // A walk told to stop at once finds nothing and marks nothing.
+    QCOMPARE(KvBox::checkFile(path, [] { return true; }), KvBox::Check::NotChecked);
+    QVERIFY(!QFileInfo::exists(mark));
+
+    QString why;
+    const KvBox::Check found = KvBox::checkFile(path, {}, &why);
+    QCOMPARE(found, damage == "none" ? KvBox::Check::Sound : KvBox::Check::Damaged);
+    QCOMPARE(QFileInfo::exists(mark), damage != "none");
+    QCOMPARE(why.isEmpty(), damage == "none");
+    // The walk went on beside the owner's connection, which still reads and writes.
+    QVERIFY(box->putText(QStringLiteral("after"), QStringLiteral("walk")));
+    QCOMPARE(box->getText(QStringLiteral("after")), QStringLiteral("walk"));
+    box.reset();
+
+    if (damage != "none") {
+        // A further connection leaves the marked file to its owner.
+        QVERIFY(!KvBox::open(dir.path(), name, OnCorrupt::Refuse));
+        QVERIFY(QFileInfo::exists(mark));
+    }
+    box = openBox(dir.path(), name, mode);
+    QVERIFY(box);
+    QCOMPARE(box->recovery(), damage == "none" ? Recovery::None : Recovery::RebuiltEmpty);
+    QVERIFY(!QFileInfo::exists(mark));
+    QCOMPARE(box->contains(QStringLiteral("0")), damage == "none");
+    if (damage == "none")
+        QCOMPARE(box->getBytes(QStringLiteral("9")), picture);
+    else
+        QVERIFY(!box->wholeCheckDeferred());
 }
 
 void KvBoxTest::openFailsCleanly() {

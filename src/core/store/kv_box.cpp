@@ -8,7 +8,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <thread>
 
 Q_LOGGING_CATEGORY(lcKvBox, "vexa.store")
 
@@ -31,6 +34,8 @@ const QStringList kExpectedColumns = {"key:TEXT:1:1", "kind:INTEGER:0:1", "value
 
 // Files SQLite keeps beside the main file.
 const QStringList kSideSuffixes = {"-wal", "-shm", "-journal"};
+// Left beside the main file by `checkFile` when it found the file damaged.
+const QString kDamagedSuffix = QStringLiteral("-damaged");
 
 bool isCorruption(int rc) {
     rc &= 0xff;
@@ -78,7 +83,7 @@ void narrowToOwner(const QString& file) {
 }
 
 bool removeWithSideFiles(const QString& path, QString* why) {
-    QStringList files{path};
+    QStringList files{path, path + kDamagedSuffix};
     for (const QString& suffix : kSideSuffixes)
         files << path + suffix;
     for (const QString& file : files) {
@@ -111,6 +116,7 @@ bool moveAside(const QString& path, QString* why, QString* aside) {
             QFile::remove(side);
     }
     QFile::remove(path + QStringLiteral("-shm"));
+    QFile::remove(path + kDamagedSuffix);
     for (const QString& suffix : kSideSuffixes) {
         // A journal left behind would be replayed into the new box.
         if (QFileInfo::exists(path + suffix)) {
@@ -137,7 +143,9 @@ std::unique_ptr<KvBox> KvBox::open(const QString& dir, const QString& name, OnCo
     std::unique_ptr<KvBox> box(new KvBox);
     box->m_path = QDir(dir).filePath(name + QStringLiteral(".sqlite"));
     QString why;
-    Attach result = box->attach(&why, onCorrupt != OnCorrupt::Refuse);
+    const bool checkWhole =
+        onCorrupt == OnCorrupt::MoveAside || box->sizeOnDisk() <= kWholeCheckAtOpenBytes;
+    Attach result = box->attach(&why, onCorrupt != OnCorrupt::Refuse, checkWhole);
     if (result == Attach::Failed)
         return fail(why);
     if (result == Attach::Corrupt) {
@@ -167,7 +175,8 @@ KvBox::~KvBox() {
     detach();
 }
 
-KvBox::Attach KvBox::attach(QString* why, bool mayCreate) {
+KvBox::Attach KvBox::attach(QString* why, bool mayCreate, bool checkWhole) {
+    m_checkDeferred = false;
     if (QFileInfo::exists(m_path) && !QFileInfo(m_path).isFile()) {
         *why = QStringLiteral("%1 is not a file").arg(m_path);
         return Attach::Failed;
@@ -216,11 +225,17 @@ KvBox::Attach KvBox::attach(QString* why, bool mayCreate) {
     if ((rc = query(m_db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK)
         return failed(rc);
 
-    QStringList rows;
-    if ((rc = query(m_db, "PRAGMA quick_check", &rows)) != SQLITE_OK)
-        return failed(rc);
-    if (rows != QStringList{QStringLiteral("ok")})
-        return failed(SQLITE_CORRUPT, rows.value(0));
+    if (QFileInfo::exists(m_path + kDamagedSuffix))
+        return failed(SQLITE_CORRUPT, QStringLiteral("found damaged by an earlier check"));
+    if (checkWhole) {
+        QStringList rows;
+        if ((rc = query(m_db, "PRAGMA quick_check", &rows)) != SQLITE_OK)
+            return failed(rc);
+        if (rows != QStringList{QStringLiteral("ok")})
+            return failed(SQLITE_CORRUPT, rows.value(0));
+    } else {
+        m_checkDeferred = true;
+    }
 
     QStringList appId, version, tables;
     if ((rc = query(m_db, "PRAGMA application_id", &appId)) != SQLITE_OK ||
@@ -421,6 +436,61 @@ bool KvBox::clear() {
 
 QString KvBox::path() const {
     return m_path;
+}
+
+KvBox::Check KvBox::checkFile(const QString& path, const std::function<bool()>& stop,
+                              QString* why) {
+    QString reason;
+    sqlite3* db = nullptr;
+    // Never created here: a box that has gone has nothing to check.
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    Check result = Check::NotChecked;
+    if (rc == SQLITE_OK && stop && stop()) {
+        reason = QStringLiteral("stopped");
+    } else if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        // The walk is one step of SQLite's machine, which only an interrupt from another thread
+        // ends early.
+        std::atomic<bool> walked{false};
+        std::thread watch;
+        if (stop) {
+            watch = std::thread([&] {
+                while (!walked) {
+                    if (stop()) {
+                        sqlite3_interrupt(db);
+                        return;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            });
+        }
+        QStringList rows;
+        rc = query(db, "PRAGMA quick_check", &rows);
+        walked = true;
+        if (watch.joinable())
+            watch.join();
+        if (rc == SQLITE_OK && rows == QStringList{QStringLiteral("ok")}) {
+            result = Check::Sound;
+        } else if (rc == SQLITE_OK || isCorruption(rc)) {
+            result = Check::Damaged;
+            reason = rc == SQLITE_OK ? rows.value(0) : QString::fromUtf8(sqlite3_errmsg(db));
+        } else {
+            reason = QString::fromUtf8(sqlite3_errmsg(db));
+        }
+    } else {
+        reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        if (isCorruption(rc))
+            result = Check::Damaged;
+    }
+    sqlite3_close_v2(db);
+    if (result == Check::Damaged) {
+        QFile mark(path + kDamagedSuffix);
+        if (!mark.open(QIODevice::WriteOnly, kOwnerOnly))
+            qCWarning(lcKvBox) << "cannot mark" << path << "as damaged:" << mark.errorString();
+    }
+    if (why)
+        *why = reason;
+    return result;
 }
 
 qint64 KvBox::sizeOnDisk() const {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,8 +29,21 @@ public:
     enum class OnCorrupt { RebuildEmpty, MoveAside, Refuse };
 
     /// Opens (or creates, owner-readable only) `<dir>/<name>.sqlite`; null and `error` on failure.
+    /// Every page of the file is walked at open, except in a box that may be rebuilt or refused
+    /// (not `MoveAside`) whose files hold more than `kWholeCheckAtOpenBytes`: there the walk is
+    /// left to `checkFile`, so that a large cache does not hold up the start.
     static std::unique_ptr<KvBox> open(const QString& dir, const QString& name, OnCorrupt onCorrupt,
                                        QString* error = nullptr);
+    static constexpr qint64 kWholeCheckAtOpenBytes = 8 * 1024 * 1024;
+
+    /// What `checkFile` found.
+    enum class Check { Sound, Damaged, NotChecked };
+    /// Walks every page of the box file at `path` on a connection of its own, on any thread,
+    /// while its owner keeps using it. A damaged file is marked, and the next `open` of it
+    /// recovers as from an unreadable file. `stop` is asked as the walk goes on: once it answers
+    /// true the walk ends, `NotChecked`. `why` tells what was wrong (or why nothing was checked).
+    static Check checkFile(const QString& path, const std::function<bool()>& stop = {},
+                           QString* why = nullptr);
     ~KvBox();
     KvBox(const KvBox&) = delete;
     KvBox& operator=(const KvBox&) = delete;
@@ -69,13 +83,15 @@ public:
     qint64 sizeOnDisk() const;
     /// What `open` had to do to the file it found.
     Recovery recovery() const { return m_recovery; }
+    /// True when `open` did not walk the whole file, which is left to `checkFile`.
+    bool wholeCheckDeferred() const { return m_checkDeferred; }
 
 private:
     enum class Attach { Ok, Corrupt, Failed };
     enum class Read { Value, Absent, Failed };
 
     KvBox() = default;
-    Attach attach(QString* why, bool mayCreate = true);
+    Attach attach(QString* why, bool mayCreate = true, bool checkWhole = true);
     void detach();
     Read read(const QString& key, std::optional<KvValue>* value) const;
     template <class T, class Extract>
@@ -87,4 +103,5 @@ private:
     sqlite3_stmt* m_del = nullptr;
     QString m_path;
     Recovery m_recovery = Recovery::None;
+    bool m_checkDeferred = false;
 };

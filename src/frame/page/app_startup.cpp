@@ -25,16 +25,41 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
 
+Q_LOGGING_CATEGORY(lcStartup, "vexa.frame.startup")
+
 namespace {
+
+// A box too large to be walked whole at open is walked on a worker once the start is over, so
+// that its reading of the disk does not compete with the first screen's.
+constexpr int kDeferredCheckMs = 5000;
+
+void checkLater(const KvBox* box) {
+    if (!box || !box->wholeCheckDeferred())
+        return;
+    QTimer::singleShot(kDeferredCheckMs, qApp, [path = box->path()] {
+        QThreadPool* pool = WorkerPool::instance();
+        if (!pool || WorkerPool::closing())
+            return;
+        pool->start([path] {
+            QString why;
+            if (KvBox::checkFile(path, &WorkerPool::closing, &why) == KvBox::Check::Damaged)
+                qCWarning(lcStartup) << "the box" << path << "is damaged (" << why
+                                     << "); it is recovered at the next start";
+        });
+    });
+}
 
 bool openBox(const QString& dir, const QString& name, KvBox::OnCorrupt onCorrupt, KvBox** box,
              QString* error) {
@@ -71,6 +96,8 @@ bool AppStartup::_initData(const StartupOptions& options, QString* error) {
 
     if (!WorkerPool::start(WorkerPool::workerCount(QThread::idealThreadCount()), error))
         return false;
+    checkLater(AppGlobal::settingsBox);
+    checkLater(AppGlobal::imageCacheBox);
 
     AppGlobal::userToken = VexaToken::read(AppGlobal::settingsBox).value_or(QString());
 
