@@ -420,8 +420,11 @@ private slots:
         view.setModel(&rows);
         view.resize(300, 400);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // Before the event loop runs: waiting for the window lets the idle slices run meanwhile,
+        // as many as a loaded machine takes to show it.
+        QCoreApplication::sendPostedEvents();
         QVERIFY(view.measuredRows() < 200);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto topOf = [](int row) {
             return (row / 3) * 150 + (row % 3 == 1 ? 40 : row % 3 == 2 ? 90 : 0);
         };

@@ -160,9 +160,11 @@ private slots:
         type(state->mainField(), address);
         QCOMPARE(state->sendCodeText(), Utils::txt(QStringLiteral("hqyzm")));
         state->sendCode();
-        QTRY_VERIFY_WITH_TIMEOUT(state->countdown() < 60, 20000);
+        // The code is read while its toast shows (three seconds from the reply on); the countdown
+        // takes a second more to move.
+        QTRY_COMPARE_WITH_TIMEOUT(codeIn(ShellTest::Fixture::toastText()).size(), 6, 20000);
         const QString code = codeIn(ShellTest::Fixture::toastText());
-        QCOMPARE(code.size(), 6);
+        QTRY_VERIFY_WITH_TIMEOUT(state->countdown() < 60, 20000);
         QVERIFY(state->sendCodeText().endsWith(Utils::txt(QStringLiteral("mhcf"))));
         // While counting down a tap sends nothing.
         state->sendCode();
