@@ -14,6 +14,7 @@
 #include "overlays/dialog_overlay.h"
 #include "shell/gen_custom_nav.h"
 #include "store/box_keys.h"
+#include "util/busy_request.h"
 
 #include <algorithm>
 
@@ -32,6 +33,15 @@ class TestMineCommunityPage : public QObject {
             if (!QTest::qWaitFor([state, i] { return !state->tab(i)->list()->isLoading(); }, 20000))
                 return nullptr;
         return state;
+    }
+    // The busy requests of the tabs still waiting: each closes when the reply of its own refresh
+    // comes, whether the list takes it or drops it as stale.
+    static int waitingRefreshes(MineCommunityPageState* state) {
+        int waiting = 0;
+        for (int i = 0; i < 4; ++i)
+            for (const BusyRequest* busy : state->tab(i)->findChildren<BusyRequest*>())
+                waiting += busy->isOpen() ? 1 : 0;
+        return waiting;
     }
     static QList<qint64> ids(PagedList* list) {
         QList<qint64> out;
@@ -108,7 +118,8 @@ private slots:
         state->chooseFilter(0);
         QTRY_COMPARE_WITH_TIMEOUT(MinePeer::firstPageParams(f, "/api/community/list_my_new").size(),
                                   size_t(8), 20000);
-        QTest::qWait(300);
+        // Every reply has reached its tab, the paid filter's included.
+        QTRY_COMPARE_WITH_TIMEOUT(waitingRefreshes(state), 0, 20000);
         // Replies of the old filter came in after replies of the new one.
         const auto sent = MinePeer::firstPageParams(f, "/api/community/list_my_new");
         size_t firstNew = sent.size();
@@ -120,8 +131,13 @@ private slots:
                 lastOld = i;
         }
         QVERIFY(firstNew < lastOld);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             QCOMPARE(ids(state->tab(i)->list()), freeLists[i]);
+            for (const auto& item : state->tab(i)->list()->model()->items())
+                QCOMPARE(item->value("is_subscribe", -1), 0);
+        }
+        // The paid filter's counts are the real ones, not these.
+        QCOMPARE(freeTitles, (QStringList{"已发布999", "待审核1.0万", "未通过1", "通过待发布"}));
         QCOMPARE(state->nav()->titles(), freeTitles);
         QCOMPARE(state->filterIndex(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(OverlayLayer::instance().loadingCount() == 0, 5000);

@@ -11,6 +11,7 @@
 #include "mine/mine_other_user_center.h"
 #include "mine_peer_support.h"
 #include "overlays/dialog_overlay.h"
+#include "util/busy_request.h"
 #include "util/utils_format.h"
 
 class TestMineOtherUserCenter : public QObject {
@@ -227,7 +228,15 @@ private slots:
             return out;
         };
         QTRY_COMPARE_WITH_TIMEOUT(firstPages().size(), size_t(3), 20000);
-        QTest::qWait(300);
+        // Both replies have reached the page: the busy request of each sort change stays open
+        // until the reply of its own refresh comes, stale or not.
+        const auto waiting = [state] {
+            int open = 0;
+            for (const BusyRequest* busy : state->findChildren<BusyRequest*>())
+                open += busy->isOpen() ? 1 : 0;
+            return open;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(waiting(), 0, 20000);
         // The older sort's reply came last.
         QCOMPARE(firstPages().back().value("sort", Json()), Json("hot"));
         QCOMPARE(state->sortIndex(), 2);
