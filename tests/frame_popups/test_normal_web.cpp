@@ -33,12 +33,14 @@ QString reporter(const QString& name) {
     return QStringLiteral("<script>parent.postMessage('%1', '*')</script>").arg(name);
 }
 
-// The advert: it reports, then tries to take its frame to a custom scheme and to a file.
+// The advert: it reports, tries to take its frame to a custom scheme and to a file, and reports
+// again once both tries are behind it, which it can only do if it is still there.
 constexpr const char* kAdvert =
     "<!DOCTYPE html><html><head><title>ad</title></head><body>ad<script>"
     "parent.postMessage('https', '*');"
     "setTimeout(function () { location.href = 'orvanetest://advert'; }, 100);"
     "setTimeout(function () { location.href = 'file:///etc/hostname'; }, 300);"
+    "setTimeout(function () { parent.postMessage('stayed', '*'); }, 600);"
     "</script></body></html>";
 
 } // namespace
@@ -162,7 +164,8 @@ NormalWebState* TestNormalWeb::open(const QString& address) {
     auto* page = qobject_cast<NormalWeb*>(m_split->topPage());
     if (!page)
         return nullptr;
-    QTest::qWaitFor([page] { return page->state() != nullptr; }, 5000);
+    if (!QTest::qWaitFor([page] { return page->state() != nullptr; }, 5000))
+        return nullptr;
     return qobject_cast<NormalWebState*>(page->state());
 }
 
@@ -258,22 +261,33 @@ void TestNormalWeb::everyFrameLoadsOnlyWebAddresses() {
     WebPageLink* link = state->link();
     QTRY_COMPARE_WITH_TIMEOUT(state->title(), QStringLiteral("frames"), 30000);
     // Frames of file:, data: and a custom scheme never load; the advert (https) does, and its own
-    // tries at other schemes go nowhere.
-    QTest::qWait(1000);
-    QCOMPARE(evaluate(link, QStringLiteral("seen.join(',')")), QStringLiteral("https"));
+    // tries at other schemes go nowhere: it is still there to report after them. The local
+    // frames would have reported long before.
+    const QString seen = QStringLiteral("seen.join(',')");
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(link, seen).contains(QStringLiteral("stayed")), 30000);
+    QCOMPARE(evaluate(link, seen), QStringLiteral("https,stayed"));
     QCOMPARE(m_server->log().entriesFor("/web/advert.html").size(), size_t(1));
 
-    // Links of the main frame: none but the https one leaves the page.
+    // Links of the main frame: none but the https one leaves the page. A refused file:, data: or
+    // script address leaves no trace to wait for, so each gets a moment to go wrong; the custom
+    // scheme ends in a failed load of the page itself.
+    QSignalSpy loads(link, &WebPageLink::loaded);
     for (const char* id : {"file", "data", "javascript", "custom"}) {
         link->runScript(QStringLiteral("document.getElementById('%1').click()").arg(id));
-        QTest::qWait(400);
+        if (QByteArray(id) == "custom")
+            QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 1, 10000);
+        else
+            QTest::qWait(400);
         QCOMPARE(evaluate(link, QStringLiteral("location.pathname")),
                  QStringLiteral("/web/frames.html"));
     }
+    QCOMPARE(loads.size(), 1);
+    QCOMPARE(loads.first().at(0).toBool(), false);
+    QCOMPARE(loads.first().at(1).toUrl().path(), QStringLiteral("/web/frames.html"));
     link->runScript(QStringLiteral("document.getElementById('https').click()"));
     QTRY_COMPARE_WITH_TIMEOUT(state->title(), QStringLiteral("Second page"), 30000);
-    // Nothing was handed to the desktop.
-    QTest::qWait(300);
+    // Nothing was handed to the desktop: the helper reports in order, and the second page's load
+    // came after every click.
     QVERIFY2(opened.isEmpty(),
              opened.isEmpty() ? "" : qPrintable(opened.first().first().toUrl().toString()));
 }
