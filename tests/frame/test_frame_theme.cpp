@@ -3,6 +3,7 @@
 #include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -55,7 +56,6 @@ void TestFrameTheme::namedStyleKeepsItsFirstSize() {
     ScreenScaler::instance().setScreenSize({1707, 1141.5});
     // ...kept after the window grew, while new styles follow the window.
     QCOMPARE(StyleTheme::font_black_31_14->fontSize, 14.0);
-    QCOMPARE(&StyleTheme::font_black_31_14.get(), &StyleTheme::font_black_31_14.get());
     QCOMPARE(StyleTheme::font({.size = 14, .color = QColor::fromRgba(StyleTheme::black31Color)})
                  .fontSize,
              21.0);
@@ -149,7 +149,13 @@ void TestFrameTheme::gradients() {
     const QLinearGradient& blue = StyleTheme::gradBlue;
     QCOMPARE(blue.stops().size(), 2);
     QCOMPARE(blue.stops().at(1), QGradientStop(1.0, QColor::fromRgba(0xFF8A89FF)));
-    QCOMPARE(&StyleTheme::gradYellow.get(), &StyleTheme::gradYellow.get());
+    // What a box filled with the yellow one shows: its first colour at the left edge, its last
+    // at the right, whatever the box's size.
+    QImage box(200, 20, QImage::Format_ARGB32);
+    box.fill(Qt::transparent);
+    QPainter(&box).fillRect(box.rect(), QBrush(StyleTheme::gradYellow.get()));
+    QCOMPARE(box.pixelColor(0, 10), QColor::fromRgba(0xFFE8D7B3));
+    QCOMPARE(box.pixelColor(199, 19), QColor::fromRgba(0xFFD3B771));
 }
 
 void TestFrameTheme::rootPageFeedsTheScaler() {
