@@ -3,7 +3,7 @@
 #include "store/kv_box.h"
 #include "store/vexa_token.h"
 
-#include <QSysInfo>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,7 +62,17 @@ void VexaTokenTest::closedBoxReadsNothing() {
 }
 
 void VexaTokenTest::platformValues() {
-    QCOMPARE(Platform::machineId(), QSysInfo::machineUniqueId().toStdString());
+#ifdef Q_OS_LINUX
+    // The id the system keeps for this machine (systemd's, else D-Bus's), the one every other
+    // program reads too: the server tells the installs apart by it, run after run.
+    QByteArray id;
+    for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        QFile file(QString::fromLatin1(path));
+        if (id.isEmpty() && file.open(QIODevice::ReadOnly))
+            id = file.readAll().trimmed();
+    }
+    QCOMPARE(Platform::machineId(), id.toStdString());
+#endif
     const auto info = Platform::packageInfo();
     QVERIFY(info);
     QCOMPARE(info->name, std::string("com.orvane.desktop"));
