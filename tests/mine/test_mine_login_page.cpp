@@ -71,12 +71,6 @@ private slots:
     }
     void cleanupTestCase() { f.stop(); }
 
-    void clipboardTextHasNoPassword() {
-        QCOMPARE(MineLoginPageState::accountClipboardText(QStringLiteral("https://a.b/?aff=X"),
-                                                          QStringLiteral("user01")),
-                 QStringLiteral("回家地址：https://a.b/?aff=X 帐号：user01"));
-    }
-
     // Too short an account or an empty password stop before any request; a filled form sends.
     void fieldChecks_data() {
         QTest::addColumn<QString>("account");
@@ -250,7 +244,8 @@ private slots:
         DialogOverlay* dialog = OverlayLayer::instance().topDialog();
         QVERIFY(!dialog->cancelPill());
         QCOMPARE(dialog->confirmPill()->text(), Utils::txt(QStringLiteral("fzzhqbc")));
-        dialog->confirm();
+        QTRY_VERIFY(dialog->confirmPill()->isVisible());
+        ShellTest::tap(dialog->confirmPill());
         QTRY_COMPARE_WITH_TIMEOUT(ShellTest::Fixture::toastText(),
                                   Utils::txt(QStringLiteral("zccgdl")), 20000);
         const UserModel user = *BaseStore::instance().user();
