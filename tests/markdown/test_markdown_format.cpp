@@ -1,8 +1,10 @@
 #include "markdown/markdown_format.h"
+#include "markdown/markdown_tool_view.h"
+#include "theme/style_theme.h"
 
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextCursor>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <optional>
@@ -28,8 +30,9 @@ void TestMarkdownFormat::convert_data() {
     QTest::addColumn<QString>("data");
     QTest::addColumn<int>("insertedLength");
     QTest::addColumn<int>("caretBack");
-    // Where the toolbar leaves the caret: behind the markup, stepped back for a caret.
-    QTest::addColumn<QString>("beforeCaret");
+    // Where the toolbar leaves the caret in the new text: behind the markup, stepped back into
+    // it when nothing was selected.
+    QTest::addColumn<int>("caret");
 
     using T = MarkdownType;
     const std::optional<QString> none;
@@ -40,73 +43,68 @@ void TestMarkdownFormat::convert_data() {
     const QString bt = QStringLiteral("```");
 
     QTest::newRow("bold caret") << T::bold << "hello world" << 5 << 5 << "" << none
-                                << "hello**** world" << 4 << 2 << "hello**";
-    QTest::newRow("bold reversed selection") << T::bold << "hello world" << 11 << 6 << "" << none
-                                             << "hello **world**" << 9 << 2 << "hello **world**";
-    QTest::newRow("italic") << T::italic << "ab" << 0 << 1 << "" << none << "*a*b" << 3 << 1
-                            << "*a*";
+                                << "hello**** world" << 4 << 2 << 7;
+    QTest::newRow("bold reversed selection")
+        << T::bold << "hello world" << 11 << 6 << "" << none << "hello **world**" << 9 << 2 << 15;
+    QTest::newRow("italic") << T::italic << "ab" << 0 << 1 << "" << none << "*a*b" << 3 << 1 << 3;
     QTest::newRow("strikethrough caret")
-        << T::strikethrough << "" << 0 << 0 << "" << none << "~~~~" << 4 << 2 << "~~";
+        << T::strikethrough << "" << 0 << 0 << "" << none << "~~~~" << 4 << 2 << 2;
     QTest::newRow("link without target")
-        << T::link << "xSELy" << 1 << 4 << "t" << none << "x[t](t)y" << 6 << 0 << "x[t](t)";
+        << T::link << "xSELy" << 1 << 4 << "t" << none << "x[t](t)y" << 6 << 0 << 7;
     QTest::newRow("link with target")
-        << T::link << "" << 0 << 0 << "t" << linkU << "[t](u)" << 6 << 0 << "[t](u)";
+        << T::link << "" << 0 << 0 << "t" << linkU << "[t](u)" << 6 << 0 << 6;
     QTest::newRow("title1 inside a word")
-        << T::title1 << "hello" << 3 << 5 << "" << none << "hel# lo" << 4 << 0 << "hel# lo";
+        << T::title1 << "hello" << 3 << 5 << "" << none << "hel# lo" << 4 << 0 << 7;
     QTest::newRow("title2 marks the first line only")
-        << T::title2 << "a\nb" << 0 << 3 << "" << none << "## a\nb" << 6 << 0 << "## a\nb";
+        << T::title2 << "a\nb" << 0 << 3 << "" << none << "## a\nb" << 6 << 0 << 6;
     QTest::newRow("title3 caret") << T::title3 << "x" << 1 << 1 << "" << none << "x### " << 4 << 0
-                                  << "x### ";
-    QTest::newRow("title4") << T::title4 << "t" << 0 << 1 << "" << none << "#### t" << 6 << 0
-                            << "#### t";
-    QTest::newRow("title5") << T::title5 << "t" << 0 << 1 << "" << none << "##### t" << 7 << 0
-                            << "##### t";
+                                  << 5;
+    QTest::newRow("title4") << T::title4 << "t" << 0 << 1 << "" << none << "#### t" << 6 << 0 << 6;
+    QTest::newRow("title5") << T::title5 << "t" << 0 << 1 << "" << none << "##### t" << 7 << 0 << 7;
     QTest::newRow("title6") << T::title6 << "t" << 0 << 1 << "" << none << "###### t" << 8 << 0
-                            << "###### t";
-    QTest::newRow("listnum three lines")
-        << T::listnum << "one\ntwo\nthree" << 0 << 13 << "" << none << "1. one\n2. two\n3. three"
-        << 22 << 0 << "1. one\n2. two\n3. three";
+                            << 8;
+    QTest::newRow("listnum three lines") << T::listnum << "one\ntwo\nthree" << 0 << 13 << "" << none
+                                         << "1. one\n2. two\n3. three" << 22 << 0 << 22;
     QTest::newRow("listnum caret")
-        << T::listnum << "" << 0 << 0 << "" << none << "1. " << 3 << 0 << "1. ";
+        << T::listnum << "" << 0 << 0 << "" << none << "1. " << 3 << 0 << 3;
     QTest::newRow("listnum trailing break gives an empty last line")
         << T::listnum << "a\n"
-        << 0 << 2 << "" << none << "1. a\n2. " << 8 << 0 << "1. a\n2. ";
+        << 0 << 2 << "" << none << "1. a\n2. " << 8 << 0 << 8;
     QTest::newRow("list two lines")
-        << T::list << "a\nb" << 0 << 3 << "" << none << "- a\n- b" << 7 << 0 << "- a\n- b";
-    QTest::newRow("list caret") << T::list << "" << 0 << 0 << "" << none << "- " << 2 << 0 << "- ";
-    QTest::newRow("code caret") << T::code << "" << 0 << 0 << "" << none << bt + bt << 6 << 3 << bt;
+        << T::list << "a\nb" << 0 << 3 << "" << none << "- a\n- b" << 7 << 0 << 7;
+    QTest::newRow("list caret") << T::list << "" << 0 << 0 << "" << none << "- " << 2 << 0 << 2;
+    QTest::newRow("code caret") << T::code << "" << 0 << 0 << "" << none << bt + bt << 6 << 3 << 3;
     QTest::newRow("code selection")
-        << T::code << "x=1" << 0 << 3 << "" << none << bt + "x=1" + bt << 9 << 3 << bt + "x=1" + bt;
+        << T::code << "x=1" << 0 << 3 << "" << none << bt + "x=1" + bt << 9 << 3 << 9;
     QTest::newRow("blockquote two lines")
-        << T::blockquote << "a\nb" << 0 << 3 << "" << none << "> a\n> b" << 7 << 0 << "> a\n> b";
+        << T::blockquote << "a\nb" << 0 << 3 << "" << none << "> a\n> b" << 7 << 0 << 7;
     QTest::newRow("blockquote caret")
-        << T::blockquote << "" << 0 << 0 << "" << none << "> " << 2 << 0 << "> ";
+        << T::blockquote << "" << 0 << 0 << "" << none << "> " << 2 << 0 << 2;
     QTest::newRow("separator") << T::separator << "x" << 0 << 1 << "" << none << "\n----------\nx"
-                               << 13 << 0 << "\n----------\nx";
+                               << 13 << 0 << 13;
     QTest::newRow("separator caret")
         << T::separator << "" << 0 << 0 << "" << none << "\n----------\n"
-        << 12 << 0 << "\n----------\n";
+        << 12 << 0 << 12;
     QTest::newRow("image replaces the selection")
         << T::image << "old" << 0 << 3 << "a.png" << linkU << "![a.png](u)\n"
-        << 12 << 0 << "![a.png](u)\n";
+        << 12 << 0 << 12;
     QTest::newRow("video appended at the end")
         << T::video << "end" << 3 << 3 << "p" << linkV
         << "end[dplayer url=" + q + "v" + q + " pic=" + q + "p" + q + " /]\n"
-        << 28 << 0 << "end[dplayer url=" + q + "v" + q + " pic=" + q + "p" + q + " /]\n";
+        << 28 << 0 << 31;
 
     // Offsets are UTF-16 units: a character beyond the basic plane counts twice.
-    QTest::newRow("bold on a surrogate pair")
-        << T::bold << "a" + smile + "b" << 1 << 3 << "" << none << "a**" + smile + "**b" << 6 << 2
-        << "a**" + smile + "**";
+    QTest::newRow("bold on a surrogate pair") << T::bold << "a" + smile + "b" << 1 << 3 << ""
+                                              << none << "a**" + smile + "**b" << 6 << 2 << 7;
     QTest::newRow("caret behind a surrogate pair")
-        << T::italic << smile << 2 << 2 << "" << none << smile + "**" << 2 << 1 << smile + "*";
+        << T::italic << smile << 2 << 2 << "" << none << smile + "**" << 2 << 1 << 3;
     QTest::newRow("selection end inside a pair takes the whole character")
         << T::strikethrough << "a" + smile << 2 << 0 << "" << none << "~~a" + smile + "~~" << 7 << 2
-        << "~~a" + smile + "~~";
+        << 7;
     QTest::newRow("caret inside a pair moves before it")
-        << T::bold << smile << 1 << 1 << "" << none << "****" + smile << 4 << 2 << "**";
+        << T::bold << smile << 1 << 1 << "" << none << "****" + smile << 4 << 2 << 2;
     QTest::newRow("offsets beyond the text apply at its end")
-        << T::list << "ab" << 9 << 7 << "" << none << "ab- " << 2 << 0 << "ab- ";
+        << T::list << "ab" << 9 << 7 << "" << none << "ab- " << 2 << 0 << 4;
 }
 
 void TestMarkdownFormat::convert() {
@@ -119,7 +117,7 @@ void TestMarkdownFormat::convert() {
     QFETCH(QString, data);
     QFETCH(int, insertedLength);
     QFETCH(int, caretBack);
-    QFETCH(QString, beforeCaret);
+    QFETCH(int, caret);
 
     const ResultMarkdown r = MarkdownFormat::convertToMarkdown(type, text, from, to, alt, link);
     QCOMPARE(r.data, data);
@@ -132,20 +130,19 @@ void TestMarkdownFormat::convert() {
     QCOMPARE(swapped.insertedLength, r.insertedLength);
     QCOMPARE(swapped.caretBack, r.caretBack);
 
-    // The caret is placed as the toolbar places it, on a real text cursor.
-    const int start = std::clamp(std::min(from, to), 0, static_cast<int>(text.size()));
-    const int startInText = start > 0 && start < text.size() && text.at(start - 1).isHighSurrogate()
-                                ? start - 1
-                                : start;
-    int caret = startInText + r.insertedLength;
-    if (from == to)
-        caret -= r.caretBack;
-    QTextDocument document(r.data);
-    QTextCursor cursor(&document);
-    cursor.setPosition(caret, QTextCursor::KeepAnchor);
-    QCOMPARE(cursor.position(), caret);
-    QCOMPARE(cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')),
-             beforeCaret);
+    // The command from the toolbar, on a field holding the text and the selection (a field
+    // cannot hold offsets beyond its text): the text it shows and where its caret is.
+    if (std::max(from, to) > text.size())
+        return;
+    MarkDownToolView view({}, text, nullptr, QString(), StyleTheme::font_black_31_14);
+    QTextCursor selection = view.field()->textCursor();
+    selection.setPosition(from);
+    selection.setPosition(to, QTextCursor::KeepAnchor);
+    view.field()->setTextCursor(selection);
+    view.onTap(type, alt.isEmpty() ? std::nullopt : std::optional<QString>(alt), link);
+    QCOMPARE(view.field()->toPlainText(), data);
+    QCOMPARE(view.field()->textCursor().position(), caret);
+    QVERIFY(!view.field()->textCursor().hasSelection());
 }
 
 QTEST_MAIN(TestMarkdownFormat)
