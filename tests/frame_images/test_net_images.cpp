@@ -21,6 +21,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -272,16 +273,29 @@ private slots:
         QCOMPARE(out->result.error, error.contains("%1") ? error.arg(url) : error);
         QVERIFY(!boxed(url));
 
+        // A view of it tries once: the placeholder stays, and the failure starts no new try.
+        QSignalSpy failed(&ImageCache::instance(), &ImageCache::loadFailed);
+        const auto failuresOfUrl = [&failed, &url] {
+            return std::count_if(failed.begin(), failed.end(),
+                                 [&url](const QList<QVariant>& f) { return f.at(0) == url; });
+        };
         NetImageTool view(url, 20, 20);
         view.show();
-        QTest::qWait(200);
+        QTRY_COMPARE_WITH_TIMEOUT(failuresOfUrl(), 1, 10000);
+        QVERIFY(!view.provider().isLoading());
         QVERIFY(view.isLoading());
+        QVERIFY(view.image().isNull());
         QVERIFY(!boxed(url));
-        const int requests = requestsFor(*m_server, path) - before;
-        if (reachesServer)
-            QVERIFY(requests >= 1);
-        else
-            QCOMPARE(requests, 0);
+        QCOMPARE(requestsFor(*m_server, path) - before, reachesServer ? 2 : 0);
+        // Shown again, and in a second view, the picture is not asked for again.
+        view.hide();
+        view.show();
+        NetImageTool again(url, 20, 20);
+        again.show();
+        QVERIFY(!again.provider().isLoading());
+        QVERIFY(again.isLoading());
+        QCOMPARE(failuresOfUrl(), 1);
+        QCOMPARE(requestsFor(*m_server, path) - before, reachesServer ? 2 : 0);
     }
 
     // Bytes that decipher but are no picture are handed to a byte caller but never stored, and
