@@ -122,24 +122,34 @@ private slots:
         }
     }
 
-    // The stale like (0 likes, marked liked) goes to 0 and back to 1, never -1.
+    // The stale like (0 likes, marked liked) goes to 0 and back to 1, never -1; the badge and
+    // the server count the same.
     void likeThenUnlike() {
         HomeContentDetailState* s = open(ReadingRoutes::kArticle);
         QVERIFY(s);
+        const auto likes = [](HomeContentDetailState* page) {
+            return DetailRules::integer(page->item(), "like_num");
+        };
         const qint64 before = m_server->log().entriesFor(kLike).size();
-        const qint64 wasLiked = DetailRules::integer(s->item(), "is_like");
-        const qint64 count = DetailRules::integer(s->item(), "like_num");
+        QCOMPARE(DetailRules::integer(s->item(), "is_like"), 1);
+        QCOMPARE(likes(s), 0);
         s->postLike();
-        QTRY_COMPARE(DetailRules::integer(s->item(), "is_like"), 1 - wasLiked);
-        QVERIFY(DetailRules::integer(s->item(), "like_num") >= 0);
+        QTRY_COMPARE(DetailRules::integer(s->item(), "is_like"), 0);
+        QCOMPARE(likes(s), 0);
+        QVERIFY(!s->likeBadge()->isVisible());
         s->postLike();
-        QTRY_COMPARE(DetailRules::integer(s->item(), "is_like"), wasLiked);
+        QTRY_COMPARE(DetailRules::integer(s->item(), "is_like"), 1);
+        QCOMPARE(likes(s), 1);
+        QTRY_VERIFY(s->likeBadge()->isVisible());
+        QCOMPARE(s->likeBadge()->text(), QStringLiteral("1"));
         QCOMPARE(qint64(m_server->log().entriesFor(kLike).size()), before + 2);
-        if (wasLiked == 1 && count == 0) {
-            QCOMPARE(DetailRules::integer(s->item(), "like_num"), qint64(1));
-            QTRY_VERIFY(s->likeBadge()->isVisible());
-            QCOMPARE(s->likeBadge()->text(), QStringLiteral("1"));
-        }
+        // The article opened again shows the server's own count.
+        HomeContentDetailState* again = open(ReadingRoutes::kArticle);
+        QVERIFY(again && again != s);
+        QCOMPARE(DetailRules::integer(again->item(), "is_like"), 1);
+        QCOMPARE(likes(again), 1);
+        QTRY_VERIFY(again->likeBadge()->isVisible());
+        QCOMPARE(again->likeBadge()->text(), QStringLiteral("1"));
     }
 
     // The list container loads the later pages by itself while their end is in view.
