@@ -423,15 +423,18 @@ void TestCommunityFeeds::postSubscriptUpdatesEveryFeedShowingThePost() {
 }
 
 void TestCommunityFeeds::feedClosedMidRequestGetsNothing() {
-    m_fx.server->faults().set(kConstruct, Fault::delay(200));
+    m_fx.server->faults().set(kConstruct, Fault::delay(500));
+    ShellTest::ApiReplies replies;
     QPointer<CommunityTypePage> feed =
         new CommunityTypePage(QStringLiteral("recommend"), "new", 0, true);
     m_fx.show(feed);
     delete feed.data();
-    // The answer comes for a feed that has gone; nothing may reach it.
-    QTRY_COMPARE_WITH_TIMEOUT(m_fx.requests(kConstruct).size(), size_t(1), 10000);
+    // The first page, posts and banner, comes to the client for a feed that has gone, and is
+    // dropped there: nothing is left for it to reach.
+    QTRY_VERIFY_WITH_TIMEOUT(replies.handedOver(1), 10000);
+    QCOMPARE(replies.received(), 1);
+    QCOMPARE(m_fx.requests(kConstruct).size(), size_t(1));
     QCOMPARE(m_fx.requests(kConstruct).at(0)["status"], Json(200));
-    QTest::qWait(100);
     QVERIFY(!feed);
 }
 

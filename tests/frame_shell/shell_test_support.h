@@ -6,6 +6,7 @@
 #include "net/http_client.h"
 #include "net/line_selection.h"
 #include "net/network_http.h"
+#include "net/reply_pool.h"
 #include "net_test_support.h"
 #include "overlays/overlay_layer.h"
 #include "overlays/toast_box.h"
@@ -17,7 +18,9 @@
 #include "util/utils_hooks.h"
 
 #include <QList>
+#include <QNetworkAccessManager>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -122,6 +125,39 @@ public:
     std::unique_ptr<KvBox> images;
     std::unique_ptr<QWidget> window;
     QList<QUrl> opened;
+};
+
+/// The API replies the client has received since this was made. `handedOver` tells when they
+/// have also been read and delivered: the writers of each reply have run, and its caller's part
+/// has run or, for a caller that has gone, been dropped.
+class ApiReplies {
+public:
+    ApiReplies() {
+        if (auto* manager = NetworkHttp::_apiDio().findChild<QNetworkAccessManager*>())
+            QObject::connect(manager, &QNetworkAccessManager::finished, &m_context,
+                             [this] { ++m_received; });
+    }
+    ApiReplies(const ApiReplies&) = delete;
+    ApiReplies& operator=(const ApiReplies&) = delete;
+
+    int received() const { return m_received; }
+
+    /// True once `count` replies have come and none is still on its way to its caller: a reply
+    /// goes from the network to a reader on a worker, and back by a queued call.
+    bool handedOver(int count) const {
+        if (m_received < count)
+            return false;
+        QCoreApplication::sendPostedEvents();
+        if (ReplyPool::pool().activeThreadCount() > 0)
+            return false;
+        // A reader that has just finished has queued its delivery before it stopped counting.
+        QCoreApplication::sendPostedEvents();
+        return true;
+    }
+
+private:
+    QObject m_context;
+    int m_received = 0;
 };
 
 /// A click in the middle of `widget`.

@@ -324,17 +324,22 @@ void TestHomePage::secretCategoryIsCoveredForNonMembers() {
 }
 
 void TestHomePage::answersForAClosedTabAreDropped() {
-    Fault slow = Fault::delay(1500);
-    slow.times = 1;
     HomePage* home = showHome();
     QTRY_VERIFY_WITH_TIMEOUT(home->nav(), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(!home->contentPage(1)->list()->isLoading(), kWait);
+    // The tab closes while its first page, banner and all, is on its way: the answer comes to
+    // the client and is dropped there, with nothing left to reach.
+    Fault slow = Fault::delay(1000);
+    slow.times = 1;
     m_fx.server->faults().set(kContents, slow);
-    home->contentPage(1)->list()->loadMore();
-    // The tab closes while page 2 is on its way; its answer must not reach it.
+    ApiReplies replies;
+    home->contentPage(1)->list()->refresh();
     m_fx.clearWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(paramsOf(m_fx, kContents).size(), size_t(2), kWait);
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(replies.handedOver(1), kWait);
+    QCOMPARE(replies.received(), 1);
+    const auto asked = paramsOf(m_fx, kContents);
+    QCOMPARE(asked.size(), size_t(2));
+    QCOMPARE(asked.back().value("page", Json()), Json(1));
 }
 
 QTEST_MAIN(TestHomePage)
