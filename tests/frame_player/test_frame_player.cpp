@@ -430,16 +430,28 @@ private slots:
         QVERIFY(surface.isNull());
     }
 
+    // Closing while the picture moves ends libmpv there and then: the renderer and the player go
+    // at once, what they had queued for the interface thread goes nowhere, and nobody hears the
+    // position move again.
     void closingWhilePlaying() {
         REQUIRE_GL(false);
         openPlayer(video("/video/hls/index.m3u8"));
         QVERIFY(waitForView(View::Controls));
         QPointer<VideoSurface> surface = controller()->surface();
         QPointer<MpvPlayer> player = m_player->player();
+        QObject listener;
+        int moves = 0;
+        connect(player, &MpvPlayer::positionChanged, &listener, [&moves] { ++moves; });
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->playing() && moves >= 2, 10000);
+        QVERIFY(surface->hasFrame());
+        const int heard = moves;
         delete m_player;
         QVERIFY(surface.isNull());
         QVERIFY(player.isNull());
-        QTest::qWait(100);
+        QVERIFY(m_window->findChildren<QWidget*>().isEmpty());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(moves, heard);
     }
 };
 
