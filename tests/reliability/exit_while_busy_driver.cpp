@@ -77,7 +77,12 @@ int main(int argc, char** argv) {
             }
         });
         poll.start();
-        QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); });
+        // Six of these start at once: on a loaded two-core machine the downloads may take long
+        // to begin.
+        QTimer::singleShot(60000, &app, [] {
+            std::puts("gave up: the downloads and the upload never ran together");
+            QCoreApplication::exit(3);
+        });
         QPointer<QWidget> closed(window);
         code = app.exec();
         // A window closed just as the loop ended may still wait for its deferred deletion.

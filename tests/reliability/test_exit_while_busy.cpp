@@ -19,7 +19,7 @@ private slots:
             runs.push_back(std::move(run));
         }
         for (auto& run : runs) {
-            QVERIFY(run->waitForFinished(60000));
+            QVERIFY(run->waitForFinished(90000));
             const QByteArray output = run->readAll();
             QVERIFY2(run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0,
                      output.constData());
