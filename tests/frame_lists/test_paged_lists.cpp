@@ -223,6 +223,45 @@ private slots:
 
     // Dragging the list down at its top past the trigger refreshes; a shorter drag springs back
     // and asks nothing.
+    // Scrolled to the end by its scroll bar, the list asks each later page once and shows it: the
+    // scroll range grows to the new rows and the last row can be reached. Also when the model is
+    // set on the view a second time, as a card delegate does when it attaches itself.
+    void scrollBarReachesEveryPage_data() {
+        QTest::addColumn<bool>("modelSetAgain");
+        QTest::newRow("model set once") << false;
+        QTest::newRow("model set again") << true;
+    }
+    void scrollBarReachesEveryPage() {
+        QFETCH(bool, modelSetAgain);
+        auto w = makeList();
+        RefreshListView* view = w->listView();
+        if (modelSetAgain)
+            view->setModel(w->list()->model());
+        w->list()->load();
+        QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), kPageSize, 10000);
+        QScrollBar* bar = view->verticalScrollBar();
+        const auto lastRowReachable = [&] {
+            bar->setValue(bar->maximum());
+            const int last = w->list()->model()->size() - 1;
+            return view->viewport()->rect().intersects(
+                view->visualRect(view->model()->index(last, 0)));
+        };
+        for (const int shown : {2 * kPageSize, m_total}) {
+            scrollToEnd(*w);
+            QTRY_COMPARE_WITH_TIMEOUT(w->list()->model()->size(), shown, 10000);
+            // The view heard the new rows: its range covers them (60 px each) and the last one
+            // is reached.
+            QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() >= shown * 60 - view->viewport()->height(),
+                                     5000);
+            QTRY_VERIFY_WITH_TIMEOUT(lastRowReachable(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!w->list()->isLoading(), 5000);
+        }
+        scrollToEnd(*w);
+        QTRY_COMPARE_WITH_TIMEOUT(pull(*w)->footerState(), PullState::NoMore, 10000);
+        QCOMPARE(view->model()->rowCount(), m_total);
+        QCOMPARE(pagesAsked(), (std::vector<int>{1, 2, 3, 4}));
+    }
+
     void dragDownAtTheTop() {
         auto w = makeList();
         w->list()->load();

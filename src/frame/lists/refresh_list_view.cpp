@@ -31,6 +31,11 @@ RefreshListView::RefreshListView(QWidget* parent) : QListView(parent) {
 }
 
 void RefreshListView::setModel(QAbstractItemModel* newModel) {
+    // The same model again (a card delegate attaching itself to the list it was made for) changes
+    // nothing: letting go of the model's signals here would leave the view deaf to it, since the
+    // base view does not connect them again for a model it already has.
+    if (newModel == model())
+        return;
     if (QAbstractItemModel* old = model())
         disconnect(old, nullptr, this, nullptr);
     QListView::setModel(newModel);
