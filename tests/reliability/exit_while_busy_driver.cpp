@@ -13,6 +13,7 @@
 #include "store/kv_box.h"
 
 #include <QApplication>
+
 #include <QDateTime>
 #include <QFile>
 #include <QGridLayout>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 #include <cstdio>
 #include <memory>
@@ -37,7 +39,10 @@ int main(int argc, char** argv) {
             return 2;
         box = KvBox::open(dir.path(), QStringLiteral("vexabox_ImageCache"),
                           KvBox::OnCorrupt::RebuildEmpty);
-        if (!box || !WorkerPool::start(WorkerPool::workerCount(QThread::idealThreadCount())))
+        // At least three workers, so that several downloads are in flight when the window closes
+        // (a two-processor machine would get one).
+        const int workers = std::max(3, WorkerPool::workerCount(QThread::idealThreadCount()));
+        if (!box || !WorkerPool::start(workers))
             return 2;
         AppGlobal::imageCacheBox = box.get();
 
@@ -77,8 +82,7 @@ int main(int argc, char** argv) {
             }
         });
         poll.start();
-        // Six of these start at once: on a loaded two-core machine the downloads may take long
-        // to begin.
+        // Six of these start at once: on a loaded machine the downloads may take long to begin.
         QTimer::singleShot(60000, &app, [] {
             std::puts("gave up: the downloads and the upload never ran together");
             QCoreApplication::exit(3);
