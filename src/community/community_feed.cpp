@@ -77,15 +77,17 @@ CommunityFeed::CommunityFeed(Kind kind, QWidget* parent) : QWidget(parent), m_ki
 
     EasyPullRefresh::Options pull;
     QPointer<CommunityFeed> self(this);
-    pull.onRefresh = [self](std::function<void()> done) {
+    pull.onRefresh = [self](std::function<void(bool ok)> done) {
         if (!self)
-            return done();
-        self->refresh(std::move(done));
+            return done(true);
+        self->refresh([done = std::move(done)] { done(true); });
     };
-    pull.onLoad = [self](std::function<void(std::optional<bool>)> done) {
+    pull.onLoad = [self](std::function<void(PullRefreshBase::LoadResult)> done) {
         if (!self)
-            return done(std::nullopt);
-        self->loadMore([done = std::move(done)](bool noMore) { done(noMore); });
+            return done(PullRefreshBase::LoadResult::More);
+        self->loadMore([done = std::move(done)](bool noMore) {
+            done(noMore ? PullRefreshBase::LoadResult::End : PullRefreshBase::LoadResult::More);
+        });
     };
     m_container = new EasyPullRefresh(m_view, std::move(pull));
 

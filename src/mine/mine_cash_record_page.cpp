@@ -5,7 +5,7 @@
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
 #include "mine/mine_cash_record_delegate.h"
-#include "mine/mine_paged_list.h"
+#include "lists/list_controller.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
@@ -20,11 +20,11 @@ BaseWidgetState* MineCashRecordPage::cState() {
 
 void MineCashRecordPageState::onCreate() {
     setAppTitle({.title = Utils::txt(QStringLiteral("txjl"))});
-    MineListConfig config;
+    ListConfig config;
     config.limit = 10;
     // The data is the list of records itself.
     config.rowsKey.clear();
-    m_controller = new MineListController(
+    m_controller = new ListController(
         config,
         [](const Json& params, QObject* context, RawDone done) {
             Json map = params;

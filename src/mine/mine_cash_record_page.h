@@ -5,7 +5,7 @@
 
 #include <QPointer>
 
-class MineListController;
+class ListController;
 class PagedListWidget;
 
 /// The withdrawal records: the user's withdrawal orders with their state and amount, ten to a page.
@@ -22,7 +22,7 @@ protected:
 class MineCashRecordPageState : public BaseWidgetState {
     Q_OBJECT
 public:
-    MineListController* controller() const { return m_controller; }
+    ListController* controller() const { return m_controller; }
     PagedListWidget* listWidget() const { return m_listWidget; }
 
 protected:
@@ -30,7 +30,7 @@ protected:
     QWidget* pageBody() override;
 
 private:
-    MineListController* m_controller = nullptr;
+    ListController* m_controller = nullptr;
     QPointer<PagedListWidget> m_listWidget;
     QPointer<QWidget> m_body;
 };

@@ -27,7 +27,7 @@ void MineCentreState::onCreate() {
     getData();
 }
 
-void MineCentreState::getData(std::function<void()> done) {
+void MineCentreState::getData(std::function<void(bool ok)> done) {
     reqProductOfVipOrGold(
         m_type, this, [this, done = std::move(done)](std::optional<RawResponseModel> reply) {
             const bool hasData = reply && !reply->data.is_null();
@@ -54,7 +54,7 @@ void MineCentreState::getData(std::function<void()> done) {
             }
             setState();
             if (done)
-                done();
+                done(reply && reply->status == 1);
         });
 }
 
@@ -116,7 +116,7 @@ QWidget* MineCentreState::pageBody() {
     column->addStretch();
     scroll->setWidget(content);
     m_refresh = new EasyPullRefresh(
-        scroll, {.onRefresh = [this](std::function<void()> done) { getData(std::move(done)); }});
+        scroll, {.onRefresh = [this](std::function<void(bool ok)> done) { getData(std::move(done)); }});
     left->addWidget(m_refresh, 1);
     m_bar = new MinePurchaseBar([this] { pay(); });
     left->addWidget(m_bar);

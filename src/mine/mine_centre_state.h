@@ -31,7 +31,7 @@ public:
     const QString& notice() const { return m_notice; }
 
     /// Loads the products; `done` runs once the reply has been handled.
-    void getData(std::function<void()> done = {});
+    void getData(std::function<void(bool ok)> done = {});
     /// A tap on a product card.
     void selectProduct(int index);
     /// The pay button: the sheet over the selected product.

@@ -15,10 +15,10 @@ using DesktopExtension::wi;
 
 CollectChildPage::CollectChildPage(bool isArticles, QWidget* parent)
     : QWidget(parent), m_isArticles(isArticles) {
-    MineListConfig config;
+    ListConfig config;
     config.limit = std::nullopt;
     config.cursorKey = "lastIx";
-    m_controller = new MineListController(
+    m_controller = new ListController(
         config,
         [isArticles](const Json& params, QObject* context, RawDone done) {
             const qint64 page = params.value("page", qint64(1));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mine/mine_paged_list.h"
+#include "lists/list_controller.h"
 
 #include <QWidget>
 
@@ -16,12 +16,12 @@ public:
     explicit CollectChildPage(bool isArticles, QWidget* parent = nullptr);
 
     bool isArticles() const { return m_isArticles; }
-    MineListController* controller() const { return m_controller; }
+    ListController* controller() const { return m_controller; }
     PagedList* list() const;
     PagedListWidget* listWidget() const { return m_listWidget; }
 
 private:
     bool m_isArticles;
-    MineListController* m_controller = nullptr;
+    ListController* m_controller = nullptr;
     PagedListWidget* m_listWidget = nullptr;
 };

@@ -22,8 +22,8 @@ using DesktopExtension::wi;
 CommunityChildPage::CommunityChildPage(QString type, OnCounts onCounts, QWidget* parent)
     : QWidget(parent), m_type(std::move(type)), m_onCounts(std::move(onCounts)) {
     QPointer<CommunityChildPage> self(this);
-    m_controller = new MineListController(
-        MineListConfig{},
+    m_controller = new ListController(
+        ListConfig{},
         [self](const Json& params, QObject* context, RawDone done) {
             if (!self)
                 return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mine/mine_paged_list.h"
+#include "lists/list_controller.h"
 #include "store/util_eventbus.h"
 
 #include <QString>
@@ -39,7 +39,7 @@ public:
 private:
     QString m_type;
     OnCounts m_onCounts;
-    MineListController* m_controller = nullptr;
+    ListController* m_controller = nullptr;
     PagedListWidget* m_listWidget = nullptr;
     quint64 m_firstPageRequest = 0;
     EventbusSubscription m_subscription;

@@ -4,7 +4,7 @@
 #include "cards/card_fields.h"
 #include "lists/paged_list.h"
 #include "lists/refresh_list_view.h"
-#include "mine/mine_paged_list.h"
+#include "lists/list_controller.h"
 #include "mine/mine_record_list.h"
 #include "mine/mine_spending_row_delegate.h"
 #include "text/text_table.h"
@@ -17,9 +17,9 @@ BaseWidgetState* MineConsumptionPage::cState() {
 
 void MineConsumptionPageState::onCreate() {
     setAppTitle({.title = Utils::txt("xfmx")});
-    MineListConfig config;
+    ListConfig config;
     config.rowsKey.clear();
-    m_controller = new MineListController(
+    m_controller = new ListController(
         config,
         [](const Json& params, QObject* context, RawDone done) {
             reqConsumption(CardFields::integer(params, "page"), context, std::move(done));

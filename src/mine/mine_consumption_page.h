@@ -5,7 +5,7 @@
 
 #include <QPointer>
 
-class MineListController;
+class ListController;
 class PagedListWidget;
 
 /// The movements of the user's coin balance, income and spending, page by page.
@@ -29,7 +29,7 @@ protected:
     QWidget* pageBody() override;
 
 private:
-    MineListController* m_controller = nullptr;
+    ListController* m_controller = nullptr;
     QPointer<QWidget> m_body;
     PagedListWidget* m_list = nullptr;
 };

@@ -13,9 +13,9 @@ using DesktopExtension::wi;
 
 ContributionChildPage::ContributionChildPage(qint64 status, QWidget* parent)
     : QWidget(parent), m_status(status) {
-    MineListConfig config;
+    ListConfig config;
     config.limit = std::nullopt;
-    m_controller = new MineListController(
+    m_controller = new ListController(
         config,
         [status](const Json& params, QObject* context, RawDone done) {
             reqPostRecord(params.value("page", Json(1)), status, context, std::move(done));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mine/mine_paged_list.h"
+#include "lists/list_controller.h"
 
 #include <QWidget>
 
@@ -24,6 +24,6 @@ public:
 private:
     qint64 m_status;
     bool m_activated = false;
-    MineListController* m_controller = nullptr;
+    ListController* m_controller = nullptr;
     PagedListWidget* m_listWidget = nullptr;
 };

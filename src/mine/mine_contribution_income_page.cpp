@@ -5,7 +5,7 @@
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
 #include "mine/mine_income_bill_delegate.h"
-#include "mine/mine_paged_list.h"
+#include "lists/list_controller.h"
 #include "mine/mine_side_column.h"
 #include "overlays/load_status.h"
 #include "page/page_header.h"
@@ -86,10 +86,10 @@ BaseWidgetState* MineContributionIncomePage::cState() {
 }
 
 void MineContributionIncomePageState::onCreate() {
-    MineListConfig config;
+    ListConfig config;
     // The server decides the page size.
     config.limit.reset();
-    m_controller = new MineListController(
+    m_controller = new ListController(
         config,
         [this](const Json& params, QObject* context, RawDone done) {
             const qint64 page = params.value("page", qint64(1));

@@ -5,7 +5,7 @@
 
 #include <QPointer>
 
-class MineListController;
+class ListController;
 class PagedListWidget;
 class QLabel;
 class QStackedLayout;
@@ -25,7 +25,7 @@ protected:
 class MineContributionIncomePageState : public BaseWidgetState {
     Q_OBJECT
 public:
-    MineListController* controller() const { return m_controller; }
+    ListController* controller() const { return m_controller; }
     PagedListWidget* listWidget() const { return m_listWidget; }
     /// The two balances as shown: the whole income and the royalties.
     QString totalText() const;
@@ -42,7 +42,7 @@ protected:
 private:
     void refresh();
 
-    MineListController* m_controller = nullptr;
+    ListController* m_controller = nullptr;
     QPointer<QWidget> m_body;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_errorView = nullptr;

@@ -5,7 +5,7 @@
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
 #include "mine/mine_earn_record_delegate.h"
-#include "mine/mine_paged_list.h"
+#include "lists/list_controller.h"
 #include "text/text_table.h"
 #include "theme/style_theme.h"
 
@@ -19,9 +19,9 @@ BaseWidgetState* MineEarnListPage::cState() {
 
 void MineEarnListPageState::onCreate() {
     setAppTitle({.title = Utils::txt(QStringLiteral("symx"))});
-    MineListConfig config;
+    ListConfig config;
     config.limit = 10;
-    m_controller = new MineListController(
+    m_controller = new ListController(
         config,
         [](const Json& params, QObject* context, RawDone done) {
             Json map = Json::object();

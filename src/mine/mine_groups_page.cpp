@@ -99,7 +99,7 @@ void MineGroupsPageState::onCreate() {
     getData();
 }
 
-void MineGroupsPageState::getData(std::function<void()> done) {
+void MineGroupsPageState::getData(std::function<void(bool ok)> done) {
     reqContactList(this, [this, done = std::move(done)](std::optional<RawResponseModel> reply) {
         if (!reply || reply->status != 1) {
             Utils::showText(reply ? reply->msg : QString());
@@ -112,7 +112,7 @@ void MineGroupsPageState::getData(std::function<void()> done) {
         rebuildGroups();
         setState();
         if (done)
-            done();
+            done(reply && reply->status == 1);
     });
 }
 
@@ -155,7 +155,7 @@ QWidget* MineGroupsPageState::pageBody() {
     column->addStretch();
     scroll->setWidget(content);
     m_list = new EasyPullRefresh(
-        scroll, {.onRefresh = [this](std::function<void()> done) { getData(std::move(done)); }});
+        scroll, {.onRefresh = [this](std::function<void(bool ok)> done) { getData(std::move(done)); }});
     m_stack->addWidget(m_waiting);
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_list);

@@ -35,7 +35,7 @@ public:
     bool isLoading() const { return m_loading; }
     const Json& groups() const { return m_groups; }
     /// Loads the groups; `done` runs once the reply has been handled.
-    void getData(std::function<void()> done = {});
+    void getData(std::function<void(bool ok)> done = {});
 
 protected:
     void onCreate() override;

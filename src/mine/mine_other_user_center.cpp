@@ -93,11 +93,11 @@ bool MineOtherUserCenterState::isLoading() const {
 }
 
 void MineOtherUserCenterState::onCreate() {
-    MineListConfig config;
-    config.accept = MineListConfig::Accept::SuccessOnly;
+    ListConfig config;
+    config.accept = ListConfig::Accept::SuccessOnly;
     const QString aff = page<MineOtherUserCenter>()->aff();
     QPointer<MineOtherUserCenterState> self(this);
-    m_controller = new MineListController(
+    m_controller = new ListController(
         config,
         [self, aff](const Json& params, QObject* context, RawDone done) {
             if (!self)

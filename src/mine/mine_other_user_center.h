@@ -2,7 +2,7 @@
 
 #include "cards/user_thumb.h"
 #include "lists/paged_list_widget.h"
-#include "mine/mine_paged_list.h"
+#include "lists/list_controller.h"
 #include "model/user_model.h"
 #include "page/base_widget.h"
 #include "page/base_widget_state.h"
@@ -90,7 +90,7 @@ private:
     void showUser();
     void joinClub(qint64 aff, const QString& type, qint64 balanceAfter);
 
-    MineListController* m_controller = nullptr;
+    ListController* m_controller = nullptr;
     std::optional<UserModel> m_user;
     int m_sortIndex = 0;
     double m_score = 0;

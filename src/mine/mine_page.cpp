@@ -71,7 +71,7 @@ MinePage::MinePage(bool isCurrent, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_refresh = new EasyPullRefresh(
-        m_scroll, {.onRefresh = [this](std::function<void()> done) { getData(std::move(done)); }});
+        m_scroll, {.onRefresh = [this](std::function<void(bool ok)> done) { getData(std::move(done)); }});
     m_stack->addWidget(m_refresh);
 
     connect(&ScreenScaler::instance(), &ScreenScaler::changed, this, [this] {
@@ -91,13 +91,14 @@ MinePage::~MinePage() {
     m_bus.cancel();
 }
 
-void MinePage::getData(std::function<void()> done) {
-    reqUserInfo(this, [this, done = std::move(done)](std::optional<ResponseModel<UserModel>>) {
-        reqSystemNotice(this, [this, done](std::optional<ResponseModel<SysNoticeModel>>) {
+void MinePage::getData(std::function<void(bool ok)> done) {
+    reqUserInfo(this, [this, done = std::move(done)](std::optional<ResponseModel<UserModel>> user) {
+        const bool ok = user.has_value();
+        reqSystemNotice(this, [this, done, ok](std::optional<ResponseModel<SysNoticeModel>>) {
             m_loading = false;
             build();
             if (done)
-                done();
+                done(ok);
         });
     });
 }

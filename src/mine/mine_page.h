@@ -40,7 +40,7 @@ public:
     EasyPullRefresh* refresher() const { return m_refresh; }
 
     /// Loads the user, then the unread counts, then rebuilds; `done` runs at the end.
-    void getData(std::function<void()> done = {});
+    void getData(std::function<void(bool ok)> done = {});
 
     /// The badge text of `unread` unread replies: none for 0, the number below 99, "99+" from 99.
     static QString badgeText(qint64 unread);

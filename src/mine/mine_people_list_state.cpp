@@ -14,10 +14,10 @@ using DesktopExtension::wi;
 
 MinePeopleListState::MinePeopleListState(QString titleKey, Call call, bool withPill)
     : m_titleKey(std::move(titleKey)), m_withPill(withPill) {
-    MineListConfig config;
+    ListConfig config;
     // Both lists send only the page number.
     config.limit = std::nullopt;
-    m_controller = new MineListController(
+    m_controller = new ListController(
         config,
         [call = std::move(call)](const Json& params, QObject* context, RawDone done) {
             call(params.value("page", qint64(1)), context, std::move(done));

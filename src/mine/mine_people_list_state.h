@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lists/paged_list_widget.h"
-#include "mine/mine_paged_list.h"
+#include "lists/list_controller.h"
 #include "page/base_widget_state.h"
 #include "shell/right_module_ui.h"
 
@@ -23,7 +23,7 @@ public:
     /// `titleKey`: the text key of the title; `withPill`: rows carry the unfollow pill.
     MinePeopleListState(QString titleKey, Call call, bool withPill);
 
-    MineListController* controller() const { return m_controller; }
+    ListController* controller() const { return m_controller; }
     PagedList* list() const;
     PagedListWidget* listWidget() const { return m_listWidget; }
     RightModuleUI* column() const { return m_column; }
@@ -37,7 +37,7 @@ protected:
 private:
     QString m_titleKey;
     bool m_withPill;
-    MineListController* m_controller = nullptr;
+    ListController* m_controller = nullptr;
     QPointer<QWidget> m_body;
     QPointer<PagedListWidget> m_listWidget;
     QPointer<RightModuleUI> m_column;

@@ -3,13 +3,13 @@
 #include "lists/card_delegate.h"
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
-#include "mine/mine_paged_list.h"
+#include "lists/list_controller.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 
 #include <QVBoxLayout>
 
-QWidget* mineRecordBody(MineListController* controller,
+QWidget* mineRecordBody(ListController* controller,
                         const std::function<CardDelegate*(RefreshListView*)>& makeDelegate,
                         PagedListWidget** made) {
     auto* body = new QWidget;

@@ -28,9 +28,9 @@ void resetUnread() {
 
 ReplyCommentsChildPage::ReplyCommentsChildPage(int kind, QWidget* parent)
     : QWidget(parent), m_kind(kind) {
-    MineListConfig config;
+    ListConfig config;
     config.limit = std::nullopt;
-    m_controller = new MineListController(
+    m_controller = new ListController(
         config,
         [kind](const Json& params, QObject* context, RawDone done) {
             const qint64 page = params.value("page", qint64(1));

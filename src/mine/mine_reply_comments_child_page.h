@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mine/mine_paged_list.h"
+#include "lists/list_controller.h"
 
 #include <QWidget>
 
@@ -18,12 +18,12 @@ public:
     explicit ReplyCommentsChildPage(int kind, QWidget* parent = nullptr);
 
     int kind() const { return m_kind; }
-    MineListController* controller() const { return m_controller; }
+    ListController* controller() const { return m_controller; }
     PagedList* list() const;
     PagedListWidget* listWidget() const { return m_listWidget; }
 
 private:
     int m_kind;
-    MineListController* m_controller = nullptr;
+    ListController* m_controller = nullptr;
     PagedListWidget* m_listWidget = nullptr;
 };

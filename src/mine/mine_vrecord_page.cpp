@@ -5,7 +5,7 @@
 #include "lists/paged_list.h"
 #include "lists/refresh_list_view.h"
 #include "mine/mine_order_row_delegate.h"
-#include "mine/mine_paged_list.h"
+#include "lists/list_controller.h"
 #include "mine/mine_record_list.h"
 #include "text/text_table.h"
 
@@ -19,9 +19,9 @@ BaseWidgetState* MineVrecordPage::cState() {
 void MineVrecordPageState::onCreate() {
     setAppTitle({.title = Utils::txt("czjl")});
     const QString type = page<MineVrecordPage>()->type();
-    MineListConfig config;
+    ListConfig config;
     config.rowsKey.clear();
-    m_controller = new MineListController(
+    m_controller = new ListController(
         config,
         [type](const Json& params, QObject* context, RawDone done) {
             reqOrderList(CardFields::integer(params, "page"), type, context, std::move(done));

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QString>
 
-class MineListController;
+class ListController;
 class PagedListWidget;
 
 /// The order records of one kind ("1" VIP, "2" coins), page by page.
@@ -29,14 +29,14 @@ class MineVrecordPageState : public BaseWidgetState {
     Q_OBJECT
 public:
     PagedListWidget* listWidget() const { return m_list; }
-    MineListController* controller() const { return m_controller; }
+    ListController* controller() const { return m_controller; }
 
 protected:
     void onCreate() override;
     QWidget* pageBody() override;
 
 private:
-    MineListController* m_controller = nullptr;
+    ListController* m_controller = nullptr;
     QPointer<QWidget> m_body;
     PagedListWidget* m_list = nullptr;
 };

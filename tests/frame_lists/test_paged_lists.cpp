@@ -403,7 +403,7 @@ private slots:
     }
 
     // Without a refresh action there is no header and the wheel scrolls as usual; without a load
-    // action there is no footer. A load that answers nothing counts as "more may follow".
+    // action there is no footer.
     void actionsDecideHeaderAndFooter() {
         QStandardItemModel rows(50, 1);
         auto* onlyLoad = new RefreshListView;
@@ -411,7 +411,7 @@ private slots:
         int loads = 0;
         EasyPullRefresh loadOnly(onlyLoad, {.onLoad = [&](auto done) {
                                      ++loads;
-                                     done(std::nullopt);
+                                     done(PullRefreshBase::LoadResult::More);
                                  }});
         loadOnly.resize(300, 300);
         loadOnly.show();
@@ -425,7 +425,7 @@ private slots:
 
         auto* onlyRefresh = new RefreshListView;
         onlyRefresh->setModel(&rows);
-        EasyPullRefresh refreshOnly(onlyRefresh, {.onRefresh = [](auto done) { done(); }});
+        EasyPullRefresh refreshOnly(onlyRefresh, {.onRefresh = [](auto done) { done(true); }});
         refreshOnly.resize(300, 300);
         refreshOnly.show();
         QVERIFY(refreshOnly.container()->header());
@@ -438,8 +438,8 @@ private slots:
         QStandardItemModel rows(3, 1);
         auto* view = new RefreshListView;
         view->setModel(&rows);
-        EasyPullRefresh other(view, {.onRefresh = [](auto done) { done(); },
-                                     .onLoad = [](auto done) { done(true); },
+        EasyPullRefresh other(view, {.onRefresh = [](auto done) { done(true); },
+                                     .onLoad = [](auto done) { done(PullRefreshBase::LoadResult::End); },
                                      .platform = EasyPullRefresh::Platform::Other});
         other.resize(300, 300);
         other.show();

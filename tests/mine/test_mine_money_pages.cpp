@@ -10,7 +10,7 @@
 #include "mine/mine_earn_list_page.h"
 #include "mine/mine_earn_record_delegate.h"
 #include "mine/mine_income_bill_delegate.h"
-#include "mine/mine_paged_list.h"
+#include "lists/list_controller.h"
 #include "mine_test_support.h"
 #include "overlays/dialog_overlay.h"
 #include "routing/split_view.h"
@@ -128,10 +128,10 @@ private slots:
 
     // A reply of another status that carries data is a page like any other.
     void anyStatusWithData() {
-        MineListConfig config;
+        ListConfig config;
         config.limit = 10;
         config.rowsKey.clear();
-        MineListController controller(config, {});
+        ListController controller(config, {});
         RawResponseModel reply;
         reply.status = 0;
         reply.data = Json::parse(R"([{"amount":"1.00"}])");

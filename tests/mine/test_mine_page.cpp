@@ -146,7 +146,7 @@ private slots:
                                             QStringLiteral("/api/message/getUnreadCount")}));
         const int builds = page->buildCount();
         bool refreshed = false;
-        page->getData([&] { refreshed = true; });
+        page->getData([&](bool) { refreshed = true; });
         QTRY_VERIFY_WITH_TIMEOUT(refreshed, 20000);
         QCOMPARE(f.apiPaths().size(), 4);
         QCOMPARE(f.apiPaths().mid(2), f.apiPaths().mid(0, 2));

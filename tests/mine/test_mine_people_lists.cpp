@@ -205,8 +205,10 @@ private slots:
         ReplyCommentsChildPage* articles = state->tab(0);
         QVERIFY(loaded(articles->list()));
         QScrollBar* bar = articles->listWidget()->listView()->verticalScrollBar();
-        bar->setValue(bar->maximum());
-        QTRY_VERIFY_WITH_TIMEOUT(articles->list()->isNoMore(), 10000);
+        // Rows are measured as they come into view, so the end moves: the bar is dragged to
+        // wherever it is until the list has ended.
+        QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), articles->list()->isNoMore()),
+                                 10000);
         for (int i = 0; i < 3; ++i) {
             bar->setValue(0);
             QTest::qWait(100);

@@ -367,7 +367,7 @@ private slots:
         // A failed reload keeps the groups.
         f.server->faults().set("/api/home/getContactList", Fault::refusal("稍后再试"));
         bool done = false;
-        state->getData([&] { done = true; });
+        state->getData([&](bool) { done = true; });
         QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
         QCOMPARE(f.toastText(), QStringLiteral("稍后再试"));
         QCOMPARE(state->groups().size(), size_t(2));

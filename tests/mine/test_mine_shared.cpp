@@ -1,7 +1,7 @@
 // The pieces the screens of the personal centre share: the login gate, the input filter, the
 // text form of JSON values, the date reader, the failed-load close and the list paging.
 #include "inputs/input_filter.h"
-#include "mine/mine_paged_list.h"
+#include "lists/list_controller.h"
 #include "overlays/dialog_overlay.h"
 #include "overlays/login_gate.h"
 #include "overlays/overlay_layer.h"
@@ -20,7 +20,7 @@
 #include <QTimeZone>
 
 Q_DECLARE_METATYPE(Json)
-Q_DECLARE_METATYPE(MineListConfig)
+Q_DECLARE_METATYPE(ListConfig)
 
 class TestMineShared : public QObject {
     Q_OBJECT
@@ -246,27 +246,27 @@ private slots:
     }
 
     void listParams_data() {
-        QTest::addColumn<MineListConfig>("config");
+        QTest::addColumn<ListConfig>("config");
         QTest::addColumn<int>("page");
         QTest::addColumn<Json>("params");
-        QTest::newRow("limit 15") << MineListConfig{} << 1 << Json{{"page", 1}, {"limit", 15}};
+        QTest::newRow("limit 15") << ListConfig{} << 1 << Json{{"page", 1}, {"limit", 15}};
         QTest::newRow("limit 10, page 3")
-            << MineListConfig{.limit = 10} << 3 << Json{{"page", 3}, {"limit", 10}};
-        QTest::newRow("no limit") << MineListConfig{.limit = std::nullopt} << 2
+            << ListConfig{.limit = 10} << 3 << Json{{"page", 3}, {"limit", 10}};
+        QTest::newRow("no limit") << ListConfig{.limit = std::nullopt} << 2
                                   << Json{{"page", 2}};
-        QTest::newRow("cursor lastIx") << MineListConfig{.cursorKey = "lastIx"} << 1
+        QTest::newRow("cursor lastIx") << ListConfig{.cursorKey = "lastIx"} << 1
                                        << Json{{"page", 1}, {"limit", 15}, {"lastIx", ""}};
     }
     void listParams() {
-        QFETCH(MineListConfig, config);
+        QFETCH(ListConfig, config);
         QFETCH(int, page);
         QFETCH(Json, params);
-        MineListController controller(config, {});
+        ListController controller(config, {});
         QCOMPARE(controller.params(page).dump(), params.dump());
     }
 
     void listReplies_data() {
-        QTest::addColumn<MineListConfig>("config");
+        QTest::addColumn<ListConfig>("config");
         QTest::addColumn<Json>("reply");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("rows");
@@ -276,29 +276,29 @@ private slots:
         const Json noData = Json{{"status", 1}, {"data", nullptr}};
         const Json empty = Json{{"status", 1}, {"data", {{"list", Json::array()}}}};
         const Json bare = Json{{"status", 1}, {"data", {5, 6, 7}}};
-        QTest::newRow("a page") << MineListConfig{} << two << true << 2 << -1;
+        QTest::newRow("a page") << ListConfig{} << two << true << 2 << -1;
         QTest::newRow("any status with data is a page")
-            << MineListConfig{} << refusedWithData << true << 1 << -1;
+            << ListConfig{} << refusedWithData << true << 1 << -1;
         QTest::newRow("status 1 only refuses it")
-            << MineListConfig{.accept = MineListConfig::Accept::SuccessOnly} << refusedWithData
+            << ListConfig{.accept = ListConfig::Accept::SuccessOnly} << refusedWithData
             << false << 0 << -1;
-        QTest::newRow("no data is a failure") << MineListConfig{} << noData << false << 0 << -1;
+        QTest::newRow("no data is a failure") << ListConfig{} << noData << false << 0 << -1;
         QTest::newRow("an empty page under the default rule")
-            << MineListConfig{} << empty << true << 0 << -1;
+            << ListConfig{} << empty << true << 0 << -1;
         QTest::newRow("a list without end")
-            << MineListConfig{.emptyPageEnds = false} << empty << true << 0 << 0;
+            << ListConfig{.emptyPageEnds = false} << empty << true << 0 << 0;
         QTest::newRow("data as the list")
-            << MineListConfig{.rowsKey = ""} << bare << true << 3 << -1;
+            << ListConfig{.rowsKey = ""} << bare << true << 3 << -1;
         QTest::newRow("a map where the list is wanted")
-            << MineListConfig{.rowsKey = ""} << two << false << 0 << -1;
+            << ListConfig{.rowsKey = ""} << two << false << 0 << -1;
     }
     void listReplies() {
-        QFETCH(MineListConfig, config);
+        QFETCH(ListConfig, config);
         QFETCH(Json, reply);
         QFETCH(bool, ok);
         QFETCH(int, rows);
         QFETCH(int, end);
-        MineListController controller(config, {});
+        ListController controller(config, {});
         const PagedList::Page page = controller.take(RawResponseModel::fromJson(reply));
         QCOMPARE(page.ok, ok);
         QCOMPARE(int(page.rows.size()), rows);
@@ -309,7 +309,7 @@ private slots:
     void listCursorFollowsReplies() {
         QList<Json> sent;
         int round = 0;
-        MineListController controller(
+        ListController controller(
             {.cursorKey = "last_ix"}, [&](const Json& params, QObject* context, RawDone done) {
                 sent << params;
                 const Json reply{
@@ -341,7 +341,7 @@ private slots:
     void retryAfterFailedRefreshAsksTheFirstPage() {
         QList<Json> sent;
         QList<RawDone> waiting;
-        MineListController controller({}, [&](const Json& params, QObject*, RawDone done) {
+        ListController controller({}, [&](const Json& params, QObject*, RawDone done) {
             sent << params;
             waiting << done;
         });
@@ -373,7 +373,7 @@ private slots:
     void staleReplyLeavesTheCursor() {
         QList<Json> sent;
         QList<RawDone> waiting;
-        MineListController controller({.cursorKey = "last_ix"},
+        ListController controller({.cursorKey = "last_ix"},
                                       [&](const Json& params, QObject*, RawDone done) {
                                           sent << params;
                                           waiting << done;

@@ -200,7 +200,7 @@ void TestHomePage::failedPagesKeepTheirNumber() {
     m_routes.failPage(kContents, 4);
     more();
     QVERIFY(list->hasNetError());
-    QCOMPARE(list->page(), 4);
+    QCOMPARE(list->page(), 3);
     // The rows already shown stay.
     QCOMPARE(list->model()->size(), rowsBefore);
     QCOMPARE(page->listWidget()->shown(), PagedListWidget::Shown::Rows);

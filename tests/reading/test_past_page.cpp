@@ -259,9 +259,9 @@ void TestPastPage::historySendsTheCursorAndPickedDates() {
     QCOMPARE(history->listWidget()->shown(), PagedListWidget::Shown::Rows);
     QVERIFY(!history->cursor().isEmpty());
 
-    bool answered = false;
-    history->list()->loadMore([&](bool) { answered = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(answered, kWait);
+    // The footer may already be asking for page 2; either way it is shown once.
+    history->list()->loadMore();
+    QTRY_VERIFY_WITH_TIMEOUT(history->list()->page() >= 2, kWait);
     std::vector<Json> asked = paramsOf(m_fx, kArchive);
     QCOMPARE(asked[0]["date"], Json(""));
     QCOMPARE(asked[0]["page"], Json(1));

@@ -118,12 +118,14 @@ RepliesSheet::RepliesSheet(QWidget* context, CommentKind kind, std::shared_ptr<J
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_rows);
     EasyPullRefresh::Options options;
-    options.onLoad = [self](std::function<void(std::optional<bool>)> done) {
+    options.onLoad = [self](std::function<void(PullRefreshBase::LoadResult)> done) {
         if (!self) {
-            done(true);
+            done(PullRefreshBase::LoadResult::End);
             return;
         }
-        self->loadMore([done](bool noMore) { done(noMore); });
+        self->loadMore([done](bool noMore) {
+            done(noMore ? PullRefreshBase::LoadResult::End : PullRefreshBase::LoadResult::More);
+        });
     };
     lp->addWidget(new EasyPullRefresh(m_scroll, options), 1);
     m_stack->addWidget(listPage);

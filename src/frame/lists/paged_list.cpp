@@ -8,120 +8,133 @@ PagedList::PagedList(Fetch fetch, QObject* parent)
     : QObject(parent), m_fetch(std::move(fetch)), m_model(new JsonListModel(this)) {}
 
 void PagedList::load(std::function<void(bool noMore)> done) {
-    request(std::move(done));
+    if (m_busy) {
+        if (done)
+            done(false);
+        return;
+    }
+    request(m_page + 1, [this, done = std::move(done)](LoadResult result) {
+        if (done)
+            done(result == LoadResult::End);
+    });
 }
 
 void PagedList::refresh(std::function<void()> done) {
+    refreshWith([done = std::move(done)](bool) {
+        if (done)
+            done();
+    });
+}
+
+void PagedList::refreshWith(std::function<void(bool ok)> done) {
     ++m_generation;
-    // A failed refresh leaves the rows it would have replaced, and with them their paging.
-    const int shownPage = m_page;
-    const bool shownFailed = m_pageFailed;
-    m_page = 1;
-    m_pageFailed = false;
-    request(
-        [done = std::move(done)](bool) {
-            if (done)
-                done();
-        },
-        m_model->size() > 0 ? std::optional<std::pair<int, bool>>({shownPage, shownFailed})
-                            : std::nullopt);
+    // The answer of a request on its way for the list as it was is dropped, so this one runs
+    // alone from here.
+    m_busy = false;
+    request(1, [done = std::move(done)](LoadResult result) {
+        if (done)
+            done(result != LoadResult::Failed);
+    });
 }
 
 void PagedList::loadMore(std::function<void(bool noMore)> done) {
-    // After a failed page the next load asks for that page again.
-    if (!m_pageFailed)
-        m_page += 1;
-    m_pageFailed = false;
-    request(std::move(done));
+    loadMoreWith([done = std::move(done)](LoadResult result) {
+        if (done)
+            done(result == LoadResult::End);
+    });
+}
+
+void PagedList::loadMoreWith(std::function<void(LoadResult result)> done) {
+    // Before the first page there is nothing to follow: the first load or its retry asks it.
+    if (m_busy || m_page == 0) {
+        if (done)
+            done(LoadResult::More);
+        return;
+    }
+    request(m_page + 1, std::move(done));
 }
 
 void PagedList::retry() {
+    if (m_busy)
+        return;
+    m_netError = false;
     if (std::exchange(m_refreshFailed, false)) {
-        m_netError = false;
         emit changed();
         refresh();
         return;
     }
-    m_netError = false;
-    m_pageFailed = false;
     // With nothing to show yet, the loading placeholder stands until the answer.
     if (m_model->size() == 0)
         m_loading = true;
     emit changed();
-    request({});
+    request(m_page + 1, {});
 }
 
-void PagedList::request(std::function<void(bool noMore)> done,
-                        std::optional<std::pair<int, bool>> pagingOnFailure) {
-    const int page = m_page;
+void PagedList::request(int page, std::function<void(LoadResult result)> done) {
+    m_busy = true;
     const quint64 generation = m_generation;
     QPointer<PagedList> self(this);
-    m_fetch(page, this,
-            [self, page, generation, pagingOnFailure, done = std::move(done)](Page reply) {
-                if (!self)
-                    return;
-                if (generation != self->m_generation) {
-                    // A page of the list as it was before a refresh: the refresh's page replaces
-                    // it.
-                    if (done)
-                        done(false);
-                    return;
-                }
-                if (!reply.ok) {
-                    self->m_netError = true;
-                    self->m_loading = false;
-                    if (pagingOnFailure) {
-                        self->m_page = pagingOnFailure->first;
-                        self->m_pageFailed = pagingOnFailure->second;
-                    } else {
-                        self->m_pageFailed = true;
-                    }
-                    self->m_refreshFailed = pagingOnFailure.has_value();
-                    emit self->changed();
-                    if (done)
-                        done(false);
-                    return;
-                }
-                self->m_netError = false;
-                self->m_pageFailed = false;
-                self->m_refreshFailed = false;
-                if (reply.cursor)
-                    self->m_cursor = std::move(*reply.cursor);
-                if (page == 1) {
-                    self->m_model->replace(std::move(reply.rows));
-                    self->m_noMore = false;
-                } else if (!reply.rows.empty()) {
-                    self->m_model->append(std::move(reply.rows));
-                } else {
-                    self->m_noMore = true;
-                }
-                if (reply.end)
-                    self->m_noMore = *reply.end;
-                self->m_loading = false;
-                emit self->changed();
-                if (done)
-                    done(self->m_noMore);
-            });
+    m_fetch(page, this, [self, page, generation, done = std::move(done)](Page reply) {
+        if (!self)
+            return;
+        if (generation != self->m_generation) {
+            // A page of the list as it was before a refresh: the refresh's page replaces it.
+            if (done)
+                done(LoadResult::More);
+            return;
+        }
+        self->m_busy = false;
+        if (!reply.ok) {
+            self->m_netError = true;
+            self->m_loading = false;
+            self->m_refreshFailed = page == 1 && self->m_page > 0;
+            emit self->changed();
+            if (done)
+                done(LoadResult::Failed);
+            return;
+        }
+        self->m_netError = false;
+        self->m_refreshFailed = false;
+        if (reply.cursor)
+            self->m_cursor = std::move(*reply.cursor);
+        if (page == 1) {
+            self->m_model->replace(std::move(reply.rows));
+            self->m_noMore = false;
+            self->m_page = 1;
+        } else {
+            self->m_page = page;
+            if (!reply.rows.empty())
+                self->m_model->append(std::move(reply.rows));
+            else
+                self->m_noMore = true;
+        }
+        if (reply.end)
+            self->m_noMore = *reply.end;
+        self->m_loading = false;
+        emit self->changed();
+        if (done)
+            done(self->m_noMore ? LoadResult::End : LoadResult::More);
+    });
 }
 
 PullRefreshBase::RefreshAction PagedList::refreshAction() {
     QPointer<PagedList> self(this);
-    return [self](std::function<void()> done) {
+    return [self](std::function<void(bool ok)> done) {
         if (!self) {
-            done();
+            done(true);
             return;
         }
-        self->refresh(std::move(done));
+        self->refreshWith(std::move(done));
     };
 }
 
 PullRefreshBase::LoadAction PagedList::loadAction() {
     QPointer<PagedList> self(this);
-    return [self](std::function<void(std::optional<bool>)> done) {
+    return [self](std::function<void(LoadResult)> done) {
         if (!self) {
-            done(std::nullopt);
+            done(LoadResult::More);
             return;
         }
-        self->loadMore([done = std::move(done)](bool noMore) { done(noMore); });
+        self->loadMoreWith(std::move(done));
     };
 }

@@ -10,13 +10,19 @@ class RefreshListView;
 
 /// A whole list screen body over a `PagedList`: the loading placeholder until the first page,
 /// the network-error placeholder with its retry, the no-data placeholder for an empty list, and
-/// otherwise the rows in a `RefreshListView` with painted cards inside `EasyPullRefresh`.
+/// otherwise the rows in a `RefreshListView` with painted cards inside `EasyPullRefresh`, under an
+/// optional header that scrolls with them. A failed later page keeps the rows and ends the
+/// footer in its failure state, whose tap asks the page again; a list whose failures show the
+/// error placeholder (`PagedList::failureShowsError`) shows it instead.
 class PagedListWidget : public QWidget {
     Q_OBJECT
 public:
     struct Options {
         bool refresh = true;
         bool loadMore = true;
+        /// An empty list shows the no-data placeholder inside the list (under the header), where
+        /// a pull refreshes it; otherwise the placeholder stands alone.
+        bool emptyRefreshable = false;
     };
 
     /// `makeDelegate` builds the card delegate for the list view.
@@ -25,6 +31,9 @@ public:
                     Options options, QWidget* parent = nullptr);
 
     PagedList* list() const { return m_list; }
+    /// Sets the widget above the first row that scrolls with the rows (null: none).
+    void setHeader(QWidget* header);
+    QWidget* header() const;
     RefreshListView* listView() const { return m_view; }
     EasyPullRefresh* container() const { return m_container; }
     /// The widget shown now: a placeholder or the container.
@@ -35,6 +44,7 @@ public:
 
 private:
     void showState();
+    void placeEmpty();
 
     PagedList* m_list;
     RefreshListView* m_view;
@@ -43,4 +53,5 @@ private:
     QWidget* m_loading;
     QWidget* m_error;
     QWidget* m_empty;
+    bool m_emptyInList = false;
 };

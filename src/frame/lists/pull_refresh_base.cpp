@@ -68,6 +68,8 @@ void PullRefreshBase::setIndicators(PullIndicator* header, PullIndicator* footer
     }
     if (m_footer) {
         m_footer->setParent(m_rows ? m_rows->viewport() : static_cast<QWidget*>(this));
+        // A tap on the footer in its failure state asks for the page again.
+        m_footer->installEventFilter(this);
         if (m_rows)
             m_rows->setFooterExtent(m_settings.footerExtent);
     }
@@ -151,6 +153,10 @@ void PullRefreshBase::setFooter(PullState state) {
     if (!m_footer || m_footer->state() == state)
         return;
     m_footer->setState(state);
+    if (state == PullState::Failed)
+        m_footer->setCursor(Qt::PointingHandCursor);
+    else
+        m_footer->unsetCursor();
     placeFooter();
     emit footerStateChanged(state);
 }
@@ -158,6 +164,11 @@ void PullRefreshBase::setFooter(PullState state) {
 bool PullRefreshBase::atTop() const {
     const QScrollBar* bar = m_content->verticalScrollBar();
     return bar->value() <= bar->minimum();
+}
+
+bool PullRefreshBase::atBottom() const {
+    const QScrollBar* bar = m_content->verticalScrollBar();
+    return bar->value() >= bar->maximum();
 }
 
 bool PullRefreshBase::nearEnd() const {
@@ -169,7 +180,7 @@ bool PullRefreshBase::nearEnd() const {
 
 void PullRefreshBase::updatePull() {
     const PullState s = headerState();
-    if (s == PullState::Running || s == PullState::Succeeded)
+    if (s == PullState::Running || s == PullState::Succeeded || s == PullState::Failed)
         return;
     if (m_offset >= m_settings.triggerOffset)
         setHeader(PullState::Armed);
@@ -181,7 +192,7 @@ void PullRefreshBase::updatePull() {
 
 void PullRefreshBase::release() {
     const PullState s = headerState();
-    if (s == PullState::Running || s == PullState::Succeeded)
+    if (s == PullState::Running || s == PullState::Succeeded || s == PullState::Failed)
         return;
     if (s == PullState::Armed) {
         startRefresh();
@@ -206,26 +217,35 @@ void PullRefreshBase::startRefresh() {
     animateOffset(m_settings.headerExtent);
     const quint64 run = ++m_refreshRun;
     QPointer<PullRefreshBase> self(this);
-    m_onRefresh([self, run] {
+    m_onRefresh([self, run](bool ok) {
         // Applied only while the container still exists, and only for the latest refresh.
         if (self && self->m_refreshRun == run)
-            self->refreshFinished();
+            self->refreshFinished(ok);
     });
 }
 
-void PullRefreshBase::refreshFinished() {
+void PullRefreshBase::refreshFinished(bool ok) {
     if (headerState() != PullState::Running)
         return;
-    setHeader(PullState::Succeeded);
-    resetFooter();
+    setHeader(ok ? PullState::Succeeded : PullState::Failed);
+    // A failed refresh leaves the rows, and with them where their paging stood.
+    if (ok)
+        resetFooter();
     m_closeHeader.start(m_settings.headerHoldMs);
 }
 
 void PullRefreshBase::resetFooter() {
-    if (footerState() == PullState::NoMore) {
+    const PullState s = footerState();
+    if (s == PullState::NoMore || s == PullState::Failed) {
         setFooter(PullState::Idle);
         QMetaObject::invokeMethod(this, &PullRefreshBase::maybeLoad, Qt::QueuedConnection);
     }
+}
+
+void PullRefreshBase::retryLoad() {
+    if (footerState() != PullState::Failed || headerState() == PullState::Running)
+        return;
+    startLoad();
 }
 
 void PullRefreshBase::maybeLoad() {
@@ -233,7 +253,10 @@ void PullRefreshBase::maybeLoad() {
     if (!m_footer || !isVisible())
         return;
     const PullState s = footerState();
-    if (s == PullState::Running || s == PullState::NoMore || headerState() == PullState::Running)
+    // After a failure the page is asked again on a tap or a pull past the end, not by every
+    // scroll near the end.
+    if (s == PullState::Running || s == PullState::NoMore || s == PullState::Failed ||
+        headerState() == PullState::Running)
         return;
     if (nearEnd())
         startLoad();
@@ -242,15 +265,19 @@ void PullRefreshBase::maybeLoad() {
 void PullRefreshBase::startLoad() {
     setFooter(PullState::Running);
     QPointer<PullRefreshBase> self(this);
-    m_onLoad([self](std::optional<bool> noMore) {
+    m_onLoad([self](LoadResult result) {
         if (self && self->footerState() == PullState::Running)
-            self->loadFinished(noMore.value_or(false));
+            self->loadFinished(result);
     });
 }
 
-void PullRefreshBase::loadFinished(bool noMore) {
-    if (noMore) {
+void PullRefreshBase::loadFinished(LoadResult result) {
+    if (result == LoadResult::End) {
         setFooter(PullState::NoMore);
+        return;
+    }
+    if (result == LoadResult::Failed) {
+        setFooter(PullState::Failed);
         return;
     }
     setFooter(PullState::Succeeded);
@@ -263,10 +290,13 @@ void PullRefreshBase::loadFinished(bool noMore) {
 
 bool PullRefreshBase::wheel(QEvent* event) {
     auto* e = static_cast<QWheelEvent*>(event);
+    const int turn = e->pixelDelta().isNull() ? e->angleDelta().y() : e->pixelDelta().y();
+    if (turn < 0 && footerState() == PullState::Failed && atBottom())
+        retryLoad();
     if (!hasHeader())
         return false;
     const PullState s = headerState();
-    if (s == PullState::Running || s == PullState::Succeeded)
+    if (s == PullState::Running || s == PullState::Succeeded || s == PullState::Failed)
         return false;
     double delta = 0;
     if (!e->pixelDelta().isNull())
@@ -286,6 +316,15 @@ bool PullRefreshBase::wheel(QEvent* event) {
 }
 
 bool PullRefreshBase::eventFilter(QObject* watched, QEvent* event) {
+    if (m_footer && watched == m_footer) {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            footerState() == PullState::Failed) {
+            retryLoad();
+            return true;
+        }
+        return false;
+    }
     if (watched != m_content->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -306,7 +345,7 @@ bool PullRefreshBase::eventFilter(QObject* watched, QEvent* event) {
         if (!m_pressed || !(e->buttons() & Qt::LeftButton) || !hasHeader())
             return false;
         const PullState s = headerState();
-        if (s == PullState::Running || s == PullState::Succeeded)
+        if (s == PullState::Running || s == PullState::Succeeded || s == PullState::Failed)
             return false;
         const double y = e->globalPosition().y();
         if (!m_dragging) {

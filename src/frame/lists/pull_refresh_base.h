@@ -21,11 +21,21 @@ class RefreshListView;
 class PullRefreshBase : public QWidget {
     Q_OBJECT
 public:
-    /// Runs a refresh and calls `done` once it has finished (there is no failure outcome).
-    using RefreshAction = std::function<void(std::function<void()> done)>;
-    /// Runs a load and calls `done` with true when the list has reached its end; false or
-    /// nothing means more may follow.
-    using LoadAction = std::function<void(std::function<void(std::optional<bool> noMore)> done)>;
+    /// Runs a refresh and calls `done` once it has finished, with false when it failed (the
+    /// rows shown stay; the header says so).
+    using RefreshAction = std::function<void(std::function<void(bool ok)> done)>;
+    /// How a load ended.
+    enum class LoadResult {
+        /// A page came and more may follow (also: the load was dropped for a newer request).
+        More,
+        /// The list has reached its end.
+        End,
+        /// The page did not come: the footer says so, and a tap on it or a pull past the end
+        /// asks for it again.
+        Failed,
+    };
+    /// Runs a load and calls `done` with how it ended.
+    using LoadAction = std::function<void(std::function<void(LoadResult result)> done)>;
 
     QAbstractScrollArea* content() const { return m_content; }
     bool hasHeader() const { return bool(m_onRefresh); }
@@ -41,8 +51,11 @@ public:
 
     /// Runs the refresh as a completed pull does.
     void callRefresh();
-    /// Leaves the footer's end-of-list state, so that loading can start again.
+    /// Leaves the footer's end-of-list or failure state, so that loading can start again.
     void resetFooter();
+    /// Asks for the page whose load failed again, as a tap on the failed footer does; nothing
+    /// while the footer is not in its failure state.
+    void retryLoad();
 
 signals:
     void headerStateChanged(PullState state);
@@ -78,11 +91,12 @@ private:
     void updatePull();
     void release();
     void startRefresh();
-    void refreshFinished();
+    void refreshFinished(bool ok);
     void maybeLoad();
     void startLoad();
-    void loadFinished(bool noMore);
+    void loadFinished(LoadResult result);
     bool atTop() const;
+    bool atBottom() const;
     bool nearEnd() const;
     bool wheel(QEvent* event);
 

@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -50,6 +51,45 @@ void RefreshListView::setModel(QAbstractItemModel* newModel) {
     invalidateFrom(0);
 }
 
+void RefreshListView::setHeaderWidget(QWidget* header) {
+    if (m_header == header)
+        return;
+    if (m_header) {
+        m_header->removeEventFilter(this);
+        m_header->deleteLater();
+    }
+    m_header = header;
+    if (m_header) {
+        m_header->setParent(viewport());
+        m_header->installEventFilter(this);
+        m_header->show();
+    }
+    placeHeader();
+}
+
+void RefreshListView::placeHeader() {
+    int extent = 0;
+    if (m_header && lazy()) {
+        const int width = viewport()->width();
+        extent = m_header->hasHeightForWidth() ? m_header->heightForWidth(width)
+                                               : m_header->sizeHint().height();
+        extent = std::max(0, extent);
+        m_header->setGeometry(0, -verticalOffset(), width, extent);
+    }
+    if (extent != m_headerExtent) {
+        m_headerExtent = extent;
+        updateGeometries();
+        viewport()->update();
+    }
+}
+
+bool RefreshListView::eventFilter(QObject* watched, QEvent* event) {
+    // The header asks for another height when its contents change.
+    if (watched == m_header && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, &RefreshListView::placeHeader, Qt::QueuedConnection);
+    return QListView::eventFilter(watched, event);
+}
+
 void RefreshListView::setFooterExtent(int extent) {
     m_footerExtent = std::max(0, extent);
     updateGeometries();
@@ -72,7 +112,7 @@ QModelIndex RefreshListView::rowIndex(int row) const {
 int RefreshListView::measureRow(int row) const {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    option.rect = QRect(0, 0, viewport()->width(), 0);
+    option.rect = QRect(0, 0, measureWidth(), 0);
     const QModelIndex index = rowIndex(row);
     QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
     return delegate ? std::max(0, delegate->sizeHint(option, index).height()) : 0;
@@ -83,6 +123,27 @@ int RefreshListView::estimatedRowHeight() const {
         return m_uniformHeight >= 0 ? m_uniformHeight : kFallbackRowHeight;
     const int measured = int(m_tops.size()) - 1;
     return measured > 0 ? std::max(1, m_tops.back() / measured) : kFallbackRowHeight;
+}
+
+int RefreshListView::measureWidth() const {
+    // Rows are measured at the width they have beside the scroll bar, whether it shows or not:
+    // the bar coming and going with the rows' own height then measures nothing again (measured
+    // at the other width, a list just taller than the viewport would lose and gain the bar for
+    // ever).
+    const QScrollBar* bar = verticalScrollBar();
+    int width = viewport()->width();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !bar->isVisibleTo(this) &&
+        !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar))
+        width -= bar->sizeHint().width();
+    return std::max(0, width);
+}
+
+void RefreshListView::remeasureIfWidthChanged() {
+    const int width = measureWidth();
+    if (width != m_measuredWidth) {
+        m_measuredWidth = width;
+        invalidateFrom(0);
+    }
 }
 
 void RefreshListView::measureUpTo(int row) const {
@@ -158,10 +219,10 @@ int RefreshListView::contentHeight() const {
     const int count = rows();
     if (uniformItemSizes()) {
         measureUpTo(0);
-        return count * std::max(0, m_uniformHeight);
+        return m_headerExtent + count * std::max(0, m_uniformHeight);
     }
     const int measured = int(m_tops.size()) - 1;
-    return m_tops.back() + std::max(0, count - measured) * estimatedRowHeight();
+    return m_headerExtent + m_tops.back() + std::max(0, count - measured) * estimatedRowHeight();
 }
 
 int RefreshListView::contentBottom() const {
@@ -202,10 +263,7 @@ void RefreshListView::measureSlice() {
 void RefreshListView::doItemsLayout() {
     if (!lazy())
         return QListView::doItemsLayout();
-    if (viewport()->width() != m_measuredWidth) {
-        m_measuredWidth = viewport()->width();
-        invalidateFrom(0);
-    }
+    remeasureIfWidthChanged();
     // The base view's own layout measures every row up front; this view measures as it goes.
     QAbstractItemView::doItemsLayout();
 }
@@ -219,10 +277,8 @@ void RefreshListView::resizeEvent(QResizeEvent* event) {
     if (!lazy())
         return QListView::resizeEvent(event);
     QAbstractItemView::resizeEvent(event);
-    if (viewport()->width() != m_measuredWidth) {
-        m_measuredWidth = viewport()->width();
-        invalidateFrom(0);
-    }
+    remeasureIfWidthChanged();
+    placeHeader();
 }
 
 void RefreshListView::updateGeometries() {
@@ -237,6 +293,8 @@ void RefreshListView::updateGeometries() {
         return;
     }
     QAbstractItemView::updateGeometries();
+    if (m_header)
+        m_header->move(0, -verticalOffset());
     QScrollBar* bar = verticalScrollBar();
     const int max = std::max(0, contentHeight() + m_footerExtent - viewport()->height());
     bar->setRange(0, max);
@@ -270,7 +328,7 @@ QRect RefreshListView::visualRect(const QModelIndex& index) const {
         return QListView::visualRect(index);
     if (!index.isValid() || index.parent() != rootIndex() || index.row() >= rows())
         return {};
-    return QRect(0, topOf(index.row()) - verticalOffset(), viewport()->width(),
+    return QRect(0, topOf(index.row()) - rowsShift(), viewport()->width(),
                  heightOf(index.row()));
 }
 
@@ -279,11 +337,11 @@ QModelIndex RefreshListView::indexAt(const QPoint& point) const {
         return QListView::indexAt(point);
     if (!model() || point.x() < 0 || point.x() >= viewport()->width())
         return {};
-    const int row = rowAt(point.y() + verticalOffset());
+    const int row = rowAt(point.y() + rowsShift());
     if (row < 0)
         return {};
     // The spacing under a row belongs to no row.
-    if (point.y() + verticalOffset() >= topOf(row) + heightOf(row))
+    if (point.y() + rowsShift() >= topOf(row) + heightOf(row))
         return {};
     return rowIndex(row);
 }
@@ -293,7 +351,7 @@ void RefreshListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
         return QListView::scrollTo(index, hint);
     if (!index.isValid() || index.row() >= rows())
         return;
-    const int top = topOf(index.row());
+    const int top = topOf(index.row()) + m_headerExtent;
     const int height = heightOf(index.row());
     const int view = viewport()->height();
     const int offset = verticalOffset();
@@ -375,10 +433,11 @@ void RefreshListView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    const int offset = verticalOffset();
+    const int offset = rowsShift();
     const QRect area = event->rect();
     const int count = rows();
-    int row = rowAt(area.top() + offset);
+    // An area that starts over the header starts with the first row.
+    int row = area.top() + offset < 0 ? (count > 0 ? 0 : -1) : rowAt(area.top() + offset);
     if (row < 0)
         return;
     const int width = viewport()->width();

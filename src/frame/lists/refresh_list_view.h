@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QListView>
+#include <QPointer>
 #include <QTimer>
 
 #include <vector>
@@ -17,12 +18,19 @@ class RefreshListView : public QListView {
 public:
     explicit RefreshListView(QWidget* parent = nullptr);
 
+    /// A widget above the first row that scrolls with the rows (null: none); the view takes it
+    /// as a child of its viewport and gives it the viewport's width and the height it asks for.
+    /// Only a list in one column has one.
+    void setHeaderWidget(QWidget* header);
+    QWidget* headerWidget() const { return m_header; }
+    /// The height the header takes (0 without one).
+    int headerExtent() const { return m_headerExtent; }
     /// Height of the strip kept under the last row (0: none).
     void setFooterExtent(int extent);
     int footerExtent() const { return m_footerExtent; }
     /// Where the rows end, in viewport coordinates (estimated while rows are not yet measured).
     int contentBottom() const;
-    /// The height of all rows, measured and estimated.
+    /// The height of the header and all rows, measured and estimated.
     int contentHeight() const;
     /// How many rows, from the first, have been measured.
     int measuredRows() const;
@@ -31,6 +39,7 @@ public:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
     void doItemsLayout() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void reset() override;
     void setModel(QAbstractItemModel* model) override;
 
@@ -65,10 +74,17 @@ private:
     int heightOf(int row) const;
     int rowAt(int y) const;
     int estimatedRowHeight() const;
+    int measureWidth() const;
+    void remeasureIfWidthChanged();
+    void placeHeader();
+    // Row coordinates (0 at the top of row 0) from viewport coordinates: y + rowsShift().
+    int rowsShift() const { return verticalOffset() - m_headerExtent; }
     void invalidateFrom(int row);
     void measureSlice();
 
     int m_footerExtent = 0;
+    QPointer<QWidget> m_header;
+    int m_headerExtent = 0;
     // Tops of the measured rows, and one more entry for the bottom of the last of them.
     mutable std::vector<int> m_tops{0};
     mutable int m_uniformHeight = -1;

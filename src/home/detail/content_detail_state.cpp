@@ -574,20 +574,22 @@ void ContentDetailState::build() {
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_column);
     EasyPullRefresh::Options options;
-    options.onRefresh = [self](std::function<void()> done) {
-        if (!self) {
-            done();
-            return;
-        }
-        self->m_refreshDone = std::move(done);
-        self->refresh();
-    };
-    options.onLoad = [self](std::function<void(std::optional<bool>)> done) {
+    options.onRefresh = [self](std::function<void(bool ok)> done) {
         if (!self) {
             done(true);
             return;
         }
-        self->loadMore([done](bool noMore) { done(noMore); });
+        self->m_refreshDone = [done = std::move(done)] { done(true); };
+        self->refresh();
+    };
+    options.onLoad = [self](std::function<void(PullRefreshBase::LoadResult)> done) {
+        if (!self) {
+            done(PullRefreshBase::LoadResult::End);
+            return;
+        }
+        self->loadMore([done](bool noMore) {
+            done(noMore ? PullRefreshBase::LoadResult::End : PullRefreshBase::LoadResult::More);
+        });
     };
     m_pull = new EasyPullRefresh(m_scroll, options);
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-/// How one list of the personal centre pages.
-struct MineListConfig {
+/// How one list pages: what its requests send and how its replies are read.
+struct ListConfig {
     /// Which replies bring a page.
     enum class Accept {
         /// Every reply that carries data, whatever its status.
@@ -29,23 +29,32 @@ struct MineListConfig {
     /// True: an empty later page marks the end; false: the list has no end.
     bool emptyPageEnds = true;
     /// The key under which the cursor of the previous reply (its data's "last_ix") is sent; none
-    /// sends no cursor. A refresh back to page 1 keeps the cursor.
+    /// sends no cursor. A refresh back to page 1 keeps the cursor. A reply without "last_ix"
+    /// leaves the cursor empty.
     std::optional<std::string> cursorKey;
+    /// What a failed page does.
+    enum class Failure {
+        /// The rows shown stay; the footer (or the header, for a refresh) says it failed.
+        KeepRows,
+        /// The list is replaced by the network-error placeholder and its retry.
+        ShowError,
+    };
+    Failure failure = Failure::KeepRows;
 };
 
-/// The paging of a list of the personal centre: one controller, configured per page. It builds
+/// The paging of one list over a server call, configured per list. It builds
 /// each page's parameters, sends them through the page's call and reads the reply into the
 /// rows of its `PagedList`.
-class MineListController : public QObject {
+class ListController : public QObject {
     Q_OBJECT
 public:
     /// Sends one page's parameters ("page", and "limit" and the cursor as configured).
     using Request = std::function<void(const Json& params, QObject* context, RawDone done)>;
 
-    MineListController(MineListConfig config, Request request, QObject* parent = nullptr);
+    ListController(ListConfig config, Request request, QObject* parent = nullptr);
 
     PagedList* list() const { return m_list; }
-    const MineListConfig& config() const { return m_config; }
+    const ListConfig& config() const { return m_config; }
     /// The cursor the next request sends.
     const Json& cursor() const { return m_list->cursor(); }
 
@@ -55,7 +64,7 @@ public:
     PagedList::Page take(std::optional<RawResponseModel> reply);
 
 private:
-    MineListConfig m_config;
+    ListConfig m_config;
     Request m_request;
     PagedList* m_list;
 };

@@ -1,8 +1,8 @@
-#include "mine/mine_paged_list.h"
+#include "lists/list_controller.h"
 
 #include "lists/list_reply.h"
 
-MineListController::MineListController(MineListConfig config, Request request, QObject* parent)
+ListController::ListController(ListConfig config, Request request, QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_request(std::move(request)) {
     m_list = new PagedList(
         [this](int page, QObject* context, std::function<void(PagedList::Page)> done) {
@@ -12,9 +12,10 @@ MineListController::MineListController(MineListConfig config, Request request, Q
                       });
         },
         this);
+    m_list->setFailureShowsError(m_config.failure == ListConfig::Failure::ShowError);
 }
 
-Json MineListController::params(int page) const {
+Json ListController::params(int page) const {
     Json map = Json::object();
     map["page"] = qint64(page);
     if (m_config.limit)
@@ -24,16 +25,21 @@ Json MineListController::params(int page) const {
     return map;
 }
 
-PagedList::Page MineListController::take(std::optional<RawResponseModel> reply) {
+PagedList::Page ListController::take(std::optional<RawResponseModel> reply) {
     ListReplyRule rule;
-    if (m_config.accept == MineListConfig::Accept::SuccessOnly)
+    if (m_config.accept == ListConfig::Accept::SuccessOnly)
         rule.accept = [](const RawResponseModel& r) { return r.status == 1; };
     rule.key = m_config.rowsKey;
     std::optional<Json> next;
-    if (reply && m_config.cursorKey && reply->data.is_object()) {
-        const auto it = reply->data.find("last_ix");
-        if (it != reply->data.end() && !it->is_null())
-            next = *it;
+    if (reply && m_config.cursorKey) {
+        // A reply that brings no cursor starts the next page from none, not from the cursor
+        // of an earlier page.
+        next = Json("");
+        if (reply->data.is_object()) {
+            const auto it = reply->data.find("last_ix");
+            if (it != reply->data.end() && !it->is_null())
+                next = *it;
+        }
     }
     if (reply && m_config.rowsKey.empty() && !reply->data.is_array() && !reply->data.is_null()) {
         // The data must be the list itself here; a map is not a page of rows.
