@@ -1,11 +1,11 @@
 #include "mine/mine_cash_record_page.h"
 
 #include "api/payment_api.h"
+#include "lists/list_controller.h"
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
 #include "mine/mine_cash_record_delegate.h"
-#include "lists/list_controller.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"

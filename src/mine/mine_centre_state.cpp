@@ -116,7 +116,8 @@ QWidget* MineCentreState::pageBody() {
     column->addStretch();
     scroll->setWidget(content);
     m_refresh = new EasyPullRefresh(
-        scroll, {.onRefresh = [this](std::function<void(bool ok)> done) { getData(std::move(done)); }});
+        scroll,
+        {.onRefresh = [this](std::function<void(bool ok)> done) { getData(std::move(done)); }});
     left->addWidget(m_refresh, 1);
     m_bar = new MinePurchaseBar([this] { pay(); });
     left->addWidget(m_bar);

@@ -2,9 +2,9 @@
 
 #include "api/user_api.h"
 #include "cards/card_fields.h"
+#include "lists/list_controller.h"
 #include "lists/paged_list.h"
 #include "lists/refresh_list_view.h"
-#include "lists/list_controller.h"
 #include "mine/mine_record_list.h"
 #include "mine/mine_spending_row_delegate.h"
 #include "text/text_table.h"

@@ -1,11 +1,11 @@
 #include "mine/mine_contribution_income_page.h"
 
 #include "api/user_api.h"
+#include "lists/list_controller.h"
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
 #include "mine/mine_income_bill_delegate.h"
-#include "lists/list_controller.h"
 #include "mine/mine_side_column.h"
 #include "overlays/load_status.h"
 #include "page/page_header.h"

@@ -1,11 +1,11 @@
 #include "mine/mine_earn_list_page.h"
 
 #include "api/user_api.h"
+#include "lists/list_controller.h"
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
 #include "mine/mine_earn_record_delegate.h"
-#include "lists/list_controller.h"
 #include "text/text_table.h"
 #include "theme/style_theme.h"
 

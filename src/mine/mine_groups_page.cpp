@@ -154,8 +154,9 @@ QWidget* MineGroupsPageState::pageBody() {
     column->addLayout(m_blocks);
     column->addStretch();
     scroll->setWidget(content);
-    m_list = new EasyPullRefresh(
-        scroll, {.onRefresh = [this](std::function<void(bool ok)> done) { getData(std::move(done)); }});
+    m_list = new EasyPullRefresh(scroll, {.onRefresh = [this](std::function<void(bool ok)> done) {
+                                     getData(std::move(done));
+                                 }});
     m_stack->addWidget(m_waiting);
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_list);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cards/user_thumb.h"
-#include "lists/paged_list_widget.h"
 #include "lists/list_controller.h"
+#include "lists/paged_list_widget.h"
 #include "model/user_model.h"
 #include "page/base_widget.h"
 #include "page/base_widget_state.h"

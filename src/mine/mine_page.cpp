@@ -71,7 +71,8 @@ MinePage::MinePage(bool isCurrent, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_refresh = new EasyPullRefresh(
-        m_scroll, {.onRefresh = [this](std::function<void(bool ok)> done) { getData(std::move(done)); }});
+        m_scroll,
+        {.onRefresh = [this](std::function<void(bool ok)> done) { getData(std::move(done)); }});
     m_stack->addWidget(m_refresh);
 
     connect(&ScreenScaler::instance(), &ScreenScaler::changed, this, [this] {

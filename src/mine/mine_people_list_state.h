@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lists/paged_list_widget.h"
 #include "lists/list_controller.h"
+#include "lists/paged_list_widget.h"
 #include "page/base_widget_state.h"
 #include "shell/right_module_ui.h"
 

@@ -1,9 +1,9 @@
 #include "mine/mine_record_list.h"
 
 #include "lists/card_delegate.h"
+#include "lists/list_controller.h"
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
-#include "lists/list_controller.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 

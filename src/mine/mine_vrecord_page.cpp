@@ -2,10 +2,10 @@
 
 #include "api/payment_api.h"
 #include "cards/card_fields.h"
+#include "lists/list_controller.h"
 #include "lists/paged_list.h"
 #include "lists/refresh_list_view.h"
 #include "mine/mine_order_row_delegate.h"
-#include "lists/list_controller.h"
 #include "mine/mine_record_list.h"
 #include "text/text_table.h"
 

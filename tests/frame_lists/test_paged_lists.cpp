@@ -438,9 +438,10 @@ private slots:
         QStandardItemModel rows(3, 1);
         auto* view = new RefreshListView;
         view->setModel(&rows);
-        EasyPullRefresh other(view, {.onRefresh = [](auto done) { done(true); },
-                                     .onLoad = [](auto done) { done(PullRefreshBase::LoadResult::End); },
-                                     .platform = EasyPullRefresh::Platform::Other});
+        EasyPullRefresh other(view,
+                              {.onRefresh = [](auto done) { done(true); },
+                               .onLoad = [](auto done) { done(PullRefreshBase::LoadResult::End); },
+                               .platform = EasyPullRefresh::Platform::Other});
         other.resize(300, 300);
         other.show();
         QTRY_COMPARE_WITH_TIMEOUT(other.container()->footerState(), PullState::NoMore, 2000);

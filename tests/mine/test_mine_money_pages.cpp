@@ -1,6 +1,7 @@
 // The creator's money lists against the stand-in: the withdrawal records and the income details
 // paged by ten, the contribution income with its balances and bills.
 #include "api/user_api.h"
+#include "lists/list_controller.h"
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
@@ -10,7 +11,6 @@
 #include "mine/mine_earn_list_page.h"
 #include "mine/mine_earn_record_delegate.h"
 #include "mine/mine_income_bill_delegate.h"
-#include "lists/list_controller.h"
 #include "mine_test_support.h"
 #include "overlays/dialog_overlay.h"
 #include "routing/split_view.h"

@@ -252,8 +252,7 @@ private slots:
         QTest::newRow("limit 15") << ListConfig{} << 1 << Json{{"page", 1}, {"limit", 15}};
         QTest::newRow("limit 10, page 3")
             << ListConfig{.limit = 10} << 3 << Json{{"page", 3}, {"limit", 10}};
-        QTest::newRow("no limit") << ListConfig{.limit = std::nullopt} << 2
-                                  << Json{{"page", 2}};
+        QTest::newRow("no limit") << ListConfig{.limit = std::nullopt} << 2 << Json{{"page", 2}};
         QTest::newRow("cursor lastIx") << ListConfig{.cursorKey = "lastIx"} << 1
                                        << Json{{"page", 1}, {"limit", 15}, {"lastIx", ""}};
     }
@@ -280,15 +279,14 @@ private slots:
         QTest::newRow("any status with data is a page")
             << ListConfig{} << refusedWithData << true << 1 << -1;
         QTest::newRow("status 1 only refuses it")
-            << ListConfig{.accept = ListConfig::Accept::SuccessOnly} << refusedWithData
-            << false << 0 << -1;
+            << ListConfig{.accept = ListConfig::Accept::SuccessOnly} << refusedWithData << false
+            << 0 << -1;
         QTest::newRow("no data is a failure") << ListConfig{} << noData << false << 0 << -1;
         QTest::newRow("an empty page under the default rule")
             << ListConfig{} << empty << true << 0 << -1;
         QTest::newRow("a list without end")
             << ListConfig{.emptyPageEnds = false} << empty << true << 0 << 0;
-        QTest::newRow("data as the list")
-            << ListConfig{.rowsKey = ""} << bare << true << 3 << -1;
+        QTest::newRow("data as the list") << ListConfig{.rowsKey = ""} << bare << true << 3 << -1;
         QTest::newRow("a map where the list is wanted")
             << ListConfig{.rowsKey = ""} << two << false << 0 << -1;
     }
@@ -374,10 +372,10 @@ private slots:
         QList<Json> sent;
         QList<RawDone> waiting;
         ListController controller({.cursorKey = "last_ix"},
-                                      [&](const Json& params, QObject*, RawDone done) {
-                                          sent << params;
-                                          waiting << done;
-                                      });
+                                  [&](const Json& params, QObject*, RawDone done) {
+                                      sent << params;
+                                      waiting << done;
+                                  });
         auto answer = [&](int i, const char* ix) {
             waiting[i](RawResponseModel::fromJson(
                 Json{{"status", 1}, {"data", {{"list", {i}}, {"last_ix", ix}}}}));

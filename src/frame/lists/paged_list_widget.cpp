@@ -59,7 +59,8 @@ QWidget* PagedListWidget::header() const {
 void PagedListWidget::placeEmpty() {
     if (!m_emptyInList)
         return;
-    const bool show = !m_list->isLoading() && m_list->model()->size() == 0 && !m_list->hasNetError();
+    const bool show =
+        !m_list->isLoading() && m_list->model()->size() == 0 && !m_list->hasNetError();
     m_empty->setVisible(show);
     if (show) {
         const int top = m_view->headerExtent() - m_view->verticalScrollBar()->value();

@@ -328,8 +328,7 @@ QRect RefreshListView::visualRect(const QModelIndex& index) const {
         return QListView::visualRect(index);
     if (!index.isValid() || index.parent() != rootIndex() || index.row() >= rows())
         return {};
-    return QRect(0, topOf(index.row()) - rowsShift(), viewport()->width(),
-                 heightOf(index.row()));
+    return QRect(0, topOf(index.row()) - rowsShift(), viewport()->width(), heightOf(index.row()));
 }
 
 QModelIndex RefreshListView::indexAt(const QPoint& point) const {
