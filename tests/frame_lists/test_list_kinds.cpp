@@ -1,0 +1,310 @@
+// Lists of each real card kind paged through the real view against the stand-in: the user
+// scrolls by the scroll bar, taps the footer, and the server sees each page asked once.
+#include "net_test_support.h"
+
+#include "api/api_call.h"
+#include "cards/content_card_delegate.h"
+#include "lists/easy_pull_refresh.h"
+#include "lists/list_controller.h"
+#include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
+#include "mine/mine_reply_row_delegate.h"
+#include "text/text_table.h"
+
+#include <QMouseEvent>
+#include <QScrollBar>
+
+using namespace NetTest;
+
+namespace {
+
+const char* kFeed = "/api/test/cards";
+constexpr int kPageSize = 15;
+
+enum class Kind { News, Post, MineReply };
+
+// One row of `kind`; `long` rows carry a text several lines long.
+Json rowOf(Kind kind, int id, bool tall) {
+    std::string text = "第" + std::to_string(id) + "条";
+    if (tall)
+        for (int i = 0; i < 12; ++i)
+            text += "，一段足够长的文字让这一行折成好几行";
+    switch (kind) {
+    case Kind::News:
+        return {{"id", id}, {"title", text}, {"created", 1700000000}};
+    case Kind::Post:
+        return {{"id", id},
+                {"title", text},
+                {"content", text},
+                {"user", {{"nickname", "用户" + std::to_string(id)}}}};
+    case Kind::MineReply:
+        return {{"id", id},
+                {"text", text},
+                {"parent", 0},
+                {"contents", {{"id", id}, {"title", "内容" + std::to_string(id)}}}};
+    }
+    return {};
+}
+
+CardDelegate* delegateOf(Kind kind, RefreshListView* view) {
+    switch (kind) {
+    case Kind::News:
+        return new ContentCardDelegate(ContentCardDelegate::Kind::News, view);
+    case Kind::Post:
+        return new ContentCardDelegate(ContentCardDelegate::Kind::Post, view);
+    case Kind::MineReply:
+        return new MineReplyRowDelegate(view, false);
+    }
+    return nullptr;
+}
+
+void click(QWidget* w) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+// Counts the paints and layout requests a widget gets.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint || e->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestListKinds : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StandinServer> m_server;
+    QTemporaryDir m_dir;
+    std::unique_ptr<KvBox> m_box;
+    int m_total = 40;
+    bool m_tallFirst = false;
+    Kind m_kind = Kind::News;
+
+    std::vector<int> pagesAsked() {
+        std::vector<int> pages;
+        for (const Json& e : m_server->log().entriesFor(kFeed))
+            pages.push_back(e["params"].value("page", 0));
+        return pages;
+    }
+
+    struct Screen {
+        ListController* controller;
+        std::unique_ptr<PagedListWidget> widget;
+        PagedList* list() const { return controller->list(); }
+        RefreshListView* view() const { return widget->listView(); }
+        PullRefreshBase* pull() const { return widget->container()->container(); }
+        QScrollBar* bar() const { return view()->verticalScrollBar(); }
+    };
+
+    Screen open(Kind kind, QSize size = {420, 668}) {
+        m_kind = kind;
+        auto* controller = new ListController(
+            {.limit = kPageSize}, [](const Json& params, QObject* context, RawDone done) {
+                ApiCall::postRaw(QString::fromLatin1(kFeed), params, context, std::move(done));
+            });
+        auto widget = std::make_unique<PagedListWidget>(
+            controller->list(), [kind](RefreshListView* view) { return delegateOf(kind, view); },
+            PagedListWidget::Options{});
+        controller->setParent(widget.get());
+        widget->resize(size);
+        widget->show();
+        controller->list()->load();
+        return {controller, std::move(widget)};
+    }
+
+    // The scroll range ends where the rows and the footer strip end, and the last row can be
+    // brought into the viewport.
+    static bool rangeFitsRows(const Screen& s) {
+        RefreshListView* view = s.view();
+        const int end = view->contentHeight() + view->footerExtent();
+        if (s.bar()->maximum() != std::max(0, end - view->viewport()->height()))
+            return false;
+        s.bar()->setValue(s.bar()->maximum());
+        const int last = s.list()->model()->size() - 1;
+        const QRect row = view->visualRect(view->model()->index(last, 0));
+        return row.isValid() && view->viewport()->rect().contains(row);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(Utils::loadJSON());
+        m_server = startServer(StandinServer::Options{.lines = 1});
+        QVERIFY(m_server);
+        m_box = openSettingsBox(m_dir);
+        AppGlobal::currentLine = q(m_server->lineUrl(0));
+        m_server->routes().add(kFeed, [this](const RouteTable::Request& req) {
+            const int page = req.params.value("page", 1);
+            Json list = Json::array();
+            for (int i = (page - 1) * kPageSize; i < std::min(m_total, page * kPageSize); ++i)
+                list.push_back(rowOf(m_kind, i + 1, i == 0 && m_tallFirst));
+            return RouteTable::ok({{"list", list}});
+        });
+    }
+
+    void init() {
+        m_server->log().clear();
+        m_server->faults().clearAll();
+        m_total = 40;
+        m_tallFirst = false;
+    }
+
+    void cleanupTestCase() {
+        AppGlobal::settingsBox = nullptr;
+        m_server.reset();
+    }
+
+    void kinds_data() {
+        QTest::addColumn<Kind>("kind");
+        // Whether a longer text makes a taller row (article cards have a fixed height).
+        QTest::addColumn<bool>("textGrows");
+        QTest::newRow("news card") << Kind::News << false;
+        QTest::newRow("post card") << Kind::Post << true;
+        QTest::newRow("mine reply row") << Kind::MineReply << true;
+    }
+
+    // Dragging the scroll bar to the end, again and again, asks every page once, in order, and
+    // stops at the end; after each page the range fits the rows and the last row is reached. A
+    // refresh whose first row is taller moves the second row down under it.
+    void scrollBarReachesTheEnd_data() { kinds_data(); }
+    void scrollBarReachesTheEnd() {
+        QFETCH(Kind, kind);
+        Screen s = open(kind);
+        QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), 1, 10000);
+        for (int page = 2; page <= 3; ++page) {
+            QTRY_VERIFY_WITH_TIMEOUT((s.bar()->setValue(s.bar()->maximum()),
+                                      s.list()->page() >= page && !s.list()->isBusy()),
+                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT(rangeFitsRows(s), 5000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (s.bar()->setValue(s.bar()->maximum()), s.pull()->footerState() == PullState::NoMore),
+            10000);
+        for (int i = 0; i < 3; ++i) {
+            s.bar()->setValue(0);
+            QTest::qWait(50);
+            s.bar()->setValue(s.bar()->maximum());
+            QTest::qWait(100);
+        }
+        QCOMPARE(pagesAsked(), (std::vector<int>{1, 2, 3, 4}));
+        QCOMPARE(s.list()->model()->size(), m_total);
+        QVERIFY(rangeFitsRows(s));
+
+        QFETCH(bool, textGrows);
+        if (!textGrows)
+            return;
+        m_tallFirst = true;
+        s.bar()->setValue(0);
+        bool refreshed = false;
+        s.list()->refresh([&] { refreshed = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.view()->visualRect(s.view()->model()->index(0, 0)).height() >
+                                     s.view()->visualRect(s.view()->model()->index(1, 0)).height(),
+                                 5000);
+        const QRect first = s.view()->visualRect(s.view()->model()->index(0, 0));
+        const QRect second = s.view()->visualRect(s.view()->model()->index(1, 0));
+        QVERIFY(second.top() > first.bottom());
+    }
+
+    // A short list of tall rows that just overflows the viewport stands still: its scroll bar
+    // coming in measures nothing again, and nothing is laid out or painted while nobody moves.
+    void stillListIsStill_data() { kinds_data(); }
+    void stillListIsStill() {
+        QFETCH(Kind, kind);
+        m_total = 6;
+        m_tallFirst = false;
+        Screen s = open(kind);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (s.bar()->setValue(s.bar()->maximum()), s.pull()->footerState() == PullState::NoMore),
+            10000);
+        // Once every row is measured and the last paint is done, nothing more happens.
+        QTRY_COMPARE_WITH_TIMEOUT(s.view()->measuredRows(), m_total, 5000);
+        QTest::qWait(500);
+        PaintCounter counter;
+        s.view()->viewport()->installEventFilter(&counter);
+        s.view()->installEventFilter(&counter);
+        QTest::qWait(2000);
+        QCOMPARE(counter.count, 0);
+        QCOMPARE(s.view()->measuredRows(), m_total);
+        QVERIFY(rangeFitsRows(s));
+    }
+
+    // A failed later page keeps the rows and ends the footer in its failure state; a double
+    // click on it asks that page once more, and it comes.
+    void failedPageIsRetriedFromTheFooter_data() { kinds_data(); }
+    void failedPageIsRetriedFromTheFooter() {
+        QFETCH(Kind, kind);
+        Screen s = open(kind);
+        QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), 1, 10000);
+        Fault fail = Fault::of(Fault::Kind::BadGateway);
+        fail.page = 2;
+        fail.times = 1;
+        m_server->faults().set(kFeed, fail);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (s.bar()->setValue(s.bar()->maximum()), s.pull()->footerState() == PullState::Failed),
+            10000);
+        QCOMPARE(s.pull()->footer()->text(), QStringLiteral("失败"));
+        QCOMPARE(s.widget->shown(), PagedListWidget::Shown::Rows);
+        QCOMPARE(s.list()->model()->size(), kPageSize);
+        // Scrolling about does not ask again by itself.
+        s.bar()->setValue(0);
+        QTest::qWait(100);
+        s.bar()->setValue(s.bar()->maximum());
+        QTest::qWait(300);
+        QCOMPARE(pagesAsked(), (std::vector<int>{1, 2}));
+
+        Fault slow = Fault::delay(300);
+        slow.times = 1;
+        m_server->faults().set(kFeed, slow);
+        click(s.pull()->footer());
+        click(s.pull()->footer());
+        QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), 2, 10000);
+        QCOMPARE(pagesAsked(), (std::vector<int>{1, 2, 2}));
+        QCOMPARE(s.list()->model()->size(), 2 * kPageSize);
+    }
+
+    // A failed first page shows the error placeholder; a double click on its retry sends one
+    // request, and the rows come.
+    void failedFirstPageRetriedOnce() {
+        Fault fail = Fault::of(Fault::Kind::BadGateway);
+        fail.times = 1;
+        m_server->faults().set(kFeed, fail);
+        Screen s = open(Kind::News);
+        QTRY_COMPARE_WITH_TIMEOUT(s.widget->shown(), PagedListWidget::Shown::Error, 10000);
+        Fault slow = Fault::delay(300);
+        slow.times = 1;
+        m_server->faults().set(kFeed, slow);
+        click(s.widget->current());
+        click(s.widget->current());
+        QTRY_COMPARE_WITH_TIMEOUT(s.widget->shown(), PagedListWidget::Shown::Rows, 10000);
+        QCOMPARE(pagesAsked(), (std::vector<int>{1, 1}));
+    }
+
+    // A failed refresh over rows says so in the header and keeps the rows and their paging.
+    void failedRefreshSaysSo() {
+        Screen s = open(Kind::Post);
+        QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), 1, 10000);
+        m_server->faults().set(kFeed, Fault::of(Fault::Kind::BadGateway));
+        s.widget->container()->callRefresh();
+        QTRY_COMPARE_WITH_TIMEOUT(s.pull()->headerState(), PullState::Failed, 10000);
+        QCOMPARE(s.pull()->header()->text(), QStringLiteral("失败"));
+        QCOMPARE(s.widget->shown(), PagedListWidget::Shown::Rows);
+        QCOMPARE(s.list()->model()->size(), kPageSize);
+        QCOMPARE(s.list()->page(), 1);
+    }
+};
+
+QTEST_MAIN(TestListKinds)
+#include "test_list_kinds.moc"
