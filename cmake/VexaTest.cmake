@@ -1,6 +1,6 @@
 # vexa_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...] [LABELS l ...] [GUI])
 # One QtTest executable, registered with ctest under the offscreen platform; GUI: labelled gui and
-# run on the display that scripts/test gives the gui tests (xvfb-run), with the platform Qt picks
+# run on the virtual display that scripts/test gives the gui tests, with the platform Qt picks
 # there.
 find_package(Qt6 REQUIRED COMPONENTS Test)
 set(VEXA_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
