@@ -57,7 +57,7 @@ CommunityChildPage::CommunityChildPage(QString type, OnCounts onCounts, QWidget*
                                            delegate->attach(list()->model());
                                            return delegate;
                                        },
-                                       {});
+                                       {.emptyRefreshable = true});
     layout->addWidget(m_listWidget);
     m_subscription = UtilEventbus::instance().on(this, [this](const EventbusClass& event) {
         if (event.name() == QLatin1String("boggler_refresh"))

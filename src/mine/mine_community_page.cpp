@@ -2,6 +2,9 @@
 
 #include "api/user_api.h"
 #include "global/app_global.h"
+#include "lists/collapsing_top.h"
+#include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
 #include "mine/mine_color_button.h"
 #include "mine/mine_community_child_page.h"
 #include "overlays/dialogs.h"
@@ -117,8 +120,12 @@ void MineCommunityPageState::showReader() {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
         auto* main = new QWidget;
-        auto* column = new QVBoxLayout(main);
-        column->setContentsMargins(wi(13), wi(13), wi(13), 0);
+        auto* outer = new QVBoxLayout(main);
+        outer->setContentsMargins(wi(13), wi(13), wi(13), 0);
+        // The dashboard scrolls away before the posts of a tab do.
+        auto* dashboard = new QWidget;
+        auto* column = new QVBoxLayout(dashboard);
+        column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(wi(12));
 
         // The income card.
@@ -195,7 +202,10 @@ void MineCommunityPageState::showReader() {
         options.defaultStyle = StyleTheme::font_black_31_14;
         options.rightChild = m_filter;
         m_nav = new GenCustomNav(pages, m_titles, options);
-        column->addWidget(m_nav, 1);
+        auto* collapsing = new CollapsingTop(dashboard, m_nav, wi(12));
+        for (CommunityChildPage* page : m_tabs)
+            collapsing->watch(page->listWidget()->listView());
+        outer->addWidget(collapsing, 1);
 
         row->addWidget(main, 1);
         row->addWidget(new RightModuleUI(Qt::white, true));

@@ -241,9 +241,14 @@ QWidget* MineOtherUserCenterState::pageBody() {
     header->addLayout(names, 1);
     content->addLayout(header);
 
+    // Everything under the header row scrolls with the posts, and away first.
+    auto* top = new QWidget;
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
     m_blank = new QWidget;
     m_blank->setFixedHeight(wi(15));
-    content->addWidget(m_blank);
+    topLayout->addWidget(m_blank);
 
     // The counts.
     auto* counts = new QHBoxLayout;
@@ -270,12 +275,12 @@ QWidget* MineOtherUserCenterState::pageBody() {
         if (i == 3)
             m_scoreCount = cell;
     }
-    content->addLayout(counts);
+    topLayout->addLayout(counts);
 
     // The white panel.
     auto* panel = new RoundedBox(Qt::white, RoundedBox::Corners::top(w(12)));
     auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(wi(13), wi(15), wi(13), 0);
+    panelLayout->setContentsMargins(wi(13), wi(15), wi(13), wi(12));
     panelLayout->setSpacing(wi(12));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(wi(20));
@@ -330,8 +335,12 @@ QWidget* MineOtherUserCenterState::pageBody() {
     line->setStyleSheet(QStringLiteral("background:#EEEEEE;"));
     panelLayout->addWidget(line);
 
+    topLayout->addWidget(panel);
+
     PostCardOptions cards;
     cards.isTime = true;
+    // The cards stand in the white panel, inside its margins.
+    cards.margin = 13;
     m_listWidget = new PagedListWidget(list(),
                                        [this, cards](RefreshListView* view) {
                                            ContentCardDelegate* delegate =
@@ -340,8 +349,9 @@ QWidget* MineOtherUserCenterState::pageBody() {
                                            return delegate;
                                        },
                                        {});
-    panelLayout->addWidget(m_listWidget, 1);
-    content->addWidget(panel, 1);
+    m_listWidget->listView()->setRowsBackground(Qt::white);
+    m_listWidget->setHeader(top);
+    content->addWidget(m_listWidget, 1);
     m_stack->addWidget(m_content);
 
     row->addWidget(main, 1);

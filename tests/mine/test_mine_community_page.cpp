@@ -2,9 +2,11 @@
 // their counts, the filter held in the box whose late replies never overwrite the new filter's
 // lists, the price button, and the contributions by status with their lines.
 #include "core/peer_routes.h"
+#include "lists/collapsing_top.h"
 #include "lists/json_list_model.h"
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
 #include "mine/mine_community_child_page.h"
 #include "mine/mine_community_page.h"
 #include "mine/mine_contribution_child_page.h"
@@ -15,6 +17,9 @@
 #include "shell/gen_custom_nav.h"
 #include "store/box_keys.h"
 #include "util/busy_request.h"
+
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -50,7 +55,45 @@ class TestMineCommunityPage : public QObject {
         return out;
     }
 
+    static void turnWheel(QWidget* over, int delta) {
+        const QPointF at(over->width() / 2.0, over->height() / 2.0);
+        QWheelEvent e(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &e);
+    }
+
 private slots:
+    // The wheel over a tab's posts first moves the dashboard out of sight, then scrolls the
+    // posts; turned back, the posts come back to their top before the dashboard returns.
+    void dashboardScrollsAwayFirst() {
+        QVERIFY(MinePeer::logInAndLoad(f, "chen_mo"));
+        MineCommunityPageState* state = openCommunity();
+        QVERIFY(state);
+        auto* top = state->findChild<CollapsingTop*>();
+        QVERIFY(top);
+        RefreshListView* posts = state->tab(0)->listWidget()->listView();
+        QTRY_VERIFY_WITH_TIMEOUT(posts->verticalScrollBar()->maximum() > 0, 10000);
+        QWidget* viewport = posts->viewport();
+        const int heightBefore = viewport->height();
+        for (int i = 0; i < 50 && top->collapsed() < top->topExtent(); ++i) {
+            turnWheel(viewport, -120);
+            QCOMPARE(posts->verticalScrollBar()->value(), 0);
+        }
+        QCOMPARE(top->collapsed(), top->topExtent());
+        QTRY_VERIFY_WITH_TIMEOUT(viewport->height() > heightBefore, 5000);
+        turnWheel(viewport, -120);
+        QVERIFY(posts->verticalScrollBar()->value() > 0);
+        QCOMPARE(top->collapsed(), top->topExtent());
+
+        for (int i = 0; i < 50 && posts->verticalScrollBar()->value() > 0; ++i) {
+            turnWheel(viewport, 120);
+            QCOMPARE(top->collapsed(), top->topExtent());
+        }
+        for (int i = 0; i < 50 && top->collapsed() > 0; ++i)
+            turnWheel(viewport, 120);
+        QCOMPARE(top->collapsed(), 0);
+    }
+
     void initTestCase() { QVERIFY(f.start(1)); }
     void init() {
         f.resetAll();

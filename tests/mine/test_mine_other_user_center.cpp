@@ -8,11 +8,14 @@
 #include "lists/json_list_model.h"
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
 #include "mine/mine_other_user_center.h"
 #include "mine_peer_support.h"
 #include "overlays/dialog_overlay.h"
 #include "util/busy_request.h"
+
 #include "util/utils_format.h"
+#include <QScrollBar>
 
 class TestMineOtherUserCenter : public QObject {
     Q_OBJECT
@@ -84,6 +87,21 @@ private slots:
         QCOMPARE(sent.value("sort", Json()), Json("new"));
         QCOMPARE(sent.value("last_ix", Json()), Json(""));
         QCOMPARE(sent.value("limit", Json()), Json(15));
+    }
+
+    // Everything under the header row scrolls with the posts: at the end of the list the counts
+    // and buttons are out of sight above it.
+    void countsScrollWithThePosts() {
+        MineOtherUserCenterState* state = openCentre(QStringLiteral("81004"));
+        QVERIFY(state);
+        auto* posts = state->findChild<PagedListWidget*>();
+        QVERIFY(posts && posts->header());
+        QTRY_VERIFY_WITH_TIMEOUT(!posts->list()->isLoading(), 10000);
+        QScrollBar* bar = posts->listView()->verticalScrollBar();
+        QCOMPARE(posts->header()->y(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), bar->value() > 0), 10000);
+        QVERIFY(posts->header()->y() < 0);
+        QCOMPARE(posts->header()->y(), -bar->value());
     }
 
     void headingReplacesEveryZero() {

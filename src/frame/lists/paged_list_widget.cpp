@@ -28,6 +28,7 @@ PagedListWidget::PagedListWidget(PagedList* list,
         pull.onLoad = list->loadAction();
     m_container = new EasyPullRefresh(m_view, std::move(pull));
     m_emptyInList = options.emptyRefreshable;
+    m_emptyRefreshable = options.emptyRefreshable;
 
     m_loading = LoadStatus::showLoading(true);
     m_error = LoadStatus::netErrorWork([this] { m_list->retry(); });
@@ -36,20 +37,28 @@ PagedListWidget::PagedListWidget(PagedList* list,
     m_stack->setContentsMargins(0, 0, 0, 0);
     for (QWidget* w : {m_loading, m_error, static_cast<QWidget*>(m_container)})
         m_stack->addWidget(w);
-    if (m_emptyInList) {
-        m_empty->setParent(m_view->viewport());
-        m_empty->hide();
-        connect(m_view, &RefreshListView::contentMoved, this, &PagedListWidget::placeEmpty);
-    } else {
+    if (m_emptyInList)
+        putEmptyInList();
+    else
         m_stack->addWidget(m_empty);
-    }
     connect(list, &PagedList::changed, this, &PagedListWidget::showState);
     showState();
 }
 
+void PagedListWidget::putEmptyInList() {
+    m_emptyInList = true;
+    m_stack->removeWidget(m_empty);
+    m_empty->setParent(m_view->viewport());
+    m_empty->hide();
+    connect(m_view, &RefreshListView::contentMoved, this, &PagedListWidget::placeEmpty,
+            Qt::UniqueConnection);
+}
+
 void PagedListWidget::setHeader(QWidget* header) {
     m_view->setHeaderWidget(header);
-    placeEmpty();
+    if (header && !m_emptyInList)
+        putEmptyInList();
+    showState();
 }
 
 QWidget* PagedListWidget::header() const {
@@ -98,5 +107,6 @@ void PagedListWidget::showState() {
         m_stack->setCurrentWidget(m_empty);
     else
         m_stack->setCurrentWidget(m_container);
+    m_container->container()->setRefreshEnabled(!empty || m_emptyRefreshable);
     placeEmpty();
 }

@@ -20,8 +20,9 @@ public:
     struct Options {
         bool refresh = true;
         bool loadMore = true;
-        /// An empty list shows the no-data placeholder inside the list (under the header), where
-        /// a pull refreshes it; otherwise the placeholder stands alone.
+        /// An empty list shows the no-data placeholder inside the list, where a pull refreshes
+        /// it; otherwise the placeholder stands alone, or under the header when there is one,
+        /// and a pull does nothing.
         bool emptyRefreshable = false;
     };
 
@@ -31,7 +32,8 @@ public:
                     Options options, QWidget* parent = nullptr);
 
     PagedList* list() const { return m_list; }
-    /// Sets the widget above the first row that scrolls with the rows (null: none).
+    /// Sets the widget above the first row that scrolls with the rows (null: none); an empty
+    /// list then shows its placeholder under it.
     void setHeader(QWidget* header);
     QWidget* header() const;
     RefreshListView* listView() const { return m_view; }
@@ -45,6 +47,7 @@ public:
 private:
     void showState();
     void placeEmpty();
+    void putEmptyInList();
 
     PagedList* m_list;
     RefreshListView* m_view;
@@ -54,4 +57,5 @@ private:
     QWidget* m_error;
     QWidget* m_empty;
     bool m_emptyInList = false;
+    bool m_emptyRefreshable = false;
 };

@@ -293,7 +293,7 @@ bool PullRefreshBase::wheel(QEvent* event) {
     const int turn = e->pixelDelta().isNull() ? e->angleDelta().y() : e->pixelDelta().y();
     if (turn < 0 && footerState() == PullState::Failed && atBottom())
         retryLoad();
-    if (!hasHeader())
+    if (!hasHeader() || !m_refreshEnabled)
         return false;
     const PullState s = headerState();
     if (s == PullState::Running || s == PullState::Succeeded || s == PullState::Failed)
@@ -342,7 +342,7 @@ bool PullRefreshBase::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseMove: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (!m_pressed || !(e->buttons() & Qt::LeftButton) || !hasHeader())
+        if (!m_pressed || !(e->buttons() & Qt::LeftButton) || !hasHeader() || !m_refreshEnabled)
             return false;
         const PullState s = headerState();
         if (s == PullState::Running || s == PullState::Succeeded || s == PullState::Failed)

@@ -51,6 +51,9 @@ public:
 
     /// Runs the refresh as a completed pull does.
     void callRefresh();
+    /// Whether a pull refreshes (while a list shows nothing to refresh, it may not).
+    void setRefreshEnabled(bool on) { m_refreshEnabled = on; }
+    bool refreshEnabled() const { return m_refreshEnabled; }
     /// Leaves the footer's end-of-list or failure state, so that loading can start again.
     void resetFooter();
     /// Asks for the page whose load failed again, as a tap on the failed footer does; nothing
@@ -116,4 +119,5 @@ private:
     double m_dragFrom = 0;
     int m_dragStartOffset = 0;
     quint64 m_refreshRun = 0;
+    bool m_refreshEnabled = true;
 };

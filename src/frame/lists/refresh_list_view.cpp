@@ -67,6 +67,11 @@ void RefreshListView::setHeaderWidget(QWidget* header) {
     placeHeader();
 }
 
+void RefreshListView::setRowsBackground(const QColor& colour) {
+    m_rowsBackground = colour;
+    viewport()->update();
+}
+
 void RefreshListView::placeHeader() {
     int extent = 0;
     if (m_header && lazy()) {
@@ -430,10 +435,16 @@ void RefreshListView::paintEvent(QPaintEvent* event) {
     if (!m)
         return;
     QPainter painter(viewport());
+    const QRect area = event->rect();
+    if (m_rowsBackground.isValid()) {
+        const int top = std::max(0, m_headerExtent - verticalOffset());
+        painter.fillRect(area.intersected(QRect(0, top, viewport()->width(),
+                                                std::max(0, viewport()->height() - top))),
+                         m_rowsBackground);
+    }
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const int offset = rowsShift();
-    const QRect area = event->rect();
     const int count = rows();
     // An area that starts over the header starts with the first row.
     int row = area.top() + offset < 0 ? (count > 0 ? 0 : -1) : rowAt(area.top() + offset);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QPointer>
@@ -23,6 +24,10 @@ public:
     /// Only a list in one column has one.
     void setHeaderWidget(QWidget* header);
     QWidget* headerWidget() const { return m_header; }
+    /// Fills the viewport under the header (rows, gaps and footer strip) with `colour`, for rows
+    /// that stand on a panel while the header above them shows what is behind the list; an
+    /// invalid colour (the default) fills nothing.
+    void setRowsBackground(const QColor& colour);
     /// The height the header takes (0 without one).
     int headerExtent() const { return m_headerExtent; }
     /// Height of the strip kept under the last row (0: none).
@@ -84,6 +89,7 @@ private:
 
     int m_footerExtent = 0;
     QPointer<QWidget> m_header;
+    QColor m_rowsBackground;
     int m_headerExtent = 0;
     // Tops of the measured rows, and one more entry for the bottom of the last of them.
     mutable std::vector<int> m_tops{0};
