@@ -102,6 +102,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), bar->value() > 0), 10000);
         QVERIFY(posts->header()->y() < 0);
         QCOMPARE(posts->header()->y(), -bar->value());
+        // The page the end asked for has come before the next test reads the server's log.
+        QTRY_VERIFY_WITH_TIMEOUT(!posts->list()->isBusy(), 10000);
     }
 
     void headingReplacesEveryZero() {
