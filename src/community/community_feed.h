@@ -3,23 +3,22 @@
 #include "api/api_call.h"
 #include "community/community_feed_header.h"
 #include "lists/json_list_model.h"
+#include "lists/paged_list_widget.h"
 #include "model/json.h"
-#include "page/rebuild_queue.h"
 #include "store/util_eventbus.h"
 
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
-class BannerSwiper;
 class EasyPullRefresh;
-class QStackedLayout;
+class ListController;
+class PagedList;
 class RefreshListView;
 
 /// What the three community feeds share: one paged list of post cards under a header (banner,
-/// topic strip, rule tip) that scrolls with the cards. The feed loads page 1 when it is made;
-/// the category, topic and follow feeds hear "postSubscript" and "readrule".
+/// topic strip, rule tip) that scrolls with the cards. The feed loads page 1 when it is made; a
+/// failed page, a later one too, puts the error view in place of the whole feed. The category,
+/// topic and follow feeds hear "postSubscript" and "readrule".
 class CommunityFeed : public QWidget {
     Q_OBJECT
 public:
@@ -33,34 +32,26 @@ public:
         /// button, no events.
         Subscription,
     };
-    enum class Shown { Loading, Error, Empty, Rows };
+    using Shown = PagedListWidget::Shown;
 
     ~CommunityFeed() override;
 
     Kind kind() const { return m_kind; }
-    int page() const { return m_page; }
-    bool isLoading() const { return m_loading; }
-    /// Whether a rebuild of the view is queued: what is shown may still change.
-    bool rebuildPending() const { return m_rebuild.pending(); }
-    bool hasNetError() const { return m_netError; }
-    bool isNoMore() const { return m_noMore; }
+    PagedList* list() const;
+    ListController* controller() const { return m_controller; }
+    PagedListWidget* listWidget() const { return m_listWidget; }
+    bool isLoading() const;
+    bool hasNetError() const;
     bool bannerAutoplay() const { return m_bannerAutoplay; }
     const Json& banner() const { return m_banner; }
     const Json& topics() const { return m_topics; }
-    /// The posts, in list order (the header's row left out).
+    /// The posts, in list order.
     QList<JsonListModel::Item> posts() const;
-    Shown shown() const;
-    /// The header over the cards; null while the cards are not shown.
+    Shown shown() const { return m_listWidget->shown(); }
+    /// The header over the cards.
     CommunityFeedHeader* header() const { return m_header; }
-    RefreshListView* listView() const { return m_view; }
-    EasyPullRefresh* container() const { return m_container; }
-
-    /// Pull down: page 1 again; the posts shown stay until the reply replaces them.
-    void refresh(std::function<void()> done = {});
-    /// Pull up at the end: the next page; `done` gets whether the list has ended.
-    void loadMore(std::function<void(bool noMore)> done = {});
-    /// The tap on the error placeholder: the page that failed, again.
-    void retry();
+    RefreshListView* listView() const { return m_listWidget->listView(); }
+    EasyPullRefresh* container() const { return m_listWidget->container(); }
 
     /// Whether the rule tip shows: while the settings box holds no "readrule" or 0 there (also
     /// when the box is not open).
@@ -74,41 +65,24 @@ protected:
     /// own constructor.
     void start();
 
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void load(std::function<void(bool noMore)> done);
-    void take(int page, std::optional<RawResponseModel> reply);
     void heard(const EventbusClass& event);
     void setBannerAutoplay(bool on);
-    void build();
-    void buildHeader();
-    void placeHeader();
-    int headerExtent() const;
+    void rebuild();
 
     Kind m_kind;
-    bool m_loading = true;
-    bool m_netError = false;
-    bool m_noMore = false;
-    int m_page = 1;
     Json m_banner = Json::array();
     Json m_topics = Json::array();
+    // What the page-1 reply on its way brought beside the posts; the feed's once it is applied.
+    Json m_nextBanner = Json::array();
+    Json m_nextTopics = Json::array();
     bool m_bannerAutoplay = true;
     // Which banner list and autoplay the carousel shows; it is made anew when they change.
     quint64 m_bannerRun = 0;
     quint64 m_bannerShown = 0;
-    // A refresh makes the answers of earlier requests stale.
-    quint64 m_generation = 0;
     EventbusSubscription m_subscription;
 
-    JsonListModel* m_model = nullptr;
-    JsonListModel::Item m_headerRow;
-    RefreshListView* m_view = nullptr;
-    EasyPullRefresh* m_container = nullptr;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_loadingView = nullptr;
-    QWidget* m_errorView = nullptr;
-    QWidget* m_emptyView = nullptr;
+    ListController* m_controller = nullptr;
+    PagedListWidget* m_listWidget = nullptr;
     QPointer<CommunityFeedHeader> m_header;
-    RebuildQueue m_rebuild{this, [this] { build(); }};
 };

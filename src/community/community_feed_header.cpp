@@ -3,7 +3,6 @@
 #include "cards/banner_swiper.h"
 #include "cards/card_fields.h"
 #include "images/netimage_tool.h"
-#include "overlays/load_status.h"
 #include "overlays/local_png.h"
 #include "routing/go_split_routers.h"
 #include "text/text_table.h"
@@ -30,7 +29,6 @@ constexpr QRgb kTipColor = 0xFFDA6E16;
 constexpr double kTopicStripHeight = 50;
 constexpr double kTopicThumb = 45;
 constexpr double kTipHeight = 30;
-constexpr double kNoDataHeight = 300;
 
 QLabel* plainLabel(const QString& text, const TextStyle& style) {
     auto* label = new QLabel(text);
@@ -64,35 +62,37 @@ protected:
 
 } // namespace
 
-CommunityFeedHeader::CommunityFeedHeader(Parts parts, QWidget* parent) : QWidget(parent) {
+CommunityFeedHeader::CommunityFeedHeader(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (parts.banner) {
-        m_banner = parts.banner;
+}
+
+void CommunityFeedHeader::setParts(Parts parts) {
+    QLayout* column = layout();
+    while (QLayoutItem* item = column->takeAt(0)) {
+        QWidget* part = item->widget();
+        delete item;
+        // Later: the part may be the one whose tap led here.
+        if (part && part != parts.banner) {
+            part->hide();
+            part->deleteLater();
+        }
+    }
+    m_banner = parts.banner;
+    if (m_banner) {
         m_banner->setObjectName(QStringLiteral("feedBanner"));
-        column->addWidget(m_banner, 0, Qt::AlignHCenter);
+        m_banner->setParent(this);
+        static_cast<QVBoxLayout*>(column)->addWidget(m_banner, 0, Qt::AlignHCenter);
     }
     if (parts.topics.is_array() && !parts.topics.empty())
         column->addWidget(topicStrip(parts.topics));
     if (parts.ruleTip)
         column->addWidget(ruleTip());
-    if (parts.noData) {
-        QWidget* empty = LoadStatus::noData();
-        empty->setObjectName(QStringLiteral("feedNoData"));
-        empty->setFixedHeight(wi(kNoDataHeight));
-        column->addWidget(empty);
-    }
-}
-
-BannerSwiper* CommunityFeedHeader::takeBanner() {
-    BannerSwiper* banner = m_banner;
-    if (banner) {
-        layout()->removeWidget(banner);
-        banner->setParent(nullptr);
-        m_banner = nullptr;
-    }
-    return banner;
+    // Shown now, not on the layout's later call: the header is measured with them at once.
+    for (int i = 0; i < column->count(); ++i)
+        if (QWidget* part = column->itemAt(i)->widget())
+            part->show();
 }
 
 int CommunityFeedHeader::extent() const {

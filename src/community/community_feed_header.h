@@ -6,10 +6,9 @@
 #include <QPointer>
 #include <QWidget>
 
-/// The part of a community feed above its post cards, made anew at every rebuild of the feed:
-/// the banner carousel, the strip of topics, the rule tip that leads to the posting rules, and,
-/// for a feed that stays refreshable without posts, the empty placeholder under them. Each part
-/// shows only when it has something to show.
+/// The part of a community feed above its post cards, scrolling with them: the banner carousel,
+/// the strip of topics and the rule tip that leads to the posting rules, set anew at every
+/// rebuild of the feed. Each part shows only when it has something to show.
 class CommunityFeedHeader : public QWidget {
     Q_OBJECT
 public:
@@ -18,13 +17,13 @@ public:
         BannerSwiper* banner = nullptr;
         Json topics = Json::array();
         bool ruleTip = false;
-        bool noData = false;
     };
 
-    explicit CommunityFeedHeader(Parts parts, QWidget* parent = nullptr);
+    explicit CommunityFeedHeader(QWidget* parent = nullptr);
 
-    /// Gives the carousel back (for the next header), or null when there is none.
-    BannerSwiper* takeBanner();
+    /// Shows `parts` in place of what it showed; the carousel shown stays when `parts` holds it
+    /// again, and goes otherwise.
+    void setParts(Parts parts);
     BannerSwiper* banner() const { return m_banner; }
     /// The height the header takes at its width; 0 when it shows nothing.
     int extent() const;

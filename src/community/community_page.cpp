@@ -51,10 +51,9 @@ CommunityPage::CommunityPage(QWidget* parent) : QWidget(parent) {
     m_nav = new GenCustomNav(pages, titles, options);
     m_nav->setObjectName(QStringLiteral("communityTabs"));
     column->addWidget(m_nav, 1);
-    connect(m_nav, &GenCustomNav::currentChanged, this, [this](int index) {
-        if (index >= 0 && index < m_pages.size())
-            m_pages.at(index)->activate();
-    });
+    // A feed left is let go; shown again, it starts anew from page 1.
+    connect(m_nav, &GenCustomNav::currentChanged, this,
+            [this](int index) { LazyPage::showOnly(m_pages, index); });
     m_pages.at(std::clamp(m_nav->currentIndex(), 0, int(m_pages.size()) - 1))->activate();
 }
 

@@ -5,6 +5,7 @@
 #include "cards/card_text.h"
 #include "images/net_image_painter.h"
 #include "lists/json_list_model.h"
+#include "lists/refresh_list_view.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
@@ -21,8 +22,6 @@ using DesktopExtension::w;
 
 namespace {
 
-// Server items never carry this key: it marks the row made on the client for the header.
-constexpr const char* kHeaderKey = "__welfare_header";
 constexpr double kPicture = 60;
 constexpr double kRowSpace = 17;
 constexpr double kPillHeight = 26;
@@ -66,18 +65,8 @@ QFontMetricsF metricsOf(const TextStyle& style) {
 
 } // namespace
 
-WelfareAppDelegate::WelfareAppDelegate(QListView* view, bool rows,
-                                       std::function<int()> headerExtent)
-    : CardDelegate(view), m_list(view), m_rows(rows), m_headerExtent(std::move(headerExtent)),
-      m_pictures(new NetImagePainter(view)) {}
-
-Json WelfareAppDelegate::headerRow() {
-    return Json{{kHeaderKey, true}};
-}
-
-bool WelfareAppDelegate::isHeaderRow(const Json& item) {
-    return item.is_object() && item.contains(kHeaderKey);
-}
+WelfareAppDelegate::WelfareAppDelegate(QListView* view, bool rows)
+    : CardDelegate(view), m_list(view), m_rows(rows), m_pictures(new NetImagePainter(view)) {}
 
 void WelfareAppDelegate::attach(JsonListModel* model) {
     QListView* view = m_list;
@@ -91,10 +80,8 @@ void WelfareAppDelegate::attach(JsonListModel* model) {
     view->setFrameShape(QFrame::NoFrame);
     view->viewport()->setCursor(Qt::PointingHandCursor);
     if (!m_rows) {
-        view->setFlow(QListView::LeftToRight);
-        view->setWrapping(true);
-        // The tiles keep their width whether the bar shows or not.
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        if (auto* cards = qobject_cast<RefreshListView*>(view))
+            cards->setColumns(kColumns);
     }
 }
 
@@ -106,15 +93,12 @@ int WelfareAppDelegate::tileWidth() const {
 QSize WelfareAppDelegate::sizeHint(const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
     QSize size = CardDelegate::sizeHint(option, index);
-    const JsonListModel::Item item = JsonListModel::itemOf(index);
-    if (!m_rows && item && !isHeaderRow(*item))
+    if (!m_rows)
         size.setWidth(tileWidth());
     return size;
 }
 
 int WelfareAppDelegate::cardHeight(const Json& item, int width) const {
-    if (isHeaderRow(item))
-        return m_headerExtent ? m_headerExtent() : 0;
     if (!m_rows) {
         const double tile = tileWidth() - w(kTileGap);
         return qCeil(tile / kTileRatio + w(kTileGap));
@@ -128,13 +112,11 @@ int WelfareAppDelegate::cardHeight(const Json& item, int width) const {
 
 bool WelfareAppDelegate::onlyApp(const QModelIndex& index) const {
     const auto* model = qobject_cast<const JsonListModel*>(index.model());
-    return model && model->size() == 2;
+    return model && model->size() == 1;
 }
 
 void WelfareAppDelegate::paintCard(QPainter* painter, const QRect& rect, const Json& item,
                                    const QModelIndex& index) const {
-    if (isHeaderRow(item))
-        return;
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
     if (m_rows)
@@ -205,7 +187,7 @@ bool WelfareAppDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
     if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
         return false;
     const JsonListModel::Item item = JsonListModel::itemOf(index);
-    if (!item || isHeaderRow(*item))
+    if (!item)
         return false;
     open(m_list, *item);
     return true;

@@ -2,27 +2,22 @@
 
 #include "lists/card_delegate.h"
 
-#include <functional>
-
 class NetImagePainter;
 class QListView;
 
 /// The apps of one welfare category, painted: one row per app with its description (the
-/// recommended category), or tiles seven to a line. The first row of the list only holds the
-/// place of the banner carousel (and of the space above the tiles); the carousel is a live view
-/// laid over it. A tap on an app reports the click and opens the app's address.
+/// recommended category), or tiles seven to a line. A tap on an app reports the click and opens
+/// the app's address.
 class WelfareAppDelegate : public CardDelegate {
     Q_OBJECT
 public:
-    /// `headerExtent` gives the height of the first row.
-    WelfareAppDelegate(QListView* view, bool rows, std::function<int()> headerExtent);
+    WelfareAppDelegate(QListView* view, bool rows);
 
-    /// The row made on the client for the carousel's place.
-    static Json headerRow();
-    static bool isHeaderRow(const Json& item);
     bool rows() const { return m_rows; }
-    /// Shows `model` in the view through this delegate.
+    /// Shows `model` in the view through this delegate; tiles stand seven to a line.
     void attach(class JsonListModel* model);
+    /// Every tile has the same height; rows do not.
+    bool uniformHeights() const override { return !m_rows; }
 
     int cardHeight(const Json& item, int width) const override;
     void paintCard(QPainter* painter, const QRect& rect, const Json& item,
@@ -52,6 +47,5 @@ private:
 
     QListView* m_list;
     bool m_rows;
-    std::function<int()> m_headerExtent;
     NetImagePainter* m_pictures;
 };

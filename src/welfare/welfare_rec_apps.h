@@ -1,81 +1,66 @@
 #pragma once
 
-#include "api/api_call.h"
 #include "cards/banner_swiper.h"
 #include "lists/json_list_model.h"
+#include "lists/paged_list_widget.h"
 #include "model/json.h"
-#include "page/rebuild_queue.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <functional>
+#include <optional>
 
 class EasyPullRefresh;
-class QStackedLayout;
+class ListController;
+class PagedList;
 class RefreshListView;
 
 /// The apps of one welfare category: a refreshable paged list under the tab's banner, as rows
 /// with a description for the recommended category and as a grid of tiles for the others. Each
-/// request sends the cursor of the previous reply, a refresh back to page 1 included.
+/// request sends the cursor of the previous reply, a refresh back to page 1 included. A failed
+/// page, a later one too, puts the error view in place of the whole list.
 class WelfareRecApps : public QWidget {
     Q_OBJECT
 public:
-    enum class Shown { Loading, Error, Empty, Rows };
+    using Shown = PagedListWidget::Shown;
 
     WelfareRecApps(qint64 id, bool isRecommend, const Json& banner, QWidget* parent = nullptr);
 
     qint64 id() const { return m_id; }
     bool isRecommend() const { return m_isRecommend; }
-    int page() const { return m_page; }
+    PagedList* list() const;
+    ListController* controller() const { return m_controller; }
+    PagedListWidget* listWidget() const { return m_listWidget; }
     /// The cursor the next request sends.
-    const QString& cursor() const { return m_cursor; }
-    bool isLoading() const { return m_loading; }
-    bool hasNetError() const { return m_netError; }
-    bool isNoMore() const { return m_noMore; }
+    QString cursor() const;
+    bool isLoading() const;
+    bool hasNetError() const;
     bool bannerAutoplay() const { return m_bannerAutoplay; }
     /// The apps, in list order.
     QList<JsonListModel::Item> apps() const;
-    Shown shown() const;
-    RefreshListView* listView() const { return m_view; }
-    EasyPullRefresh* container() const { return m_container; }
+    Shown shown() const { return m_listWidget->shown(); }
+    RefreshListView* listView() const { return m_listWidget->listView(); }
+    EasyPullRefresh* container() const { return m_listWidget->container(); }
+    /// The header over the apps: the carousel, and the space above the tiles.
+    QWidget* header() const { return m_header; }
     BannerSwiper* bannerView() const { return m_bannerView; }
 
-    /// Pull down: page 1 again, with the cursor as it is.
-    void refresh(std::function<void()> done = {});
-    /// Pull up at the end: the next page; `done` gets whether the list has ended.
-    void loadMore(std::function<void(bool noMore)> done = {});
-    /// The tap on the error placeholder: the current page again.
-    void retry();
+    /// The text a cursor goes out as: a number as its digits, anything but a text as none.
+    static QString cursorText(const Json& cursor);
 
 private:
-    void load(std::function<void(bool noMore)> done);
-    void take(int page, std::optional<RawResponseModel> reply);
-    void build();
-    void placeBanner();
-    int headerExtent() const;
+    void rebuild();
 
     qint64 m_id;
     bool m_isRecommend;
     Json m_banner;
-    bool m_loading = true;
-    bool m_netError = false;
-    bool m_noMore = false;
-    int m_page = 1;
-    QString m_cursor;
     bool m_bannerAutoplay = true;
-    quint64 m_generation = 0;
     // Which autoplay the carousel was made with.
     std::optional<bool> m_bannerShown;
 
-    JsonListModel* m_model = nullptr;
-    RefreshListView* m_view = nullptr;
-    EasyPullRefresh* m_container = nullptr;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_loadingView = nullptr;
-    QWidget* m_errorView = nullptr;
-    QWidget* m_emptyView = nullptr;
+    ListController* m_controller = nullptr;
+    PagedListWidget* m_listWidget = nullptr;
+    QWidget* m_header = nullptr;
     QPointer<BannerSwiper> m_bannerView;
-    RebuildQueue m_rebuild{this, [this] { build(); }};
 };

@@ -10,6 +10,8 @@
 #include "community_test_support.h"
 #include "core/community_feed_routes.h"
 #include "lists/easy_pull_refresh.h"
+#include "lists/paged_list.h"
+#include "lists/refresh_list_view.h"
 #include "shell/gen_custom_nav.h"
 #include "store/box_keys.h"
 #include "store/util_eventbus.h"
@@ -21,6 +23,7 @@
 
 using CommunityTest::firstPagesOf;
 using CommunityTest::Fixture;
+using CommunityTest::pagesOf;
 using CommunityTest::paramsOf;
 using Shown = CommunityFeed::Shown;
 
@@ -28,14 +31,25 @@ namespace {
 
 constexpr const char* kConstruct = "/api/community/list_construct";
 constexpr const char* kTopicPosts = "/api/community/list_topic_post";
+// A category of the demo content whose feed runs over two pages, the second short.
+constexpr qint64 kPagedCategory = 1;
 
-// A page has come and the view shows it: the view is rebuilt on a queued call after the reply.
 bool settled(const CommunityFeed* feed) {
-    return !feed->isLoading() && !feed->rebuildPending();
+    return !feed->isLoading();
 }
 
+// A part of the header that is shown (a part let go may wait for its deletion, hidden).
 bool hasPart(const CommunityFeed* feed, const char* name) {
-    return feed->header() && feed->header()->findChild<QWidget*>(QString::fromLatin1(name));
+    if (!feed->header())
+        return false;
+    for (QWidget* part : feed->header()->findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (!part->isHidden())
+            return true;
+    return false;
+}
+
+QScrollBar* barOf(const CommunityFeed* feed) {
+    return feed->listView()->verticalScrollBar();
 }
 
 } // namespace
@@ -54,8 +68,12 @@ private slots:
     void initialTab();
     void tabOpensOnCurrentAndAsksOnlyTheSelectedSortTab();
     void topicFeedAsksItsTopic();
+    void draggingToTheEndAsksEachPageOnceAndStops();
+    void doubleClickOnTheRetrySendsOneRequest();
     void laterPageFailureShowsErrorAndRetryAsksThatPage();
-    void emptyLaterPageEndsAndRefreshStartsAgain();
+    void refreshAfterTheEndStartsAgain();
+    void headerScrollsAwayWithTheCards();
+    void feedShownAgainStartsFromPageOne();
     void refreshKeepsPostsAndStopsTheBannerUntilTheReply();
     void replyWithStatusZeroButDataIsAPage();
     void emptyFirstPage();
@@ -221,56 +239,138 @@ void TestCommunityFeeds::topicFeedAsksItsTopic() {
         QCOMPARE((*post)["topic"]["id"], Json(101));
 }
 
-void TestCommunityFeeds::laterPageFailureShowsErrorAndRetryAsksThatPage() {
+void TestCommunityFeeds::draggingToTheEndAsksEachPageOnceAndStops() {
     auto* feed =
-        showFeed(new CommunityTypePage(QStringLiteral("recommend"), "new", 0, true), false);
-    QCOMPARE(feed->posts().size(), 15);
-    m_fx.server->faults().set(kConstruct, *Fault::parse("http502,page:2"));
-    std::optional<bool> ended;
-    feed->loadMore([&](bool noMore) { ended = noMore; });
-    QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 10000);
-    QCOMPARE(*ended, false);
-    // The error view stands in place of the whole feed, the posts loaded before included.
+        showFeed(new CommunityTypePage(QStringLiteral("category"), "new", kPagedCategory, true));
+    QCOMPARE(feed->shown(), Shown::Rows);
+    PullRefreshBase* pull = feed->container()->container();
+    QVERIFY(CommunityTest::dragUntil(barOf(feed),
+                                     [pull] { return pull->footerState() == PullState::NoMore; }));
+    // Each page once, up to the empty one that ends the feed.
+    const std::vector<int> pages = pagesOf(m_fx, kConstruct);
+    QVERIFY(pages.size() >= 3);
+    for (size_t i = 0; i < pages.size(); ++i)
+        QCOMPARE(pages[i], int(i) + 1);
+    QVERIFY(feed->list()->isNoMore());
+    const int shown = feed->posts().size();
+    for (int i = 0; i < 3; ++i) {
+        CommunityTest::dragToEnd(barOf(feed));
+        QTest::qWait(100);
+    }
+    QCOMPARE(pagesOf(m_fx, kConstruct), pages);
+    QCOMPARE(feed->posts().size(), shown);
+}
+
+void TestCommunityFeeds::doubleClickOnTheRetrySendsOneRequest() {
+    Fault fault = *Fault::parse("http502,times:1");
+    m_fx.server->faults().set(kConstruct, fault);
+    auto* feed = showFeed(new CommunityFollowPage(QStringLiteral("follow"), 0));
+    QTRY_COMPARE_WITH_TIMEOUT(feed->shown(), Shown::Error, 10000);
+    CommunityTest::doubleClick(feed->listWidget()->current());
+    // The placeholder stays until the answer.
     QCOMPARE(feed->shown(), Shown::Error);
-    QVERIFY(!feed->header());
-    QCOMPARE(feed->page(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(feed->shown() != Shown::Error, 10000);
+    QTest::qWait(100);
+    // Page 1 twice: the failed one and one retry (a feed that does not fill the view goes on).
+    const std::vector<int> pages = pagesOf(m_fx, kConstruct);
+    QCOMPARE(std::count(pages.begin(), pages.end(), 1), 2);
+}
+
+void TestCommunityFeeds::laterPageFailureShowsErrorAndRetryAsksThatPage() {
+    m_fx.server->faults().set(kConstruct, *Fault::parse("http502,page:2"));
+    auto* feed =
+        showFeed(new CommunityTypePage(QStringLiteral("category"), "new", kPagedCategory, true));
+    QCOMPARE(feed->posts().size(), 15);
+    if (barOf(feed)->maximum() > 0)
+        CommunityTest::dragToEnd(barOf(feed));
+    // The error view stands in place of the whole feed, the posts loaded before included.
+    QTRY_COMPARE_WITH_TIMEOUT(feed->shown(), Shown::Error, 10000);
+    QCOMPARE(feed->list()->page(), 1);
     QCOMPARE(feed->posts().size(), 15);
 
     m_fx.server->faults().clearAll();
-    feed->retry();
-    // Nothing changes on screen until the answer.
+    QWidget* retry = feed->listWidget()->current();
+    CommunityTest::doubleClick(retry);
     QCOMPARE(feed->shown(), Shown::Error);
     QTRY_COMPARE_WITH_TIMEOUT(feed->shown(), Shown::Rows, 10000);
     QVERIFY(feed->posts().size() > 15);
-    std::vector<Json> pages;
-    for (const Json& p : paramsOf(m_fx, kConstruct))
-        pages.push_back(p["page"]);
-    QCOMPARE(pages, std::vector<Json>({1, 2, 2}));
+    const std::vector<int> asked = pagesOf(m_fx, kConstruct);
+    QCOMPARE(std::vector<int>(asked.begin(), asked.begin() + 3), std::vector<int>({1, 2, 2}));
+
+    // The feed pages on from there: the failure is behind it.
+    PullRefreshBase* pull = feed->container()->container();
+    QVERIFY(CommunityTest::dragUntil(barOf(feed),
+                                     [pull] { return pull->footerState() == PullState::NoMore; }));
+    const std::vector<int> pages = pagesOf(m_fx, kConstruct);
+    QCOMPARE(pages.at(3), 3);
 }
 
-void TestCommunityFeeds::emptyLaterPageEndsAndRefreshStartsAgain() {
-    auto* feed = showFeed(new CommunityTypePage(QStringLiteral("category"), "new", 1, true), false);
-    int shown = feed->posts().size();
-    QVERIFY(shown > 0);
-    std::optional<bool> ended;
-    for (int guard = 0; guard < 20 && !(ended && *ended); ++guard) {
-        ended.reset();
-        shown = feed->posts().size();
-        feed->loadMore([&](bool noMore) { ended = noMore; });
-        QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 10000);
-    }
-    QVERIFY(*ended);
-    QVERIFY(feed->isNoMore());
-    // The empty page leaves the list as it was.
-    QCOMPARE(feed->posts().size(), shown);
-    QCOMPARE(feed->shown(), Shown::Rows);
+void TestCommunityFeeds::refreshAfterTheEndStartsAgain() {
+    auto* feed =
+        showFeed(new CommunityTypePage(QStringLiteral("category"), "new", kPagedCategory, true));
+    PullRefreshBase* pull = feed->container()->container();
+    QVERIFY(CommunityTest::dragUntil(barOf(feed),
+                                     [pull] { return pull->footerState() == PullState::NoMore; }));
+    const size_t asked = pagesOf(m_fx, kConstruct).size();
+    feed->container()->callRefresh();
+    QTRY_VERIFY_WITH_TIMEOUT(pull->headerState() != PullState::Running, 10000);
+    QCOMPARE(pagesOf(m_fx, kConstruct).at(asked), 1);
+    QVERIFY(!feed->list()->isNoMore());
+    QCOMPARE(feed->list()->page(), 1);
+    QCOMPARE(feed->posts().size(), 15);
+    QVERIFY(pull->footerState() != PullState::NoMore);
+}
 
-    bool refreshed = false;
-    feed->refresh([&] { refreshed = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(refreshed, 10000);
-    QVERIFY(!feed->isNoMore());
-    QCOMPARE(feed->page(), 1);
-    QCOMPARE(paramsOf(m_fx, kConstruct).back()["page"], Json(1));
+void TestCommunityFeeds::headerScrollsAwayWithTheCards() {
+    auto* feed = showFeed(new CommunityTypePage(QStringLiteral("recommend"), "new", 0, true));
+    RefreshListView* view = feed->listView();
+    CommunityFeedHeader* header = feed->header();
+    QTRY_VERIFY(header->height() > 0 && view->headerExtent() == header->height());
+    QCOMPARE(header->parentWidget(), view->viewport());
+    QCOMPARE(header->y(), 0);
+    const int extent = view->headerExtent();
+    QCOMPARE(view->visualRect(view->model()->index(0, 0)).top(), extent);
+
+    const int by = extent / 2 + 7;
+    barOf(feed)->setValue(by);
+    QCOMPARE(header->y(), -by);
+    QCOMPARE(view->visualRect(view->model()->index(0, 0)).top(), extent - by);
+    // A tap where the header was is the first card's once the header has gone.
+    QCOMPARE(view->indexAt(QPoint(10, extent - by + 2)).row(), 0);
+}
+
+void TestCommunityFeeds::feedShownAgainStartsFromPageOne() {
+    auto* page = new CommunityPage;
+    m_fx.show(page);
+    auto* recom = qobject_cast<CommunityRecomPage*>(page->tabView(1));
+    QVERIFY(recom);
+    QPointer<CommunityTypePage> first = recom->feed(0);
+    QTRY_VERIFY_WITH_TIMEOUT(first && first->shown() == Shown::Rows, 10000);
+    CommunityTest::dragToEnd(barOf(first));
+    QTRY_VERIFY_WITH_TIMEOUT(first->list()->page() == 2, 10000);
+
+    // Another sort tab: the feed left goes; back on it, a new feed loads page 1.
+    recom->nav()->tapTitle(1);
+    QTRY_VERIFY(!first);
+    QTRY_VERIFY_WITH_TIMEOUT(recom->feed(1) && settled(recom->feed(1)), 10000);
+    recom->nav()->tapTitle(0);
+    QTRY_VERIFY(recom->feed(0));
+    QVERIFY(!recom->feed(1));
+    QCOMPARE(recom->feed(0)->shown(), Shown::Loading);
+    QTRY_COMPARE_WITH_TIMEOUT(recom->feed(0)->shown(), Shown::Rows, 10000);
+    QCOMPARE(recom->feed(0)->list()->page(), 1);
+    const std::vector<Json> firsts = firstPagesOf(m_fx, kConstruct);
+    QCOMPARE(firsts.size(), size_t(3));
+    QCOMPARE(firsts[2]["sort"], Json("new"));
+
+    // The same for a tab of the community bar: the follow feed is made anew each time.
+    page->nav()->tapTitle(0);
+    QTRY_VERIFY(qobject_cast<CommunityFollowPage*>(page->tabView(0)));
+    QPointer<QWidget> follow = page->tabView(0);
+    QTRY_VERIFY(!page->tabView(1));
+    page->nav()->tapTitle(1);
+    QTRY_VERIFY(!follow);
+    QTRY_VERIFY(qobject_cast<CommunityRecomPage*>(page->tabView(1)));
 }
 
 void TestCommunityFeeds::refreshKeepsPostsAndStopsTheBannerUntilTheReply() {
@@ -278,20 +378,20 @@ void TestCommunityFeeds::refreshKeepsPostsAndStopsTheBannerUntilTheReply() {
     QVERIFY(feed->bannerAutoplay());
     QVERIFY(feed->header()->banner()->autoplaying());
     const int before = feed->posts().size();
-    bool refreshed = false;
-    feed->refresh([&] { refreshed = true; });
+    PullRefreshBase* pull = feed->container()->container();
+    feed->container()->callRefresh();
     // Until the reply the posts stay and the carousel stands still.
     QVERIFY(!feed->bannerAutoplay());
+    QVERIFY(!feed->header()->banner()->autoplaying());
     QCOMPARE(feed->posts().size(), before);
     QCOMPARE(feed->shown(), Shown::Rows);
-    QTRY_VERIFY_WITH_TIMEOUT(refreshed, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(pull->headerState() != PullState::Running, 10000);
     QVERIFY(feed->bannerAutoplay());
-    QTRY_VERIFY(feed->header() && feed->header()->banner() &&
-                feed->header()->banner()->autoplaying());
+    QTRY_VERIFY(feed->header()->banner() && feed->header()->banner()->autoplaying());
 
     // The subscription feed's banner always plays.
     auto* scribe = showFeed(new CommunityScribePage(QStringLiteral("subscription"), 0));
-    scribe->refresh();
+    scribe->container()->callRefresh();
     QVERIFY(scribe->bannerAutoplay());
 }
 
@@ -309,14 +409,17 @@ void TestCommunityFeeds::emptyFirstPage() {
                                                 CommunityFeedRoutes::kEmptyCategory, true));
     QCOMPARE(type->shown(), Shown::Empty);
     QVERIFY(!type->banner().empty());
-    QVERIFY(!type->header());
+    QVERIFY(!type->header()->isVisible());
+    QVERIFY(!type->container()->isVisible());
 
     // The guest follows nobody: the banner over the empty placeholder, still refreshable.
     auto* follow = showFeed(new CommunityFollowPage(QStringLiteral("follow"), 0));
-    QCOMPARE(follow->shown(), Shown::Rows);
+    QCOMPARE(follow->shown(), Shown::Empty);
     QVERIFY(follow->posts().isEmpty());
     QVERIFY(hasPart(follow, "feedBanner"));
-    QVERIFY(hasPart(follow, "feedNoData"));
+    QVERIFY(follow->header()->isVisible());
+    QTRY_VERIFY(follow->listWidget()->current()->y() >= follow->listView()->headerExtent());
+    QVERIFY(follow->listView()->headerExtent() > 0);
     QVERIFY(!hasPart(follow, "feedRuleTip"));
     QVERIFY(!hasPart(follow, "feedTopics"));
     QVERIFY(follow->container()->container()->hasHeader());

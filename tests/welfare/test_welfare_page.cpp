@@ -2,6 +2,7 @@
 // app lists, a failed later page, and what a tap on an app does.
 #include "community_test_support.h"
 #include "lists/easy_pull_refresh.h"
+#include "lists/paged_list.h"
 #include "lists/refresh_list_view.h"
 #include "shell/gen_custom_nav.h"
 #include "welfare/welfare_app_delegate.h"
@@ -10,14 +11,20 @@
 
 #include <QListView>
 #include <QPointer>
+#include <QScrollBar>
 
 using CommunityTest::Fixture;
+using CommunityTest::pagesOf;
 using CommunityTest::paramsOf;
 using Shown = WelfareRecApps::Shown;
 
 namespace {
 
 constexpr const char* kApps = "/api/app/list";
+
+QScrollBar* barOf(const WelfareRecApps* apps) {
+    return apps->listView()->verticalScrollBar();
+}
 
 } // namespace
 
@@ -33,7 +40,11 @@ private slots:
     void recommendedCategoryName();
     void categoriesWithRowsAndGrids();
     void cursorGoesOnThroughRefreshAndPages();
+    void draggingToTheEndAsksEachPageOnceAndStops();
+    void doubleClickOnTheRetrySendsOneRequest();
     void laterPageFailureShowsErrorAndRetryAsksThatPage();
+    void headerScrollsAwayWithTheTiles();
+    void categoryKeepsItsListAndPlace();
     void emptyCategoryShowsThePlaceholderAlone();
     void tapReportsTheClickAndOpensTheAddress();
     void appWithoutReportKeysOpensWithoutReport();
@@ -118,12 +129,22 @@ void TestWelfarePage::categoriesWithRowsAndGrids() {
     QTRY_VERIFY(view->isVisible());
     QVERIFY(tools->apps().size() > WelfareAppDelegate::kColumns);
     const auto rectOf = [view](int row) { return view->visualRect(view->model()->index(row, 0)); };
-    const int firstTop = rectOf(1).top();
-    QVERIFY(firstTop >= rectOf(0).bottom());
-    for (int i = 1; i <= WelfareAppDelegate::kColumns; ++i)
+    // Under the banner and the space above the grid.
+    QTRY_VERIFY(view->headerExtent() > tools->bannerView()->height());
+    const int firstTop = rectOf(0).top();
+    QCOMPARE(firstTop, view->headerExtent());
+    for (int i = 0; i < WelfareAppDelegate::kColumns; ++i) {
         QCOMPARE(rectOf(i).top(), firstTop);
-    QVERIFY(rectOf(WelfareAppDelegate::kColumns + 1).top() > firstTop);
-    const QRect tile = rectOf(1);
+        if (i > 0)
+            QCOMPARE(rectOf(i).left(), rectOf(i - 1).right() + 1);
+    }
+    QCOMPARE(rectOf(WelfareAppDelegate::kColumns).top(), rectOf(0).bottom() + 1);
+    QCOMPARE(rectOf(WelfareAppDelegate::kColumns).left(), 0);
+    // A tap lands on the tile under it.
+    QCOMPARE(view->indexAt(rectOf(3).center()).row(), 3);
+    QCOMPARE(view->indexAt(rectOf(WelfareAppDelegate::kColumns + 2).center()).row(),
+             WelfareAppDelegate::kColumns + 2);
+    const QRect tile = rectOf(0);
     QVERIFY(std::abs(tile.height() - tile.width() / WelfareAppDelegate::kTileRatio) <
             tile.height() * 0.2);
 
@@ -138,23 +159,24 @@ void TestWelfarePage::categoriesWithRowsAndGrids() {
 }
 
 void TestWelfarePage::cursorGoesOnThroughRefreshAndPages() {
-    WelfareRecApps* apps = showApps(1, true, Json::array(), false);
+    // Off screen, the list loads no page by itself.
+    WelfareRecApps* apps = showApps(1, true, Json::array({{{"url_str", "x"}}}), false);
     QCOMPARE(apps->shown(), Shown::Rows);
     QCOMPARE(apps->cursor(), QStringLiteral("c1"));
-    bool refreshed = false;
-    apps->refresh([&] { refreshed = true; });
+    PullRefreshBase* pull = apps->container()->container();
+    apps->container()->callRefresh();
     QVERIFY(!apps->bannerAutoplay());
-    QTRY_VERIFY_WITH_TIMEOUT(refreshed, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(pull->headerState() != PullState::Running, 10000);
     QVERIFY(apps->bannerAutoplay());
-    std::optional<bool> ended;
-    apps->loadMore([&](bool noMore) { ended = noMore; });
-    QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 10000);
+    bool more = false;
+    apps->list()->loadMore([&](bool) { more = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(more, 10000);
     QCOMPARE(apps->cursor(), QStringLiteral("c2"));
 
     const std::vector<Json> asked = paramsOf(m_fx, kApps);
     QCOMPARE(asked.size(), size_t(3));
     const std::vector<std::pair<int, std::string>> expected = {{1, ""}, {1, "c1"}, {2, "c1"}};
-    for (size_t i = 0; i < asked.size(); ++i) {
+    for (size_t i = 0; i < expected.size(); ++i) {
         QCOMPARE(asked[i]["page"], Json(expected[i].first));
         QVERIFY(asked[i]["last_ix"].is_string());
         QCOMPARE(asked[i]["last_ix"], Json(expected[i].second));
@@ -164,23 +186,111 @@ void TestWelfarePage::cursorGoesOnThroughRefreshAndPages() {
     QCOMPARE(apps->apps().size(), 18);
 }
 
-void TestWelfarePage::laterPageFailureShowsErrorAndRetryAsksThatPage() {
-    WelfareRecApps* apps = showApps(1, true, Json::array(), false);
-    m_fx.server->faults().set(kApps, *Fault::parse("http502,page:2"));
-    std::optional<bool> ended;
-    apps->loadMore([&](bool noMore) { ended = noMore; });
-    QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 10000);
-    QCOMPARE(*ended, false);
+void TestWelfarePage::draggingToTheEndAsksEachPageOnceAndStops() {
+    // Eighteen apps: page 2 brings three, page 3 none and ends the list.
+    WelfareRecApps* apps = showApps(1, true);
+    PullRefreshBase* pull = apps->container()->container();
+    QVERIFY(CommunityTest::dragUntil(barOf(apps),
+                                     [pull] { return pull->footerState() == PullState::NoMore; }));
+    QCOMPARE(pagesOf(m_fx, kApps), std::vector<int>({1, 2, 3}));
+    for (int i = 0; i < 3; ++i) {
+        CommunityTest::dragToEnd(barOf(apps));
+        QTest::qWait(100);
+    }
+    QCOMPARE(pagesOf(m_fx, kApps), std::vector<int>({1, 2, 3}));
+    QCOMPARE(apps->apps().size(), 18);
+    QVERIFY(apps->list()->isNoMore());
+}
+
+void TestWelfarePage::doubleClickOnTheRetrySendsOneRequest() {
+    m_fx.server->faults().set(kApps, *Fault::parse("http502,times:1"));
+    WelfareRecApps* apps = showApps(2, false);
+    QTRY_COMPARE_WITH_TIMEOUT(apps->shown(), Shown::Error, 10000);
+    QWidget* retry = apps->listWidget()->current();
+    CommunityTest::doubleClick(retry);
     QCOMPARE(apps->shown(), Shown::Error);
-    QCOMPARE(apps->page(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(apps->shown(), Shown::Rows, 10000);
+    QTest::qWait(100);
+    // Page 1 twice: the failed one and one retry (a list that does not fill the view goes on).
+    const std::vector<int> pages = pagesOf(m_fx, kApps);
+    QCOMPARE(std::count(pages.begin(), pages.end(), 1), 2);
+}
+
+void TestWelfarePage::laterPageFailureShowsErrorAndRetryAsksThatPage() {
+    m_fx.server->faults().set(kApps, *Fault::parse("http502,page:2"));
+    WelfareRecApps* apps = showApps(1, true);
+    if (barOf(apps)->maximum() > 0)
+        CommunityTest::dragToEnd(barOf(apps));
+    // The error view in place of the whole list, the apps loaded before included.
+    QTRY_COMPARE_WITH_TIMEOUT(apps->shown(), Shown::Error, 10000);
+    QCOMPARE(apps->list()->page(), 1);
+    QCOMPARE(apps->apps().size(), 15);
     m_fx.server->faults().clearAll();
-    apps->retry();
+    ShellTest::tap(apps->listWidget()->current());
+    // The error view stays until the answer.
     QCOMPARE(apps->shown(), Shown::Error);
     QTRY_COMPARE_WITH_TIMEOUT(apps->shown(), Shown::Rows, 10000);
     QCOMPARE(apps->apps().size(), 18);
     const std::vector<Json> asked = paramsOf(m_fx, kApps);
-    QCOMPARE(asked.back()["page"], Json(2));
-    QCOMPARE(asked.back()["last_ix"], Json("c1"));
+    QVERIFY(asked.size() >= 3);
+    QCOMPARE(asked[2]["page"], Json(2));
+    QCOMPARE(asked[2]["last_ix"], Json("c1"));
+    // The list goes on to its end from there.
+    PullRefreshBase* pull = apps->container()->container();
+    QVERIFY(CommunityTest::dragUntil(barOf(apps),
+                                     [pull] { return pull->footerState() == PullState::NoMore; }));
+    QCOMPARE(pagesOf(m_fx, kApps), std::vector<int>({1, 2, 2, 3}));
+}
+
+void TestWelfarePage::headerScrollsAwayWithTheTiles() {
+    auto* apps = new WelfareRecApps(5, false, Json::array({{{"url_str", "x"}}}));
+    // Short enough for the tiles to scroll.
+    apps->setFixedHeight(400);
+    m_fx.show(apps);
+    QTRY_COMPARE_WITH_TIMEOUT(apps->shown(), Shown::Rows, 10000);
+    RefreshListView* view = apps->listView();
+    QTRY_VERIFY(apps->bannerView() && view->headerExtent() > apps->bannerView()->height());
+    QCOMPARE(apps->header()->parentWidget(), view->viewport());
+    QCOMPARE(apps->header()->y(), 0);
+    const int extent = view->headerExtent();
+    QTRY_VERIFY(barOf(apps)->maximum() > extent / 2);
+    const int by = extent / 2;
+    barOf(apps)->setValue(by);
+    QCOMPARE(apps->header()->y(), -by);
+    QCOMPARE(view->visualRect(view->model()->index(0, 0)).top(), extent - by);
+}
+
+void TestWelfarePage::categoryKeepsItsListAndPlace() {
+    auto* page = new WelfarePage(false);
+    m_fx.show(page);
+    QTRY_VERIFY_WITH_TIMEOUT(page->nav(), 10000);
+    WelfareRecApps* recommended = page->appsPage(0);
+    QTRY_COMPARE_WITH_TIMEOUT(recommended->shown(), Shown::Rows, 10000);
+    PullRefreshBase* pull = recommended->container()->container();
+    QVERIFY(CommunityTest::dragUntil(barOf(recommended),
+                                     [pull] { return pull->footerState() == PullState::NoMore; }));
+    QTRY_VERIFY(barOf(recommended)->value() > 0);
+    const int place = barOf(recommended)->value();
+    const int shownPage = recommended->list()->page();
+    const auto askedOf = [this](qint64 id) {
+        size_t n = 0;
+        for (const Json& p : paramsOf(m_fx, kApps))
+            n += p["id"] == Json(id) ? 1 : 0;
+        return n;
+    };
+    const size_t asked = askedOf(1);
+
+    page->nav()->tapTitle(1);
+    QTRY_VERIFY_WITH_TIMEOUT(page->appsPage(1) && !page->appsPage(1)->isLoading(), 10000);
+    page->nav()->tapTitle(0);
+    QTRY_VERIFY(recommended->isVisible());
+    // The same list, at the same page and place; the other category asked its first page only.
+    QCOMPARE(page->appsPage(0), recommended);
+    QCOMPARE(recommended->list()->page(), shownPage);
+    QCOMPARE(barOf(recommended)->value(), place);
+    QCOMPARE(recommended->apps().size(), 18);
+    QCOMPARE(askedOf(1), asked);
+    QVERIFY(askedOf(2) >= 1);
 }
 
 void TestWelfarePage::emptyCategoryShowsThePlaceholderAlone() {
@@ -194,7 +304,7 @@ void TestWelfarePage::tapReportsTheClickAndOpensTheAddress() {
     RefreshListView* view = apps->listView();
     QTRY_VERIFY(view->isVisible());
     const Json app = *apps->apps().at(0);
-    const QRect row = view->visualRect(view->model()->index(1, 0));
+    const QRect row = view->visualRect(view->model()->index(0, 0));
     QVERIFY(row.isValid());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
     QCOMPARE(m_fx.opened.size(), 1);

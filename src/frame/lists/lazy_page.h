@@ -15,8 +15,13 @@ public:
 
     explicit LazyPage(Factory factory, QWidget* parent = nullptr);
 
-    /// Makes the content the first time; later calls do nothing.
+    /// Makes the content the first time, and again after `release`; other calls do nothing.
     void activate();
+    /// Lets the content go, for a page that is not kept while out of sight: the next `activate`
+    /// makes it anew, with a state of its own.
+    void release();
+    /// For pages not kept while out of sight: the page of `index` made, every other one let go.
+    static void showOnly(const QList<LazyPage*>& pages, int index);
     /// The content, null until it has been made.
     QWidget* content() const { return m_content; }
 

@@ -13,6 +13,7 @@ ListController::ListController(ListConfig config, Request request, QObject* pare
         },
         this);
     m_list->setFailureShowsError(m_config.failure == ListConfig::Failure::ShowError);
+    m_list->setRetryKeepsError(m_config.retryKeepsError);
 }
 
 Json ListController::params(int page) const {

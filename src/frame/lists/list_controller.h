@@ -40,6 +40,9 @@ struct ListConfig {
         ShowError,
     };
     Failure failure = Failure::KeepRows;
+    /// True: the network-error placeholder stays until its retry has been answered; false: the
+    /// retry takes it away at once.
+    bool retryKeepsError = false;
 };
 
 /// The paging of one list over a server call, configured per list. It builds

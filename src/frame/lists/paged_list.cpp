@@ -57,16 +57,22 @@ void PagedList::loadMoreWith(std::function<void(LoadResult result)> done) {
 void PagedList::retry() {
     if (m_busy)
         return;
-    m_netError = false;
+    // Kept, the error flag goes with the answer that brings the page.
+    const bool show = !m_retryKeepsError;
+    if (show)
+        m_netError = false;
     if (std::exchange(m_refreshFailed, false)) {
-        emit changed();
+        if (show)
+            emit changed();
         refresh();
         return;
     }
-    // With nothing to show yet, the loading placeholder stands until the answer.
-    if (m_model->size() == 0)
-        m_loading = true;
-    emit changed();
+    if (show) {
+        // With nothing to show yet, the loading placeholder stands until the answer.
+        if (m_model->size() == 0)
+            m_loading = true;
+        emit changed();
+    }
     request(m_page + 1, {});
 }
 
@@ -111,6 +117,9 @@ void PagedList::request(int page, std::function<void(LoadResult result)> done) {
         if (reply.end)
             self->m_noMore = *reply.end;
         self->m_loading = false;
+        emit self->applied(page);
+        if (!self)
+            return;
         emit self->changed();
         if (done)
             done(self->m_noMore ? LoadResult::End : LoadResult::More);

@@ -57,6 +57,10 @@ public:
     /// placeholder; false (the default): the rows stay and the footer offers the retry.
     bool failureShowsError() const { return m_failureShowsError; }
     void setFailureShowsError(bool on) { m_failureShowsError = on; }
+    /// True: the network-error placeholder stays until its retry has been answered; false (the
+    /// default): the retry takes it away at once (for the loading placeholder, with no rows).
+    bool retryKeepsError() const { return m_retryKeepsError; }
+    void setRetryKeepsError(bool on) { m_retryKeepsError = on; }
 
     /// Loads the first page (the first load of a screen); `done` gets the end-of-list flag.
     /// Ignored while a request is on its way.
@@ -80,6 +84,9 @@ public:
     PullRefreshBase::LoadAction loadAction();
 
 signals:
+    /// A page's rows have just been applied (before `changed`): what the screen reads from
+    /// the same reply beside the rows belongs to the list from now on.
+    void applied(int page);
     /// A flag or the rows changed: the screen shows its placeholder or its list again.
     void changed();
 
@@ -94,6 +101,7 @@ private:
     bool m_noMore = false;
     bool m_busy = false;
     bool m_failureShowsError = false;
+    bool m_retryKeepsError = false;
     // The last request that failed was a refresh over rows: the retry refreshes again (asking
     // for the page after the shown ones would append to rows the user asked to replace).
     bool m_refreshFailed = false;

@@ -31,7 +31,13 @@ PagedListWidget::PagedListWidget(PagedList* list,
     m_emptyRefreshable = options.emptyRefreshable;
 
     m_loading = LoadStatus::showLoading(true);
-    m_error = LoadStatus::netErrorWork([this] { m_list->retry(); });
+    m_error = LoadStatus::netErrorWork([this] {
+        // A later page that failed under the error view left the footer in its failure state,
+        // where it would load nothing more once the rows are back.
+        if (!m_list->isBusy())
+            m_container->container()->resetFooter();
+        m_list->retry();
+    });
     m_empty = LoadStatus::noData();
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);

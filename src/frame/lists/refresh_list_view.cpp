@@ -95,6 +95,26 @@ bool RefreshListView::eventFilter(QObject* watched, QEvent* event) {
     return QListView::eventFilter(watched, event);
 }
 
+void RefreshListView::setColumns(int columns) {
+    m_columns = std::max(1, columns);
+    invalidateFrom(0);
+}
+
+int RefreshListView::lineColumns() const {
+    return uniformItemSizes() ? m_columns : 1;
+}
+
+int RefreshListView::cellWidth() const {
+    const int columns = lineColumns();
+    return columns == 1 ? viewport()->width() : measureWidth() / columns;
+}
+
+QRect RefreshListView::rowRect(int row) const {
+    const int columns = lineColumns();
+    const int width = cellWidth();
+    return QRect((row % columns) * width, topOf(row) - rowsShift(), width, heightOf(row));
+}
+
 void RefreshListView::setFooterExtent(int extent) {
     m_footerExtent = std::max(0, extent);
     updateGeometries();
@@ -178,7 +198,7 @@ void RefreshListView::measureDownTo(int y) const {
 int RefreshListView::topOf(int row) const {
     if (uniformItemSizes()) {
         measureUpTo(0);
-        return row * std::max(0, m_uniformHeight);
+        return row / lineColumns() * std::max(0, m_uniformHeight);
     }
     measureUpTo(row);
     return m_tops[size_t(row)];
@@ -201,7 +221,8 @@ int RefreshListView::rowAt(int y) const {
         measureUpTo(0);
         if (m_uniformHeight <= 0)
             return -1;
-        const int row = y / m_uniformHeight;
+        // The first card of the line at `y`.
+        const int row = y / m_uniformHeight * lineColumns();
         return row < count ? row : -1;
     }
     measureDownTo(y);
@@ -224,7 +245,8 @@ int RefreshListView::contentHeight() const {
     const int count = rows();
     if (uniformItemSizes()) {
         measureUpTo(0);
-        return m_headerExtent + count * std::max(0, m_uniformHeight);
+        const int lines = (count + lineColumns() - 1) / lineColumns();
+        return m_headerExtent + lines * std::max(0, m_uniformHeight);
     }
     const int measured = int(m_tops.size()) - 1;
     return m_headerExtent + m_tops.back() + std::max(0, count - measured) * estimatedRowHeight();
@@ -333,7 +355,7 @@ QRect RefreshListView::visualRect(const QModelIndex& index) const {
         return QListView::visualRect(index);
     if (!index.isValid() || index.parent() != rootIndex() || index.row() >= rows())
         return {};
-    return QRect(0, topOf(index.row()) - rowsShift(), viewport()->width(), heightOf(index.row()));
+    return rowRect(index.row());
 }
 
 QModelIndex RefreshListView::indexAt(const QPoint& point) const {
@@ -341,13 +363,17 @@ QModelIndex RefreshListView::indexAt(const QPoint& point) const {
         return QListView::indexAt(point);
     if (!model() || point.x() < 0 || point.x() >= viewport()->width())
         return {};
-    const int row = rowAt(point.y() + rowsShift());
+    int row = rowAt(point.y() + rowsShift());
     if (row < 0)
         return {};
     // The spacing under a row belongs to no row.
     if (point.y() + rowsShift() >= topOf(row) + heightOf(row))
         return {};
-    return rowIndex(row);
+    const int column = point.x() / std::max(1, cellWidth());
+    if (column >= lineColumns())
+        return {};
+    row += column;
+    return row < rows() ? rowIndex(row) : QModelIndex();
 }
 
 void RefreshListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
@@ -450,12 +476,11 @@ void RefreshListView::paintEvent(QPaintEvent* event) {
     int row = area.top() + offset < 0 ? (count > 0 ? 0 : -1) : rowAt(area.top() + offset);
     if (row < 0)
         return;
-    const int width = viewport()->width();
     for (; row < count; ++row) {
-        const int top = topOf(row) - offset;
-        if (top > area.bottom())
+        const QRect rect = rowRect(row);
+        if (rect.top() > area.bottom())
             break;
-        option.rect = QRect(0, top, width, heightOf(row));
+        option.rect = rect;
         const QModelIndex index = rowIndex(row);
         if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index))
             delegate->paint(&painter, option, index);

@@ -12,8 +12,9 @@
 /// measured (through its delegate's size hint) only when it is drawn, looked up or reached by
 /// the measuring that goes on in short slices while the program is idle; rows not yet measured
 /// have an estimated place. So showing a list of ten thousand rows costs about what showing a
-/// hundred does. A wrapping flow (cards side by side) is laid out by the base view. It scrolls
-/// by pixel, selects nothing, and can keep a strip under its last row for a load-more footer.
+/// hundred does. Cards of one height can stand side by side in equal columns; another wrapping
+/// flow is laid out by the base view. It scrolls by pixel, selects nothing, and can keep a strip
+/// under its last row for a load-more footer.
 class RefreshListView : public QListView {
     Q_OBJECT
 public:
@@ -21,7 +22,7 @@ public:
 
     /// A widget above the first row that scrolls with the rows (null: none); the view takes it
     /// as a child of its viewport and gives it the viewport's width and the height it asks for.
-    /// Only a list in one column has one.
+    /// A list laid out by the base view (a wrapping flow) has none.
     void setHeaderWidget(QWidget* header);
     QWidget* headerWidget() const { return m_header; }
     /// Fills the viewport under the header (rows, gaps and footer strip) with `colour`, for rows
@@ -30,6 +31,10 @@ public:
     void setRowsBackground(const QColor& colour);
     /// The height the header takes (0 without one).
     int headerExtent() const { return m_headerExtent; }
+    /// Cards side by side, `columns` to a line, each line as high as a card; only for cards of
+    /// one height (uniform item sizes), one column otherwise.
+    void setColumns(int columns);
+    int columns() const { return m_columns; }
     /// Height of the strip kept under the last row (0: none).
     void setFooterExtent(int extent);
     int footerExtent() const { return m_footerExtent; }
@@ -71,6 +76,10 @@ protected:
 private:
     bool lazy() const;
     int rows() const;
+    // Cards to a line as laid out now.
+    int lineColumns() const;
+    int cellWidth() const;
+    QRect rowRect(int row) const;
     QModelIndex rowIndex(int row) const;
     int measureRow(int row) const;
     void measureUpTo(int row) const;
@@ -88,6 +97,7 @@ private:
     void measureSlice();
 
     int m_footerExtent = 0;
+    int m_columns = 1;
     QPointer<QWidget> m_header;
     QColor m_rowsBackground;
     int m_headerExtent = 0;
