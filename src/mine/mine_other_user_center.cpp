@@ -348,7 +348,7 @@ QWidget* MineOtherUserCenterState::pageBody() {
                                            delegate->attach(list()->model());
                                            return delegate;
                                        },
-                                       {});
+                                       {.emptyUnderHeader = true});
     m_listWidget->listView()->setRowsBackground(Qt::white);
     m_listWidget->setHeader(top);
     content->addWidget(m_listWidget, 1);

@@ -27,7 +27,7 @@ PagedListWidget::PagedListWidget(PagedList* list,
     if (options.loadMore)
         pull.onLoad = list->loadAction();
     m_container = new EasyPullRefresh(m_view, std::move(pull));
-    m_emptyInList = options.emptyRefreshable;
+    m_emptyInList = options.emptyRefreshable || options.emptyUnderHeader;
     m_emptyRefreshable = options.emptyRefreshable;
 
     m_loading = LoadStatus::showLoading(true);
@@ -52,7 +52,6 @@ PagedListWidget::PagedListWidget(PagedList* list,
 }
 
 void PagedListWidget::putEmptyInList() {
-    m_emptyInList = true;
     m_stack->removeWidget(m_empty);
     m_empty->setParent(m_view->viewport());
     m_empty->hide();
@@ -62,8 +61,6 @@ void PagedListWidget::putEmptyInList() {
 
 void PagedListWidget::setHeader(QWidget* header) {
     m_view->setHeaderWidget(header);
-    if (header && !m_emptyInList)
-        putEmptyInList();
     showState();
 }
 

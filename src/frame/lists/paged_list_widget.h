@@ -20,10 +20,12 @@ public:
     struct Options {
         bool refresh = true;
         bool loadMore = true;
-        /// An empty list shows the no-data placeholder inside the list, where a pull refreshes
-        /// it; otherwise the placeholder stands alone, or under the header when there is one,
-        /// and a pull does nothing.
+        /// An empty list shows the no-data placeholder inside the list (under the header), where
+        /// a pull refreshes it.
         bool emptyRefreshable = false;
+        /// An empty list shows the no-data placeholder under the header, where a pull does
+        /// nothing unless `emptyRefreshable`. Without either the placeholder stands alone.
+        bool emptyUnderHeader = false;
     };
 
     /// `makeDelegate` builds the card delegate for the list view.
@@ -32,8 +34,7 @@ public:
                     Options options, QWidget* parent = nullptr);
 
     PagedList* list() const { return m_list; }
-    /// Sets the widget above the first row that scrolls with the rows (null: none); an empty
-    /// list then shows its placeholder under it.
+    /// Sets the widget above the first row that scrolls with the rows (null: none).
     void setHeader(QWidget* header);
     QWidget* header() const;
     RefreshListView* listView() const { return m_view; }
