@@ -32,6 +32,8 @@ const char* kUsage =
     "                       (default on; off serves only the probe, the configuration and the "
     "user)\n"
     "  --media DIR          folder of the demo videos (demo.mp4, hls/)\n"
+    "Environment: ORVANE_STANDIN_FAULTS=\"PATH=SETTING;PATH=SETTING\" sets faults as --fault\n"
+    "does (entries separated by ';' or line breaks), before the --fault options.\n"
     "Demo accounts: lin_xiaoyu, chen_mo (creator), zhao_ran, su_wan, zhou_ye, ... with the\n"
     "password orvane123 (the name may be typed without its underscore, as the client must);\n"
     "registration makes more.\n"
@@ -67,6 +69,16 @@ int main(int argc, char** argv) {
     StandinServer::Options options;
     std::vector<std::pair<std::string, Fault>> faults;
     std::vector<std::pair<int, ProbeBehaviour>> probes;
+
+    // The environment reaches the stand-in where no one writes its command line: the demo
+    // script starts it, and a fault set this way shows a failure on screen.
+    if (const char* env = std::getenv("ORVANE_STANDIN_FAULTS")) {
+        std::string why;
+        const auto list = Fault::parseList(env, &why);
+        if (!list)
+            return usageError("bad ORVANE_STANDIN_FAULTS: " + why);
+        faults = *list;
+    }
 
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];

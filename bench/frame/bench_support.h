@@ -71,6 +71,7 @@ public:
         if (ms > m_longest) {
             m_longest = ms;
             m_longestType = event->type();
+            m_longestReceiver = receiver ? receiver->metaObject()->className() : "";
         }
         m_longestCpu = std::max(m_longestCpu, cpu);
         return handled;
@@ -79,9 +80,12 @@ public:
         m_longest = 0;
         m_longestCpu = 0;
         m_longestType = QEvent::None;
+        m_longestReceiver = "";
     }
     double longestMs() const { return m_longest; }
     QEvent::Type longestType() const { return m_longestType; }
+    /// The class of the object that received the longest event.
+    const char* longestReceiver() const { return m_longestReceiver; }
     /// The most processor time the interface thread spent in one event: what the work itself
     /// took, without the time the system gave the processor to other threads and programs.
     double longestCpuMs() const { return m_longestCpu; }
@@ -97,6 +101,7 @@ private:
     double m_longest = 0;
     double m_longestCpu = 0;
     QEvent::Type m_longestType = QEvent::None;
+    const char* m_longestReceiver = "";
 };
 
 inline double percentile(std::vector<double> v, double p) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Fault::Kind>, 10> kNames{{
+constexpr std::array<std::pair<std::string_view, Fault::Kind>, 11> kNames{{
     {"refusal", Fault::Kind::Refusal},
     {"http404", Fault::Kind::NotFound},
     {"http502", Fault::Kind::BadGateway},
@@ -17,6 +17,7 @@ constexpr std::array<std::pair<std::string_view, Fault::Kind>, 10> kNames{{
     {"token-invalid", Fault::Kind::TokenInvalid},
     {"oversize", Fault::Kind::Oversize},
     {"oversize-chunked", Fault::Kind::OversizeChunked},
+    {"no-last-ix", Fault::Kind::NoCursor},
 }};
 
 std::optional<int> number(std::string_view text) {
@@ -86,6 +87,40 @@ std::optional<Fault> Fault::parse(std::string_view setting, std::string* error) 
     if (!kindSet && !delaySet)
         return fail(error, "a fault needs a kind or a delay");
     return f;
+}
+
+std::optional<std::vector<std::pair<std::string, Fault>>> Fault::parseList(std::string_view text,
+                                                                           std::string* error) {
+    std::vector<std::pair<std::string, Fault>> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t stop = text.find_first_of(";\n", start);
+        const size_t end = stop == std::string_view::npos ? text.size() : stop;
+        std::string_view entry = text.substr(start, end - start);
+        start = end + 1;
+        while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t'))
+            entry.remove_prefix(1);
+        while (!entry.empty() &&
+               (entry.back() == ' ' || entry.back() == '\t' || entry.back() == '\r'))
+            entry.remove_suffix(1);
+        if (entry.empty())
+            continue;
+        const size_t eq = entry.find('=');
+        if (eq == std::string_view::npos || eq == 0) {
+            if (error)
+                *error = "\"" + std::string(entry) + "\" is not PATH=SETTING";
+            return std::nullopt;
+        }
+        std::string why;
+        auto fault = parse(entry.substr(eq + 1), &why);
+        if (!fault) {
+            if (error)
+                *error = "\"" + std::string(entry) + "\": " + why;
+            return std::nullopt;
+        }
+        out.emplace_back(std::string(entry.substr(0, eq)), std::move(*fault));
+    }
+    return out;
 }
 
 std::string Fault::name() const {

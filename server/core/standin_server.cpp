@@ -636,6 +636,7 @@ void StandinServer::handleApi(int line, const httplib::Request& req, httplib::Re
             return finish(200);
         case Fault::Kind::None:
         case Fault::Kind::EnvelopeDataNumber:
+        case Fault::Kind::NoCursor:
             break;
         }
     }
@@ -656,6 +657,11 @@ void StandinServer::handleApi(int line, const httplib::Request& req, httplib::Re
     }
     if (fault && fault->kind == Fault::Kind::EnvelopeDataNumber)
         reply.envelope["data"] = 12345;
+    if (fault && fault->kind == Fault::Kind::NoCursor) {
+        Json& data = reply.envelope["data"];
+        if (data.is_object())
+            data.erase("last_ix");
+    }
     sendEnvelope(res, reply.httpStatus, reply.envelope);
     finish(reply.httpStatus);
 }

@@ -128,6 +128,7 @@ bool playFault(StandinServer& server, const std::string& path, httplib::Response
     wait(fault->delayMs);
     switch (fault->kind) {
     case Fault::Kind::None:
+    case Fault::Kind::NoCursor: // an upload's reply has no cursor to drop
         return false;
     case Fault::Kind::Refusal:
         answer(res, 200, Json{{"code", 0}, {"msg", fault->msg}}, "text/plain; charset=utf-8");

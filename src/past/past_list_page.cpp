@@ -53,28 +53,32 @@ QString PastListPageState::dateParam(const QString& selected, const QDate& today
 }
 
 void PastListPageState::onCreate() {
-    m_selectedDate = today().toString(kDateFormat);
+    m_startDate = today().toString(kDateFormat);
     m_list = new PagedList(
         [this](int page, QObject* context, std::function<void(PagedList::Page)> done) {
-            // Today is read at the moment of each request: past midnight the day is sent.
-            const QString date = dateParam(m_selectedDate, today());
+            // A later page continues the rows shown: their day and the cursor that came with
+            // them. Only page 1 starts a picked day.
+            const QString day =
+                page == 1 && m_picked ? *std::exchange(m_picked, std::nullopt) : selectedDate();
             const QString lastIx = page == 1 ? QString() : cursor();
             const bool overlay = std::exchange(m_withOverlay, false);
             if (overlay)
                 Utils::startGif(Utils::txt(QStringLiteral("jzz")));
+            // Today is read at the moment of each request: past midnight the day is sent.
             reqPastList(
-                date, page, lastIx, context,
-                [this, overlay, done = std::move(done)](std::optional<RawResponseModel> reply) {
+                dateParam(day, today()), page, lastIx, context,
+                [day, overlay, done = std::move(done)](std::optional<RawResponseModel> reply) {
                     if (overlay)
                         Utils::closeAllOverlays();
-                    PagedList::Page rows;
-                    if (reply && !reply->data.is_null()) {
-                        const QString next = textOf(reply->data, "last_ix");
-                        rows = listPageOf(std::move(reply));
-                        rows.cursor = next.toStdString();
-                    } else {
-                        rows = listPageOf(std::move(reply));
-                    }
+                    const QString next = reply && !reply->data.is_null()
+                                             ? textOf(reply->data, "last_ix")
+                                             : QString();
+                    PagedList::Page rows = listPageOf(std::move(reply));
+                    // The day and the cursor travel with the rows, so that the list moves all
+                    // three at once when it applies the page, and none when it does not.
+                    if (rows.ok)
+                        rows.cursor =
+                            Json{{"date", day.toStdString()}, {"last_ix", next.toStdString()}};
                     done(std::move(rows));
                 });
         },
@@ -135,7 +139,7 @@ QWidget* PastListPageState::pageBody() {
     auto* dateRow = new QHBoxLayout(date);
     dateRow->setContentsMargins(wi(12), 0, wi(12), 0);
     dateRow->setSpacing(wi(6));
-    m_dateText = new QLabel(m_selectedDate);
+    m_dateText = new QLabel(selectedDate());
     m_dateText->setTextFormat(Qt::PlainText);
     StyleTheme::font_black_31_14->applyTo(m_dateText);
     dateRow->addWidget(m_dateText);
@@ -171,13 +175,13 @@ void PastListPageState::showState() {
         m_list->isLoading() || (m_list->hasNetError() && m_list->model()->size() == 0);
     m_top->setVisible(!whole);
     if (m_dateText)
-        m_dateText->setText(m_selectedDate);
+        m_dateText->setText(selectedDate());
 }
 
 void PastListPageState::showAlertDate() {
     if (m_picker)
         return;
-    const QDate initial = QDate::fromString(m_selectedDate, kDateFormat);
+    const QDate initial = QDate::fromString(selectedDate(), kDateFormat);
     m_picker = new PastDatePicker(this, initial, today(),
                                   [self = QPointer<PastListPageState>(this)](const QDate& date) {
                                       if (self)
@@ -185,15 +189,27 @@ void PastListPageState::showAlertDate() {
                                   });
 }
 
+QString PastListPageState::selectedDate() const {
+    const Json* shown = m_list ? &m_list->cursor() : nullptr;
+    if (!shown || !shown->is_object())
+        return m_startDate;
+    return QString::fromStdString(shown->value("date", std::string()));
+}
+
 QString PastListPageState::cursor() const {
-    const Json& ix = m_list->cursor();
-    return ix.is_string() ? QString::fromStdString(ix.get<std::string>()) : QString();
+    const Json* shown = m_list ? &m_list->cursor() : nullptr;
+    if (!shown || !shown->is_object())
+        return QString();
+    return QString::fromStdString(shown->value("last_ix", std::string()));
 }
 
 void PastListPageState::pickDate(const QDate& date) {
-    m_selectedDate = date.toString(kDateFormat);
+    m_picked = date.toString(kDateFormat);
     m_withOverlay = true;
-    showState();
     // The list shown stays under the overlay until the answer replaces it.
-    m_list->refresh();
+    QPointer<PastListPageState> self(this);
+    m_list->refreshWith([self](bool ok) {
+        if (self && !ok)
+            Utils::showText(Utils::txt(QStringLiteral("hqsbcs")));
+    });
 }

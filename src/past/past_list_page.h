@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class PagedList;
 
 /// The history of the archive tab: the articles of one archive day and the days before it,
@@ -27,9 +29,9 @@ protected:
 class PastListPageState : public BaseWidgetState {
     Q_OBJECT
 public:
-    /// The archive day shown, "yyyy-MM-dd".
-    const QString& selectedDate() const { return m_selectedDate; }
-    /// The "last_ix" of the last good reply.
+    /// The archive day shown, "yyyy-MM-dd": the day of the rows shown (today's before any).
+    QString selectedDate() const;
+    /// The "last_ix" that came with the rows shown.
     QString cursor() const;
     PagedList* list() const { return m_list; }
     PagedListWidget* listWidget() const { return m_listWidget; }
@@ -40,7 +42,8 @@ public:
 
     /// Opens the date picker.
     void showAlertDate();
-    /// What picking `date` does: that day from page 1, under the busy overlay.
+    /// What picking `date` does: that day from page 1, under the busy overlay. The day shown and
+    /// its cursor change with the rows when that page comes; a failed page leaves them and says so.
     void pickDate(const QDate& date);
     /// The "date" sent: empty for today, else the selected day.
     static QString dateParam(const QString& selected, const QDate& today);
@@ -54,7 +57,10 @@ private:
     static QDate today();
     void showState();
 
-    QString m_selectedDate;
+    // The day shown before any page has come.
+    QString m_startDate;
+    // The day the next page 1 asks for, in place of the day shown.
+    std::optional<QString> m_picked;
     // The next load runs under the busy overlay.
     bool m_withOverlay = false;
     PagedList* m_list = nullptr;

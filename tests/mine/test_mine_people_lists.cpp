@@ -168,6 +168,30 @@ private slots:
         QCOMPARE(articles->list()->model()->size(), 15);
     }
 
+    // A page whose reply brings no "last_ix" empties the cursor: the page after it sends none,
+    // not the cursor of the page before. The list is paged by its scroll bar.
+    void favouritesPageWithoutCursor() {
+        QVERIFY(MinePeer::logInAndLoad(f, "lin_xiaoyu"));
+        f.server->faults().set("/api/contents/list_my_favorite",
+                               *Fault::parse("no-last-ix,page:2"));
+        auto* state = MinePeer::open<MineCollectPageState>(f, m_split, new MineCollectPage);
+        QVERIFY(state);
+        CollectChildPage* articles = state->tab(0);
+        QVERIFY(loaded(articles->list()));
+        QScrollBar* bar = articles->listWidget()->listView()->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), articles->list()->isNoMore()),
+                                 10000);
+        std::vector<Json> sent;
+        for (const Json& p : MinePeer::params(f, "/api/contents/list_my_favorite"))
+            sent.push_back(
+                {{"page", p.value("page", Json())}, {"lastIx", p.value("lastIx", Json())}});
+        QCOMPARE(sent.size(), size_t(3));
+        QCOMPARE(sent[0], (Json{{"page", 1}, {"lastIx", ""}}));
+        QCOMPARE(sent[1], (Json{{"page", 2}, {"lastIx", "L1"}}));
+        QCOMPARE(sent[2], (Json{{"page", 3}, {"lastIx", ""}}));
+        QCOMPARE(articles->list()->model()->size(), 20);
+    }
+
     // Opening the replied comments asks each tab's page 1, then resets the unread count once
     // per tab; the store's count goes to 0 and "unread" is fired for each reset.
     void firstPagesResetTheUnreadCount() {

@@ -13,6 +13,7 @@
 #include "theme/style_theme.h"
 
 #include <QCalendarWidget>
+#include <QLabel>
 
 #include <memory>
 #include <mutex>
@@ -67,6 +68,7 @@ private slots:
     void noRankConfigShowsNoTabs();
     void historySendsTheCursorAndPickedDates();
     void historyPastMidnightSendsTheDay();
+    void failedDatePickKeepsTheDayShown();
 
 private:
     PastPage* showPast() {
@@ -334,6 +336,68 @@ void TestPastPage::historyPastMidnightSendsTheDay() {
     QVERIFY(firstPageAfter(before));
     QCOMPARE((*firstPageAfter(before))["date"], Json("2026-03-09"));
     Utils::resetHooks();
+}
+
+// The day on the button, the rows and the cursor belong together: a picked day whose first page
+// fails leaves all three and says so, and the next page continues the day shown; a good pick
+// then moves all three at once.
+void TestPastPage::failedDatePickKeepsTheDayShown() {
+    PastPage* past = showPast();
+    past->nav()->select(1);
+    QTRY_VERIFY_WITH_TIMEOUT(listState(past) && !listState(past)->list()->isLoading(), kWait);
+    PastListPageState* history = listState(past);
+    PagedList* list = history->list();
+    QTRY_VERIFY_WITH_TIMEOUT(!list->isBusy(), kWait);
+    auto* dateLabel = history->dateButton()->findChild<QLabel*>();
+    QVERIFY(dateLabel);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QCOMPARE(dateLabel->text(), today);
+    const QString cursor = history->cursor();
+    const int pageShown = list->page();
+    const int rows = list->model()->size();
+    QVERIFY(!cursor.isEmpty() && rows > 0);
+
+    m_fx.server->faults().set(kArchive, *Fault::parse("http502,page:1,times:1"));
+    const size_t before = paramsOf(m_fx, kArchive).size();
+    const QDate day = QDate::currentDate().addDays(-5);
+    tap(history->dateButton());
+    QVERIFY(history->picker());
+    history->picker()->pick(day);
+    // While the picked day is on its way the button still shows the day of the rows.
+    QCOMPARE(dateLabel->text(), today);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fx.toastText(), Utils::txt(QStringLiteral("hqsbcs")), kWait);
+    QCOMPARE(OverlayLayer::instance().loadingCount(), 0);
+    QCOMPARE((*firstPageAfter(before))["date"], Json(day.toString(Qt::ISODate).toStdString()));
+    QCOMPARE(history->selectedDate(), today);
+    QCOMPARE(dateLabel->text(), today);
+    QCOMPARE(history->cursor(), cursor);
+    QCOMPARE(list->page(), pageShown);
+    QCOMPARE(list->model()->size(), rows);
+    QCOMPARE(history->listWidget()->shown(), PagedListWidget::Shown::Rows);
+
+    // The next page is the day shown's, from its cursor.
+    list->loadMore();
+    QTRY_VERIFY_WITH_TIMEOUT(list->page() > pageShown, kWait);
+    const std::vector<Json> asked = paramsOf(m_fx, kArchive);
+    std::optional<Json> next;
+    for (size_t i = before; i < asked.size() && !next; ++i)
+        if (asked[i]["page"] == pageShown + 1)
+            next = asked[i];
+    QVERIFY(next);
+    QCOMPARE((*next)["date"], Json(""));
+    QCOMPARE((*next)["last_ix"], Json(cursor.toStdString()));
+
+    // A good pick moves the day, the rows and the cursor together.
+    QTRY_VERIFY_WITH_TIMEOUT(!list->isBusy(), kWait);
+    const size_t picked = paramsOf(m_fx, kArchive).size();
+    tap(history->dateButton());
+    QVERIFY(history->picker());
+    history->picker()->pick(day);
+    QTRY_COMPARE_WITH_TIMEOUT(history->selectedDate(), day.toString(Qt::ISODate), kWait);
+    QCOMPARE(dateLabel->text(), day.toString(Qt::ISODate));
+    QCOMPARE(list->page(), 1);
+    QVERIFY(history->cursor() != cursor);
+    QCOMPARE((*firstPageAfter(picked))["last_ix"], Json(""));
 }
 
 QTEST_MAIN(TestPastPage)

@@ -71,6 +71,7 @@ private slots:
     void commentsAndReplies();
     void paging_data();
     void paging();
+    void everyListFailsOnePage();
     void guestsAreRefused();
     void picturesAreEnciphered();
     void videosAreServed();
@@ -513,6 +514,47 @@ void StandinDemoTest::paging() {
         QCOMPARE(full, pages);
     else
         QVERIFY(full > 3);
+}
+
+// Every operation that pages (cursor-paged ones too) can fail one page alone, its "page" sent as
+// a number or as digits; "no-last-ix" drops the cursor of the lists that bring one and nothing
+// else.
+void StandinDemoTest::everyListFailsOnePage() {
+    int paged = 0;
+    int cursored = 0;
+    for (const Op& op : kOps) {
+        Json params = Json::parse(replaced(op.params, m_vars), nullptr, false);
+        if (!params.is_object() || !params.contains("page") || !m_tokens.count(op.who))
+            continue;
+        ++paged;
+        const std::string token = m_tokens[op.who];
+        const auto statusOf = [&](const Json& page) {
+            Json p = params;
+            p["page"] = page;
+            return callEnvelope(*m_server, op.path, p, token);
+        };
+        m_server->faults().set(op.path, *Fault::parse("refusal:第二页失败,page:2"));
+        QVERIFY2(statusOf(1)["status"] == 1, op.path);
+        QVERIFY2(statusOf(2)["msg"] == "第二页失败", op.path);
+        QVERIFY2(statusOf("2")["msg"] == "第二页失败", op.path);
+        QVERIFY2(statusOf(3)["status"] == 1, op.path);
+        m_server->faults().clear(op.path);
+
+        if (std::string(op.keys).find("last_ix:") == std::string::npos)
+            continue;
+        ++cursored;
+        m_server->faults().set(op.path, *Fault::parse("no-last-ix,page:2"));
+        const Json first = statusOf(1);
+        const Json second = statusOf(2);
+        m_server->faults().clear(op.path);
+        QVERIFY2(first["data"].contains("last_ix"), op.path);
+        QVERIFY2(second["status"] == 1 && second["data"].is_object(), op.path);
+        QVERIFY2(!second["data"].contains("last_ix"), op.path);
+        QVERIFY2(second["data"]["list"].is_array(), op.path);
+        QCOMPARE(second["data"]["list"], statusOf(2)["data"]["list"]);
+    }
+    QVERIFY(paged > 20);
+    QVERIFY(cursored >= 3);
 }
 
 void StandinDemoTest::guestsAreRefused() {

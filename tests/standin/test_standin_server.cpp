@@ -551,6 +551,11 @@ void StandinServerTest::executablePrintsAddresses() {
     const QString ca = dir.filePath("ca.pem");
     const QString logFile = dir.filePath("requests.jsonl");
     QProcess proc;
+    // Faults from the environment, one of them replaced by a --fault option.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORVANE_STANDIN_FAULTS",
+               "/api/home/config=html; /api/user/userInfo=refusal:环境,page:2\n");
+    proc.setProcessEnvironment(env);
     proc.start(STANDIN_SERVER_EXE, {"--lines", "2", "--ca-out", ca, "--log", logFile, "--fault",
                                     "/api/home/config=refusal:维护中", "--probe", "1=204"});
     QVERIFY(proc.waitForStarted());
@@ -565,16 +570,21 @@ void StandinServerTest::executablePrintsAddresses() {
 
     const QUrl line0(addresses["lines"].toArray()[0].toString());
     const QUrl line1(addresses["lines"].toArray()[1].toString());
-    const auto ask = [&](const QUrl& url, const std::string& path) {
+    const auto ask = [&](const QUrl& url, const std::string& path,
+                         const Json& params = identity()) {
         httplib::SSLClient client("127.0.0.1", url.port());
         client.set_ca_cert_path(ca.toStdString().c_str());
         client.enable_server_certificate_verification(true);
-        auto res = client.Post(("/api.php" + path).c_str(), signedBody(identity()).toStdString(),
-                               kFormType);
+        auto res =
+            client.Post(("/api.php" + path).c_str(), signedBody(params).toStdString(), kFormType);
         return res ? Answer{res->status, res->body, res->get_header_value("Content-Type")}
                    : Answer{};
     };
     QCOMPARE(envelopeOf(ask(line0, "/api/home/config"))["msg"], Json("维护中"));
+    Json pageTwo = identity();
+    pageTwo["page"] = 2;
+    QCOMPARE(envelopeOf(ask(line0, "/api/user/userInfo"))["status"], Json(1));
+    QCOMPARE(envelopeOf(ask(line0, "/api/user/userInfo", pageTwo))["msg"], Json("环境"));
     QCOMPARE(ask(line1, StandinServer::kCheckLinePath).status, 204);
     QCOMPARE(ask(line0, StandinServer::kCheckLinePath).status, 200);
 
@@ -584,7 +594,7 @@ void StandinServerTest::executablePrintsAddresses() {
     QCOMPARE(proc.exitCode(), 0);
     QFile log(logFile);
     QVERIFY(log.open(QIODevice::ReadOnly));
-    QCOMPARE(log.readAll().count('\n'), 3);
+    QCOMPARE(log.readAll().count('\n'), 5);
 }
 
 QTEST_GUILESS_MAIN(StandinServerTest)

@@ -25,6 +25,9 @@ private slots:
     void faultSpec_data();
     void faultSpec();
     void faultTableCountsUses();
+    void faultForOnePage();
+    void faultList_data();
+    void faultList();
     void probeSpec_data();
     void probeSpec();
     void certificates();
@@ -107,6 +110,7 @@ void StandinUnitsTest::faultSpec_data() {
     QTest::newRow("oversize") << "oversize:40000000" << true << int(K::Oversize) << "" << 0 << -1;
     QTest::newRow("oversize chunked")
         << "oversize-chunked:70000" << true << int(K::OversizeChunked) << "" << 0 << -1;
+    QTest::newRow("no cursor") << "no-last-ix" << true << int(K::NoCursor) << "" << 0 << -1;
     QTest::newRow("oversize without a size") << "oversize" << false << 0 << "" << 0 << 0;
     QTest::newRow("two kinds") << "html,array" << false << 0 << "" << 0 << 0;
     QTest::newRow("unknown") << "explode" << false << 0 << "" << 0 << 0;
@@ -146,6 +150,59 @@ void StandinUnitsTest::faultTableCountsUses() {
     table.clear(FaultTable::kEveryRoute);
     QVERIFY(!table.take("/a"));
     QVERIFY(!table.take("/b"));
+}
+
+// A page fault applies to the requests for its page, the page sent as the routes read it.
+void StandinUnitsTest::faultForOnePage() {
+    FaultTable table;
+    table.set("/list", *Fault::parse("http502,page:2"));
+    QVERIFY(!table.take("/list", Json{{"page", 1}}));
+    QVERIFY(!table.take("/list", Json::object()));
+    QVERIFY(!table.take("/list", Json{{"page", "12"}}));
+    QVERIFY(!table.take("/list", Json{{"page", "2x"}}));
+    QVERIFY(!table.take("/list", Json{{"page", nullptr}}));
+    QVERIFY(table.take("/list", Json{{"page", 2}}));
+    QVERIFY(table.take("/list", Json{{"page", "2"}}));
+    QVERIFY(table.take("/list", Json{{"page", 2}, {"last_ix", "L1"}}));
+    // Used up by the requests for its page only.
+    table.set("/list", *Fault::parse("no-last-ix,page:3,times:1"));
+    QVERIFY(!table.take("/list", Json{{"page", 1}}));
+    QCOMPARE(int(table.take("/list", Json{{"page", 3}})->kind), int(Fault::Kind::NoCursor));
+    QVERIFY(!table.take("/list", Json{{"page", 3}}));
+}
+
+void StandinUnitsTest::faultList_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("paths"); // empty with `ok` false: refused
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("one") << "/api/a=http502,page:2" << QStringList{"/api/a"} << true;
+    QTest::newRow("two, blanks and line breaks") << " /api/a=refusal:停机 ;\n\n*=delay:10\r\n"
+                                                 << QStringList{"/api/a", "*"} << true;
+    QTest::newRow("empty") << "" << QStringList{} << true;
+    QTest::newRow("no setting") << "/api/a" << QStringList{} << false;
+    QTest::newRow("no path") << "=html" << QStringList{} << false;
+    QTest::newRow("bad setting") << "/api/a=html;/api/b=explode" << QStringList{} << false;
+}
+
+void StandinUnitsTest::faultList() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, paths);
+    QFETCH(bool, ok);
+    std::string error;
+    const auto list = Fault::parseList(text.toStdString(), &error);
+    QCOMPARE(list.has_value(), ok);
+    if (!ok) {
+        QVERIFY(!error.empty());
+        return;
+    }
+    QStringList got;
+    for (const auto& [path, fault] : *list)
+        got << QString::fromStdString(path);
+    QCOMPARE(got, paths);
+    if (!paths.isEmpty() && paths.front() == "/api/a" && paths.size() == 2) {
+        QCOMPARE(QString::fromStdString(list->front().second.msg), QStringLiteral("停机"));
+        QCOMPARE(list->back().second.delayMs, 10);
+    }
 }
 
 void StandinUnitsTest::probeSpec_data() {
