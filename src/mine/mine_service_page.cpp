@@ -6,8 +6,6 @@
 #include "images/netimage_tool.h"
 #include "inputs/file_picker.h"
 #include "inputs/input_container.h"
-#include "lists/list_controller.h"
-#include "lists/paged_list.h"
 #include "net/network_http.h"
 #include "overlays/load_status.h"
 #include "overlays/local_png.h"
@@ -30,7 +28,6 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <cmath>
 
@@ -133,37 +130,6 @@ void MineServicePageState::onCreate() {
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(plainLabel(Utils::txt("chjwt"), StyleTheme::font_black_31_14));
     setAppTitle({.title = Utils::txt("zuxkf"), .rightW = questions});
-
-    // The server lists the conversation newest first, 30 messages a page, the data being the
-    // list itself; a page sends only its number.
-    ListConfig config;
-    config.limit = std::nullopt;
-    config.rowsKey.clear();
-    m_controller = new ListController(
-        config,
-        [this](const Json& params, QObject* context, RawDone done) {
-            const qint64 page = params.value("page", qint64(1));
-            reqChatList(
-                page, context,
-                [this, page, done = std::move(done)](std::optional<RawResponseModel> reply) {
-                    if (reply && page > 1 && reply->data.is_array())
-                        dropRepeats(reply->data);
-                    done(std::move(reply));
-                });
-        },
-        this);
-    JsonListModel* model = list()->model();
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        // A first page lists every message the server holds, those sent from here too.
-        m_sent.clear();
-        rebuildRows();
-    });
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { insertOlder(first, last); });
-    connect(list(), &PagedList::changed, this, [this] {
-        showOlderStatus();
-        setState();
-    });
     getData();
 }
 
@@ -171,72 +137,24 @@ void MineServicePageState::onDestroy() {
     m_scroll = nullptr;
 }
 
-PagedList* MineServicePageState::list() const {
-    return m_controller ? m_controller->list() : nullptr;
-}
-
-bool MineServicePageState::isLoading() const {
-    return !list() || list()->isLoading();
-}
-
-bool MineServicePageState::hasError() const {
-    return list() && list()->hasNetError() && list()->page() == 0;
-}
-
-Json MineServicePageState::conversation() const {
-    Json out = Json::array();
-    for (const Json& message : m_sent)
-        out.push_back(message);
-    if (list())
-        for (const auto& item : list()->model()->items())
-            out.push_back(*item);
-    return out;
-}
-
 void MineServicePageState::getData() {
-    if (list()->page() == 0 && list()->hasNetError())
-        list()->retry();
-    else
-        list()->load();
-}
-
-void MineServicePageState::loadOlder() {
-    PagedList* l = list();
-    // A failed older page waits for a tap on its line; scrolling does not ask it again.
-    if (!l || l->page() == 0 || l->isBusy() || l->isNoMore() || l->hasNetError())
-        return;
-    // The oldest message shown stays where it is read while the older ones come above it.
-    const QList<QWidget*> shown = rows();
-    holdRow(shown.isEmpty() ? nullptr : shown.first());
-    l->loadMore();
-    showOlderStatus();
-}
-
-void MineServicePageState::holdRow(QWidget* row) {
-    if (m_held)
-        m_held->removeEventFilter(this);
-    m_held = row;
-    if (!row || !m_scroll)
-        return;
-    m_heldAt = row->y() - m_scroll->verticalScrollBar()->value();
-    // The layout moves the row after the scroll range has changed: each move places it again.
-    row->installEventFilter(this);
-}
-
-void MineServicePageState::dropRepeats(Json& page) const {
-    // Messages written since the first page push the server's list down, so an older page can
-    // begin with the oldest messages already shown; they are shown once.
-    JsonListModel* model = list()->model();
-    const int shown = model->size();
-    for (int k = std::min(int(page.size()), shown); k > 0; --k) {
-        bool same = true;
-        for (int i = 0; i < k && same; ++i)
-            same = *model->item(shown - k + i) == page[size_t(i)];
-        if (same) {
-            page.erase(page.begin(), page.begin() + k);
-            return;
+    reqChatList(m_page, this, [this](std::optional<RawResponseModel> reply) {
+        if (reply && !reply->data.is_null()) {
+            Json list = reply->data.is_array() ? reply->data : Json::array();
+            if (m_page == 1) {
+                m_chat = std::move(list);
+            } else {
+                for (Json& message : list)
+                    m_chat.push_back(std::move(message));
+            }
+            m_loading = false;
+            ++m_page;
+        } else {
+            m_error = true;
         }
-    }
+        rebuildRows();
+        setState();
+    });
 }
 
 QWidget* MineServicePageState::pageBody() {
@@ -246,7 +164,10 @@ QWidget* MineServicePageState::pageBody() {
     }
     m_body = new QWidget;
     m_stack = new QStackedLayout(m_body);
-    m_errorView = LoadStatus::netErrorWork([this] { getData(); });
+    m_errorView = LoadStatus::netErrorWork([this] {
+        m_error = false;
+        getData();
+    });
     m_waiting = LoadStatus::showLoading(true);
 
     auto* area = new QWidget;
@@ -274,36 +195,12 @@ QWidget* MineServicePageState::pageBody() {
     m_rows = new QVBoxLayout(rows);
     m_rows->setContentsMargins(wi(13), 0, wi(13), wi(10));
     m_rows->setSpacing(wi(20));
-    m_older = new TapBox([this] {
-        // The tap asks the failed page again, not the one after it.
-        if (list()->page() > 0 && list()->hasNetError() && !list()->isBusy()) {
-            list()->retry();
-            showOlderStatus();
-        }
-    });
-    m_older->setObjectName(QStringLiteral("olderStatus"));
-    auto* olderRow = new QHBoxLayout(m_older);
-    olderRow->setContentsMargins(0, wi(5), 0, 0);
-    m_olderText = plainLabel(QString(), StyleTheme::font_gray_153_14);
-    m_olderText->setAlignment(Qt::AlignCenter);
-    olderRow->addWidget(m_olderText);
-    m_older->hide();
-    m_rows->addWidget(m_older);
-    m_rows->addStretch(1);
     m_scroll->setWidget(rows);
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::rangeChanged, this, [this](int, int max) { keepPlace(max); });
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        if (m_placing)
-            return;
-        m_fromBottom = bar->maximum() - value;
-        holdRow(nullptr);
-        // Scrolled up to the oldest message shown: the page before it.
-        if (value == bar->minimum() && bar->maximum() > 0)
-            loadOlder();
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        // The list opens at its newest message, and goes back there after each change.
+        if (m_toBottom && m_scroll)
+            m_scroll->verticalScrollBar()->setValue(max);
     });
-    // With too few messages to scroll, a wheel turned up asks for the older ones.
-    m_scroll->viewport()->installEventFilter(this);
     talk->addWidget(m_scroll, 1);
     m_area->addWidget(m_empty);
     m_area->addWidget(m_talk);
@@ -328,95 +225,44 @@ QWidget* MineServicePageState::pageBody() {
 }
 
 void MineServicePageState::show() {
-    if (hasError())
+    if (m_error)
         m_stack->setCurrentWidget(m_errorView);
-    else if (isLoading())
+    else if (m_loading)
         m_stack->setCurrentWidget(m_waiting);
     else
         m_stack->setCurrentWidget(m_loaded);
     if (m_area)
-        m_area->setCurrentWidget(m_sent.empty() && list()->model()->size() == 0 ? m_empty : m_talk);
-}
-
-bool MineServicePageState::eventFilter(QObject* watched, QEvent* event) {
-    if (m_held && watched == m_held && event->type() == QEvent::Move && m_scroll)
-        keepPlace(m_scroll->verticalScrollBar()->maximum());
-    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
-        const auto* wheel = static_cast<QWheelEvent*>(event);
-        QScrollBar* bar = m_scroll->verticalScrollBar();
-        if (wheel->angleDelta().y() > 0 && bar->value() == bar->minimum())
-            loadOlder();
-    }
-    return BaseWidgetState::eventFilter(watched, event);
+        m_area->setCurrentWidget(m_chat.empty() ? m_empty : m_talk);
 }
 
 QList<QWidget*> MineServicePageState::rows() const {
     QList<QWidget*> out;
     for (int i = 0; m_rows && i < m_rows->count(); ++i)
-        if (QWidget* row = m_rows->itemAt(i)->widget(); row && row != m_older)
+        if (QWidget* row = m_rows->itemAt(i)->widget())
             out << row;
     return out;
-}
-
-void MineServicePageState::keepPlace(int max) {
-    if (!m_scroll)
-        return;
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    m_placing = true;
-    bar->setValue(m_held ? m_held->y() - m_heldAt : std::max(0, max - m_fromBottom));
-    m_fromBottom = bar->maximum() - bar->value();
-    m_placing = false;
-}
-
-void MineServicePageState::showOlderStatus() {
-    if (!m_older)
-        return;
-    PagedList* l = list();
-    const bool failed = l->page() > 0 && l->hasNetError();
-    const bool asking = l->page() > 0 && l->isBusy();
-    m_olderText->setText(failed ? Utils::txt(QStringLiteral("zzsb")) : QStringLiteral("加载中"));
-    m_older->setCursor(failed ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    m_older->setVisible(failed || asking);
-}
-
-QWidget* MineServicePageState::messageRow(const Json& message) {
-    return CardFields::integer(message, "status") == 1 ? userDialogue(message)
-                                                       : serviceDialogue(message);
 }
 
 void MineServicePageState::rebuildRows() {
     if (!m_rows)
         pageBody();
-    // Everything under the older-page line and the stretch goes.
-    while (m_rows->count() > 2) {
-        QLayoutItem* item = m_rows->takeAt(2);
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* row = item->widget()) {
             row->hide();
             row->deleteLater();
         }
         delete item;
     }
+    m_rows->addStretch(1);
     // Message 0 is the newest and stands lowest.
-    JsonListModel* model = list()->model();
-    for (int i = model->size() - 1; i >= 0; --i)
-        m_rows->addWidget(messageRow(*model->item(i)));
-    for (auto it = m_sent.rbegin(); it != m_sent.rend(); ++it)
-        m_rows->addWidget(messageRow(*it));
-    // The list opens at its newest message, and stays there as its rows are laid out.
-    holdRow(nullptr);
-    m_fromBottom = 0;
+    for (auto it = m_chat.rbegin(); it != m_chat.rend(); ++it) {
+        const Json& message = *it;
+        m_rows->addWidget(CardFields::integer(message, "status") == 1 ? userDialogue(message)
+                                                                      : serviceDialogue(message));
+    }
+    m_toBottom = true;
     if (m_scroll)
-        keepPlace(m_scroll->verticalScrollBar()->maximum());
-}
-
-void MineServicePageState::insertOlder(int first, int last) {
-    if (!m_rows)
-        pageBody();
-    // Rows first..last are older than every row shown: the oldest of them goes on top, just
-    // under the older-page line and the stretch.
-    JsonListModel* model = list()->model();
-    for (int i = first; i <= last; ++i)
-        m_rows->insertWidget(2, messageRow(*model->item(i)));
+        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
 }
 
 QWidget* MineServicePageState::userDialogue(const Json& message) {
@@ -514,18 +360,11 @@ QWidget* MineServicePageState::bubbleContent(const Json& message) {
 }
 
 void MineServicePageState::insertSent(int type, const QString& message) {
-    m_sent.insert(m_sent.begin(), Json{{"messageType", type},
+    m_chat.insert(m_chat.begin(), Json{{"messageType", type},
                                        {"status", 1},
                                        {"createdAt", nowText().toStdString()},
                                        {"message", message.toStdString()}});
-    if (!m_rows)
-        pageBody();
-    m_rows->addWidget(messageRow(m_sent.front()));
-    // A message sent shows at the bottom, where the input bar is.
-    holdRow(nullptr);
-    m_fromBottom = 0;
-    if (m_scroll)
-        keepPlace(m_scroll->verticalScrollBar()->maximum());
+    rebuildRows();
     setState();
 }
 

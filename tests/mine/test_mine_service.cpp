@@ -2,12 +2,10 @@
 // senders, links only where an address stands, picture sizes, sending texts and pictures, the
 // failure paths, the help group and the contact channels.
 #include "api/home_api.h"
-#include "core/demo_content.h"
 #include "images/netimage_tool.h"
 #include "inputs/file_picker.h"
 #include "inputs/input_container.h"
 #include "inputs/input_text_field.h"
-#include "lists/paged_list.h"
 #include "mine/mine_groups_page.h"
 #include "mine/mine_norquestion_page.h"
 #include "mine/mine_service_page.h"
@@ -20,8 +18,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 
 using Piece = MineServicePageState::Piece;
@@ -190,7 +186,7 @@ private slots:
             }
         }
         QCOMPARE(f.requests("/api/message/feedback")[0]["params"]["page"], Json(1));
-        QCOMPARE(state->list()->page(), 1);
+        QCOMPARE(state->pageNumber(), 2);
     }
 
     void tappingALinkOpensExactlyTheAddress() {
@@ -302,98 +298,6 @@ private slots:
         const auto asked = f.requests("/api/message/feedback");
         QCOMPARE(asked.size(), size_t(2));
         QCOMPARE(asked[1]["params"]["page"], Json(1));
-    }
-
-    // Older messages come a page at a time when the conversation is scrolled up to its top by the
-    // scroll bar: they go above, the messages read stay in place, a message sent in between is
-    // not shown twice, a failed page waits for a tap on its line and is asked again, and an
-    // empty page ends the paging.
-    void olderPagesComeAtTheTop() {
-        {
-            DemoContent& content = *f.server->content();
-            std::lock_guard lock(content.mutex);
-            auto& chat = content.chats[1001];
-            chat.clear();
-            // The demo's first question stands oldest, so the demo adds nothing of its own.
-            chat.push_back({{"status", 1},
-                            {"messageType", 1},
-                            {"message", "你好，我想问一下会员到期以后怎么续费？"},
-                            {"createdAt", "2026-01-01 09:00:00"}});
-            for (int i = 1; i <= 75; ++i)
-                chat.push_back({{"status", i % 2 ? 1 : 2},
-                                {"messageType", 1},
-                                {"message", "第" + std::to_string(i) + "条"},
-                                {"createdAt", "2026-01-01 10:00:00"}});
-        }
-        MineServicePageState* state = openChat();
-        QVERIFY(state && !state->hasError());
-        QCOMPARE(int(state->conversation().size()), 30);
-        auto* scroll = m_page->findChild<QScrollArea*>();
-        QVERIFY(scroll);
-        QScrollBar* bar = scroll->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
-        const auto pagesAsked = [this] {
-            std::vector<int> pages;
-            for (const Json& entry : f.requests("/api/message/feedback"))
-                pages.push_back(entry["params"].value("page", 0));
-            return pages;
-        };
-        const auto texts = [state] {
-            QStringList out;
-            for (const Json& m : state->conversation())
-                out << messageOf(m);
-            return out;
-        };
-
-        // Two messages more on the server (the one sent and its answer) push its pages down.
-        state->sendContent(QStringLiteral("hi"));
-        QTRY_COMPARE_WITH_TIMEOUT(int(state->conversation().size()), 31, 20000);
-
-        QWidget* oldest = state->rows().first();
-        QCOMPARE(oldest->findChild<QLabel*>(QStringLiteral("messageText"))
-                     ->text()
-                     .contains(QStringLiteral("第46条")),
-                 true);
-        bar->setValue(bar->minimum());
-        const int readAt = oldest->mapTo(scroll->viewport(), QPoint()).y();
-        QTRY_COMPARE_WITH_TIMEOUT(pagesAsked(), (std::vector<int>{1, 2}), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(int(state->conversation().size()), 31 + 28, 20000);
-        QTRY_COMPARE(state->rows().size(), 59);
-        QCOMPARE(texts().removeDuplicates(), 0);
-        // The message that was on top stays where it was read; the older ones are above it.
-        QTRY_VERIFY(!state->olderStatus()->isVisible());
-        QTRY_VERIFY(qAbs(oldest->mapTo(scroll->viewport(), QPoint()).y() - readAt) <= 2);
-        QVERIFY(bar->value() > 0);
-        QCOMPARE(messageOf(state->conversation().back()), QStringLiteral("第18条"));
-
-        // A failed page waits for a tap; scrolling does not ask it again.
-        f.server->faults().set("/api/message/feedback", *Fault::parse("http502,page:3,times:1"));
-        bar->setValue(bar->minimum());
-        QTRY_VERIFY_WITH_TIMEOUT(state->list()->hasNetError(), 20000);
-        QTRY_VERIFY(state->olderStatus()->isVisible());
-        QCOMPARE(state->olderStatus()->findChild<QLabel*>()->text(), Utils::txt("zzsb"));
-        QVERIFY(!state->hasError());
-        bar->setValue(bar->maximum());
-        bar->setValue(bar->minimum());
-        QTest::qWait(200);
-        QCOMPARE(pagesAsked(), (std::vector<int>{1, 2, 3}));
-        MineTest::tap(state->olderStatus());
-        QTRY_COMPARE_WITH_TIMEOUT(int(state->conversation().size()), 77, 20000);
-        QCOMPARE(pagesAsked(), (std::vector<int>{1, 2, 3, 3}));
-        QCOMPARE(messageOf(state->conversation().back()),
-                 QStringLiteral("你好，我想问一下会员到期以后怎么续费？"));
-        QCOMPARE(texts().removeDuplicates(), 0);
-
-        // The empty page after the last ends the paging.
-        QTRY_VERIFY(!state->olderStatus()->isVisible());
-        bar->setValue(bar->maximum());
-        bar->setValue(bar->minimum());
-        QTRY_VERIFY_WITH_TIMEOUT(state->list()->isNoMore(), 20000);
-        bar->setValue(bar->maximum());
-        bar->setValue(bar->minimum());
-        QTest::qWait(200);
-        QCOMPARE(pagesAsked(), (std::vector<int>{1, 2, 3, 3, 4}));
-        QCOMPARE(state->rows().size(), 77);
     }
 
     void emptyConversationThenASend() {
