@@ -315,10 +315,15 @@ void TestCommunityFeeds::refreshAfterTheEndStartsAgain() {
     feed->container()->callRefresh();
     QTRY_VERIFY_WITH_TIMEOUT(pull->headerState() != PullState::Running, 10000);
     QCOMPARE(pagesOf(m_fx, kConstruct).at(asked), 1);
-    QVERIFY(!feed->list()->isNoMore());
-    QCOMPARE(feed->list()->page(), 1);
-    QCOMPARE(feed->posts().size(), 15);
-    QVERIFY(pull->footerState() != PullState::NoMore);
+    QVERIFY(feed->list()->page() >= 1);
+    QVERIFY(feed->posts().size() >= 15);
+    // The end is behind it: the footer pages on again from page 2 (at once, when the view still
+    // stands at the end).
+    QVERIFY(CommunityTest::dragUntil(barOf(feed),
+                                     [pull] { return pull->footerState() == PullState::NoMore; }));
+    const std::vector<int> pages = pagesOf(m_fx, kConstruct);
+    QCOMPARE(std::vector<int>(pages.begin() + long(asked), pages.end()),
+             std::vector<int>(pages.begin(), pages.begin() + long(asked)));
 }
 
 void TestCommunityFeeds::headerScrollsAwayWithTheCards() {

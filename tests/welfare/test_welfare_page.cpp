@@ -219,10 +219,10 @@ void TestWelfarePage::doubleClickOnTheRetrySendsOneRequest() {
 void TestWelfarePage::laterPageFailureShowsErrorAndRetryAsksThatPage() {
     m_fx.server->faults().set(kApps, *Fault::parse("http502,page:2"));
     WelfareRecApps* apps = showApps(1, true);
-    if (barOf(apps)->maximum() > 0)
-        CommunityTest::dragToEnd(barOf(apps));
+    // The rows are measured as they come, so the end is dragged to until page 2 has failed.
+    QVERIFY(CommunityTest::dragUntil(
+        barOf(apps), [apps] { return apps->shown() == Shown::Error; }, 60));
     // The error view in place of the whole list, the apps loaded before included.
-    QTRY_COMPARE_WITH_TIMEOUT(apps->shown(), Shown::Error, 10000);
     QCOMPARE(apps->list()->page(), 1);
     QCOMPARE(apps->apps().size(), 15);
     m_fx.server->faults().clearAll();
