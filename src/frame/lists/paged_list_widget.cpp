@@ -10,11 +10,12 @@
 #include <QStackedLayout>
 
 #include <algorithm>
+#include <tuple>
 
 PagedListWidget::PagedListWidget(PagedList* list,
                                  const std::function<CardDelegate*(RefreshListView*)>& makeDelegate,
                                  Options options, QWidget* parent)
-    : QWidget(parent), m_list(list) {
+    : QWidget(parent), m_list(list), m_options(options) {
     m_view = new RefreshListView;
     m_view->setModel(list->model());
     if (CardDelegate* delegate = makeDelegate ? makeDelegate(m_view) : nullptr) {
@@ -23,26 +24,30 @@ PagedListWidget::PagedListWidget(PagedList* list,
     }
     EasyPullRefresh::Options pull;
     if (options.refresh)
-        pull.onRefresh = list->refreshAction();
+        pull.onRefresh = options.onRefresh ? options.onRefresh : list->refreshAction();
     if (options.loadMore)
         pull.onLoad = list->loadAction();
     m_container = new EasyPullRefresh(m_view, std::move(pull));
-    m_emptyInList = options.emptyRefreshable;
 
     m_loading = LoadStatus::showLoading(true);
     m_error = LoadStatus::netErrorWork([this] { m_list->retry(); });
     m_empty = LoadStatus::noData();
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* w : {m_loading, m_error, static_cast<QWidget*>(m_container)})
+    for (QWidget* w : {m_loading, static_cast<QWidget*>(m_container)})
         m_stack->addWidget(w);
-    if (m_emptyInList) {
-        m_empty->setParent(m_view->viewport());
-        m_empty->hide();
+    const auto inList = [this](QWidget* placeholder, bool in) {
+        if (!in) {
+            m_stack->addWidget(placeholder);
+            return;
+        }
+        placeholder->setParent(m_view->viewport());
+        placeholder->hide();
+    };
+    inList(m_error, m_options.errorInList);
+    inList(m_empty, m_options.emptyRefreshable);
+    if (m_options.errorInList || m_options.emptyRefreshable)
         connect(m_view, &RefreshListView::contentMoved, this, &PagedListWidget::placeEmpty);
-    } else {
-        m_stack->addWidget(m_empty);
-    }
     connect(list, &PagedList::changed, this, &PagedListWidget::showState);
     showState();
 }
@@ -56,22 +61,35 @@ QWidget* PagedListWidget::header() const {
     return m_view->headerWidget();
 }
 
+bool PagedListWidget::emptyShown() const {
+    return m_options.emptyPlaceholder && !m_list->isLoading() && m_list->model()->size() == 0 &&
+           !m_list->hasNetError();
+}
+
+bool PagedListWidget::errorShown() const {
+    return m_list->hasNetError() && (m_list->model()->size() == 0 || m_list->failureShowsError());
+}
+
 void PagedListWidget::placeEmpty() {
-    if (!m_emptyInList)
-        return;
-    const bool show =
-        !m_list->isLoading() && m_list->model()->size() == 0 && !m_list->hasNetError();
-    m_empty->setVisible(show);
-    if (show) {
-        const int top = m_view->headerExtent() - m_view->verticalScrollBar()->value();
-        m_empty->setGeometry(0, top, m_view->viewport()->width(),
-                             std::max(0, m_view->viewport()->height() - top));
+    const int top = m_view->headerExtent() - m_view->verticalScrollBar()->value();
+    const QRect below(0, top, m_view->viewport()->width(),
+                      std::max(0, m_view->viewport()->height() - top));
+    for (auto [placeholder, in, show] :
+         {std::tuple{m_empty, m_options.emptyRefreshable, emptyShown()},
+          std::tuple{m_error, m_options.errorInList, errorShown()}}) {
+        if (!in)
+            continue;
+        placeholder->setVisible(show);
+        if (show)
+            placeholder->setGeometry(below);
     }
 }
 
 QWidget* PagedListWidget::current() const {
-    if (m_emptyInList && m_empty->isVisibleTo(m_view->viewport()))
+    if (m_options.emptyRefreshable && m_empty->isVisibleTo(m_view->viewport()))
         return m_empty;
+    if (m_options.errorInList && m_error->isVisibleTo(m_view->viewport()))
+        return m_error;
     return m_stack->currentWidget();
 }
 
@@ -87,14 +105,13 @@ PagedListWidget::Shown PagedListWidget::shown() const {
 }
 
 void PagedListWidget::showState() {
-    const bool empty = m_list->model()->size() == 0;
     if (m_list->isLoading())
         m_stack->setCurrentWidget(m_loading);
     // A failed later page keeps the rows on screen, unless the list says otherwise; its footer
     // offers the retry.
-    else if (m_list->hasNetError() && (empty || m_list->failureShowsError()))
+    else if (errorShown() && !m_options.errorInList)
         m_stack->setCurrentWidget(m_error);
-    else if (empty && !m_emptyInList)
+    else if (emptyShown() && !m_options.emptyRefreshable)
         m_stack->setCurrentWidget(m_empty);
     else
         m_stack->setCurrentWidget(m_container);

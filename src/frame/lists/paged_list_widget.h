@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class CardDelegate;
 class EasyPullRefresh;
 class PagedList;
@@ -19,10 +21,18 @@ class PagedListWidget : public QWidget {
 public:
     struct Options {
         bool refresh = true;
+        /// What a pull does, where a refresh reloads more than the list (the list's own refresh
+        /// when unset); it is the screen's to refresh the list from it.
+        std::function<void(std::function<void(bool ok)> done)> onRefresh;
         bool loadMore = true;
         /// An empty list shows the no-data placeholder inside the list (under the header), where
         /// a pull refreshes it; otherwise the placeholder stands alone.
         bool emptyRefreshable = false;
+        /// False: an empty list shows no placeholder at all, only its header.
+        bool emptyPlaceholder = true;
+        /// A failed first page shows the network-error placeholder inside the list, under the
+        /// header, so that what the header shows stays in view; otherwise it stands alone.
+        bool errorInList = false;
     };
 
     /// `makeDelegate` builds the card delegate for the list view.
@@ -45,6 +55,8 @@ public:
 private:
     void showState();
     void placeEmpty();
+    bool emptyShown() const;
+    bool errorShown() const;
 
     PagedList* m_list;
     RefreshListView* m_view;
@@ -53,5 +65,5 @@ private:
     QWidget* m_loading;
     QWidget* m_error;
     QWidget* m_empty;
-    bool m_emptyInList = false;
+    Options m_options;
 };
