@@ -218,9 +218,8 @@ private slots:
         bar->setValue(bar->maximum());
         QTRY_COMPARE_WITH_TIMEOUT(sheet->listWidget()->shown(), PagedListWidget::Shown::Error,
                                   10000);
-        auto* retry = sheet->listWidget()->current()->findChild<TapBox*>();
-        QVERIFY(retry);
-        QTest::mouseClick(retry, Qt::LeftButton);
+        // The retry view is one tap target.
+        QTest::mouseClick(sheet->listWidget()->current(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(sheet->list()->model()->size(), 20, 10000);
         QCOMPARE(sheet->listWidget()->shown(), PagedListWidget::Shown::Rows);
         QCOMPARE(pagesAsked(), (std::vector<int>{1, 2, 2}));

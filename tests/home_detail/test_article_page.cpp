@@ -168,6 +168,10 @@ private slots:
         if (!shot.isEmpty()) {
             QTest::qWait(1500);
             QVERIFY(m_window->grab().save(shot));
+            s->listView()->scrollTo(s->comments()->model()->index(1, 0),
+                                    QAbstractItemView::PositionAtTop);
+            QTest::qWait(1500);
+            QVERIFY(m_window->grab().save(shot + ".comments.png"));
         }
     }
 
@@ -251,7 +255,7 @@ private slots:
         QCOMPARE(pull(s)->footer()->text(), QStringLiteral("失败"));
         QCOMPARE(s->comments()->model()->size(), 15);
         QCOMPARE(s->commentsBox()->shown(), PagedListWidget::Shown::Rows);
-        QVERIFY(m_toasts.contains(QStringLiteral("稍后再试")));
+        QVERIFY(toastShown(QStringLiteral("稍后再试")));
         scrollToEnd(s);
         QTest::qWait(300);
         QCOMPARE(pagesAsked(), (std::vector<int>{1, 2}));
@@ -323,12 +327,13 @@ private slots:
         clickPart(s, row, likeControl);
         clickPart(s, row, likeControl);
         QTRY_VERIFY_WITH_TIMEOUT((scrollToEnd(s), model->size() == 30), 10000);
+        QCOMPARE(model->item(row)->value("is_like", 0), liked);
+        QTRY_COMPARE_WITH_TIMEOUT(model->item(row)->value("is_like", 0), 1 - liked, 5000);
+        QCOMPARE(model->item(row)->value("like_num", 0LL), likes + (liked ? -1 : 1));
+        QTest::qWait(300);
         QCOMPARE(m_server->log().entriesFor(kCommentLike).size(), size_t(1));
         QCOMPARE(str(m_server->log().entriesFor(kCommentLike)[0]["params"]["coid"]),
                  QString::number(coid));
-        QTRY_COMPARE_WITH_TIMEOUT(model->item(row)->value("is_like", 0), 1 - liked, 5000);
-        QCOMPARE(model->item(row)->value("like_num", 0LL), likes + (liked ? -1 : 1));
-        QCOMPARE(m_server->log().entriesFor(kCommentLike).size(), size_t(1));
     }
 
     // The "more" line of a row opens its sheet; a like of the sheet's head comment answered after
@@ -366,14 +371,13 @@ private slots:
         QTRY_COMPARE(s->middle()->currentWidget(), static_cast<QWidget*>(s->inputBar()));
         QCOMPARE(s->commentsBox()->shown(), PagedListWidget::Shown::Error);
         // The article stays above the retry.
-        QVERIFY(s->htmlView() && s->htmlView()->isVisible());
+        QTRY_VERIFY(s->htmlView() && s->htmlView()->isVisible());
         QWidget* error = s->commentsBox()->current();
         QVERIFY(error->isVisible());
         QVERIFY(error->geometry().top() >= s->commentsBox()->header()->geometry().bottom());
         QVERIFY(s->comments()->model()->size() == 0);
-        auto* retry = error->findChild<TapBox*>();
-        QVERIFY(retry);
-        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(qobject_cast<TapBox*>(error));
+        QTest::mouseClick(error, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(s->comments()->model()->size(), 15, 10000);
         QVERIFY(!s->commentsFailed());
         QCOMPARE(s->commentsBox()->shown(), PagedListWidget::Shown::Rows);

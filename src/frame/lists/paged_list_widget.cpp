@@ -8,6 +8,7 @@
 
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <tuple>
@@ -53,12 +54,29 @@ PagedListWidget::PagedListWidget(PagedList* list,
 }
 
 void PagedListWidget::setHeader(QWidget* header) {
-    m_view->setHeaderWidget(header);
+    m_header = header;
+    if (!header) {
+        for (QWidget* placeholder : {m_empty, m_error})
+            if (placeholder->parentWidget() == m_view->headerWidget())
+                placeholder->setParent(m_view->viewport());
+        m_view->setHeaderWidget(nullptr);
+        placeEmpty();
+        return;
+    }
+    // The header and, under it, the placeholder of an empty or failed list: the list's height
+    // takes the placeholder in, so that it can be scrolled to under a header taller than the
+    // view.
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header);
+    m_view->setHeaderWidget(box);
     placeEmpty();
 }
 
 QWidget* PagedListWidget::header() const {
-    return m_view->headerWidget();
+    return m_view->headerWidget() ? m_header.data() : nullptr;
 }
 
 bool PagedListWidget::emptyShown() const {
@@ -74,11 +92,18 @@ void PagedListWidget::placeEmpty() {
     const int top = m_view->headerExtent() - m_view->verticalScrollBar()->value();
     const QRect below(0, top, m_view->viewport()->width(),
                       std::max(0, m_view->viewport()->height() - top));
+    QWidget* box = m_view->headerWidget();
     for (auto [placeholder, in, show] :
          {std::tuple{m_empty, m_options.emptyRefreshable, emptyShown()},
           std::tuple{m_error, m_options.errorInList, errorShown()}}) {
         if (!in)
             continue;
+        if (box) {
+            if (placeholder->parentWidget() != box)
+                box->layout()->addWidget(placeholder);
+            placeholder->setVisible(show);
+            continue;
+        }
         placeholder->setVisible(show);
         if (show)
             placeholder->setGeometry(below);
@@ -86,9 +111,9 @@ void PagedListWidget::placeEmpty() {
 }
 
 QWidget* PagedListWidget::current() const {
-    if (m_options.emptyRefreshable && m_empty->isVisibleTo(m_view->viewport()))
+    if (m_options.emptyRefreshable && !m_empty->isHidden() && m_empty->parentWidget() != this)
         return m_empty;
-    if (m_options.errorInList && m_error->isVisibleTo(m_view->viewport()))
+    if (m_options.errorInList && !m_error->isHidden() && m_error->parentWidget() != this)
         return m_error;
     return m_stack->currentWidget();
 }

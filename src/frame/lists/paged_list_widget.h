@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -59,6 +60,7 @@ private:
     bool errorShown() const;
 
     PagedList* m_list;
+    QPointer<QWidget> m_header;
     RefreshListView* m_view;
     EasyPullRefresh* m_container;
     QStackedLayout* m_stack;
