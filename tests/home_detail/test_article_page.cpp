@@ -360,6 +360,27 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model->item(row)->value("is_like", 0), 1 - liked, 5000);
     }
 
+    // A tap on a comment's text replies to it; a tap on a blank part of the page closes the
+    // panel and leaves reply mode.
+    void tapsOnTheContentReplyOrCloseThePanel() {
+        HomeContentDetailState* s = open(ReadingRoutes::kArticle);
+        QVERIFY(s);
+        const qint64 coid = s->comments()->model()->item(2)->value("coid", 0LL);
+        clickPart(s, 2, [](CommentItem* item) -> QWidget* {
+            return item->findChild<QLabel*>(QStringLiteral("commentText"));
+        });
+        QVERIFY(s->isReply());
+        QCOMPARE(s->replyId(), QString::number(coid));
+        QTRY_VERIFY(s->inputBar()->isOpen());
+        s->listView()->verticalScrollBar()->setValue(0);
+        auto* title = s->findChild<QLabel*>(QStringLiteral("detailTitle"));
+        QVERIFY(title);
+        QTest::mouseClick(s->listView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          title->mapTo(s->listView()->viewport(), title->rect().center()));
+        QVERIFY(!s->isReply());
+        QTRY_VERIFY(!s->inputBar()->isOpen());
+    }
+
     void failedFirstCommentsShowTheRetryUnderTheArticle() {
         Fault refusal = Fault::refusal("评论暂不可用");
         refusal.times = 1;

@@ -131,6 +131,9 @@ RepliesSheet::RepliesSheet(QWidget* context, CommentKind kind, std::shared_ptr<J
     connect(m_controller->list(), &PagedList::changed, this, showTitle);
     showTitle();
     bl->addWidget(m_list, 1);
+    // A tap on the content sheet's body leaves reply mode.
+    if (m_kind == CommentKind::Content)
+        connect(m_list, &PagedListWidget::blankTapped, this, &RepliesSheet::resetXcfocusNode);
 
     m_focus = new FocusNode(this);
     InputContainerOptions io;

@@ -6,12 +6,15 @@
 #include "lists/refresh_list_view.h"
 #include "overlays/load_status.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 PagedListWidget::PagedListWidget(PagedList* list,
                                  const std::function<CardDelegate*(RefreshListView*)>& makeDelegate,
@@ -50,7 +53,30 @@ PagedListWidget::PagedListWidget(PagedList* list,
     if (m_options.errorInList || m_options.emptyRefreshable)
         connect(m_view, &RefreshListView::contentMoved, this, &PagedListWidget::placeEmpty);
     connect(list, &PagedList::changed, this, &PagedListWidget::showState);
+    // The list view takes every press, so that a tap on a blank part of the content no longer
+    // reaches the widgets around it: it is told from here.
+    m_view->viewport()->installEventFilter(this);
     showState();
+}
+
+bool PagedListWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_view->viewport())
+        return QWidget::eventFilter(watched, event);
+    const auto blankAt = [this](QMouseEvent* e) {
+        return e->button() == Qt::LeftButton && !m_view->indexAt(e->position().toPoint()).isValid();
+    };
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        m_blankPressed = blankAt(e);
+        m_pressedAt = e->position().toPoint();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const bool tap = (e->position().toPoint() - m_pressedAt).manhattanLength() <
+                         QApplication::startDragDistance();
+        if (std::exchange(m_blankPressed, false) && blankAt(e) && tap)
+            emit blankTapped();
+    }
+    return false;
 }
 
 void PagedListWidget::setHeader(QWidget* header) {

@@ -53,6 +53,14 @@ public:
     enum class Shown { Loading, Error, Empty, Rows };
     Shown shown() const;
 
+signals:
+    /// A click in the list that no row and no part of the header took (the header's blank
+    /// areas, the space under the rows): a tap on the content, as a screen's input bar takes it.
+    void blankTapped();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showState();
     void placeEmpty();
@@ -68,4 +76,6 @@ private:
     QWidget* m_error;
     QWidget* m_empty;
     Options m_options;
+    bool m_blankPressed = false;
+    QPoint m_pressedAt;
 };

@@ -599,6 +599,14 @@ void ContentDetailState::build() {
         [rows](RefreshListView* view) { return new CommentDelegate(view, rows, wi(13)); }, options);
     m_list->setObjectName(QStringLiteral("comments"));
     m_list->setHeader(m_column);
+    // A tap on the content closes the input panel and leaves reply mode.
+    connect(m_list, &PagedListWidget::blankTapped, this, [self] {
+        if (!self)
+            return;
+        if (self->m_inputToggle)
+            self->m_inputToggle(false);
+        self->resetXcfocusNode();
+    });
 
     // The action bar: the pill that opens the input, comments, like, favourite, share.
     m_actionBar = new QWidget;
