@@ -190,6 +190,19 @@ private slots:
         QVERIFY(sheet);
         QCOMPARE(sheet->hint(), Utils::txt(QStringLiteral("hf")) + QStringLiteral("@林小雨"));
         QVERIFY(sheet->listWidget()->header()->findChild<CommentItem*>());
+        // Each reply is drawn in its own row, under the head comment.
+        RefreshListView* view = sheet->listWidget()->listView();
+        const QImage shown = m_window->grab().toImage();
+        for (int row : {0, 1}) {
+            QRect rect = view->visualRect(view->model()->index(row, 0));
+            QVERIFY(view->viewport()->rect().contains(rect.topLeft()));
+            rect.moveTopLeft(view->viewport()->mapTo(m_window.get(), rect.topLeft()));
+            int inked = 0;
+            for (int y = rect.top(); y < std::min(rect.bottom(), shown.height()); ++y)
+                for (int x = rect.left(); x < std::min(rect.right(), shown.width()); x += 2)
+                    inked += qGray(shown.pixel(x, y)) < 128;
+            QVERIFY2(inked > 100, qPrintable(QStringLiteral("row %1").arg(row)));
+        }
         QScrollBar* bar = sheet->listWidget()->listView()->verticalScrollBar();
         QTRY_VERIFY_WITH_TIMEOUT(
             (bar->setValue(bar->maximum()), footer(sheet)->footerState() == PullState::NoMore),

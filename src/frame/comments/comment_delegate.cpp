@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 
@@ -92,7 +93,14 @@ void CommentDelegate::paintCard(QPainter* painter, const QRect& rect, const Json
         tool->setSizePolicy(policy);
         tool->hide();
     }
-    m_paint->render(painter, origin, QRegion(), QWidget::DrawChildren);
+    // Drawn into a picture of its own first: drawn straight into the list's painter, the item's
+    // parts would take the first row's place in every row.
+    const qreal ratio = m_list->viewport()->devicePixelRatioF();
+    QPixmap picture(m_paint->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    m_paint->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter->drawPixmap(origin, picture);
     for (NetImageTool* tool : tools) {
         const QRect box(tool->mapTo(m_paint, QPoint()) + origin, tool->size());
         if (box.isEmpty())
