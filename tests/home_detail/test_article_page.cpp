@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <optional>
+
 using namespace NetTest;
 
 namespace {
@@ -67,19 +69,33 @@ void pullToRefresh(ContentDetailState* s) {
     wheel(s->listView()->viewport(), 120);
 }
 
-// A click on `part` of the comment in row `row`, where the row is drawn in the list.
-void clickPart(ContentDetailState* s, int row, QWidget* (*partOf)(CommentItem*)) {
+// A click on `part` of the comment in row `row`, where the row is drawn in the list, once the
+// rows above it have their places.
+void clickPart(ContentDetailState* s, int row, QWidget* (*partOf)(CommentItem*),
+               bool nearStart = false) {
     RefreshListView* view = s->listView();
     auto* delegate = qobject_cast<CommentDelegate*>(view->itemDelegate());
+    QVERIFY(delegate);
     const QModelIndex index = view->model()->index(row, 0);
-    view->scrollTo(index);
-    QRect where;
-    CommentItem* item = delegate ? delegate->itemAt(index, &where) : nullptr;
-    QVERIFY(item);
-    QWidget* part = partOf(item);
-    QVERIFY(part);
-    const QPoint at = where.topLeft() + part->mapTo(item, part->rect().center());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    const auto pointOf = [&]() -> std::optional<QPoint> {
+        view->scrollTo(index);
+        QRect where;
+        CommentItem* item = delegate->itemAt(index, &where);
+        QWidget* part = item ? partOf(item) : nullptr;
+        if (!part)
+            return std::nullopt;
+        const QPoint inPart = nearStart ? QPoint(6, part->height() / 2) : part->rect().center();
+        return where.topLeft() + part->mapTo(item, inPart);
+    };
+    std::optional<QPoint> at;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 const std::optional<QPoint> before = pointOf();
+                                 QTest::qWait(30);
+                                 at = pointOf();
+                                 return at && at == before && view->indexAt(*at) == index;
+                             }()),
+                             10000);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, *at);
 }
 
 } // namespace
@@ -360,15 +376,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model->item(row)->value("is_like", 0), 1 - liked, 5000);
     }
 
-    // A tap on a comment's text replies to it; a tap on a blank part of the page closes the
-    // panel and leaves reply mode.
+    // A tap on a comment's body (its time line) replies to it; a tap on a blank part of the page
+    // closes the panel and leaves reply mode.
     void tapsOnTheContentReplyOrCloseThePanel() {
         HomeContentDetailState* s = open(ReadingRoutes::kArticle);
         QVERIFY(s);
         const qint64 coid = s->comments()->model()->item(2)->value("coid", 0LL);
-        clickPart(s, 2, [](CommentItem* item) -> QWidget* {
-            return item->findChild<QLabel*>(QStringLiteral("commentText"));
-        });
+        clickPart(
+            s, 2,
+            [](CommentItem* item) -> QWidget* {
+                return item->findChild<QLabel*>(QStringLiteral("commentTime"));
+            },
+            true);
         QVERIFY(s->isReply());
         QCOMPARE(s->replyId(), QString::number(coid));
         QTRY_VERIFY(s->inputBar()->isOpen());
@@ -528,6 +547,9 @@ private:
         auto* s = qobject_cast<HomeContentDetailState*>(page->state());
         if (!s || !QTest::qWaitFor([s] { return !s->isLoading(); }, 10000))
             return nullptr;
+        // The body's pictures change its height, and the comments' places with it, as they come.
+        QTest::qWaitFor([s] { return s->htmlView() && s->htmlView()->picturesShown() >= 3; },
+                        10000);
         QCoreApplication::processEvents();
         QTest::qWait(50);
         return s;

@@ -13,6 +13,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -122,10 +123,17 @@ CommentItem* CommentDelegate::itemAt(const QModelIndex& index, QRect* where) {
 
 bool CommentDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem&,
                                   const QModelIndex& index) {
-    if (event->type() != QEvent::MouseButtonRelease)
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton)
+        return false;
+    // A tap is a press and a release on the same row.
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_pressed = index;
+        return false;
+    }
+    if (std::exchange(m_pressed, QPersistentModelIndex()) != index)
         return false;
     QRect where;
     CommentItem* item = itemAt(index, &where);

@@ -4,6 +4,8 @@
 #include "lists/card_delegate.h"
 #include "lists/json_list_model.h"
 
+#include <QPersistentModelIndex>
+
 class NetImagePainter;
 class RefreshListView;
 
@@ -48,4 +50,5 @@ private:
     // changes.
     mutable const Json* m_painted = nullptr;
     mutable int m_paintedWidth = -1;
+    QPersistentModelIndex m_pressed;
 };

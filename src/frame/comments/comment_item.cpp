@@ -444,7 +444,9 @@ QWidget* CommentItem::footer() {
     const QDateTime time =
         QDateTime::fromString(textOf(*m_comment, CommentKeys::of(m_options.kind).time),
                               QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    h->addWidget(label(Utils::format(time), StyleTheme::font_gray_153_11.get()));
+    QLabel* when = label(Utils::format(time), StyleTheme::font_gray_153_11.get());
+    when->setObjectName(QStringLiteral("commentTime"));
+    h->addWidget(when);
     h->addWidget(replyChip());
     h->addStretch(1);
     return row;
