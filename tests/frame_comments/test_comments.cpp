@@ -4,6 +4,11 @@
 #include "comments/replies_sheet.h"
 #include "core/reading_routes.h"
 #include "inputs/input_container.h"
+#include "lists/easy_pull_refresh.h"
+#include "lists/paged_list.h"
+#include "lists/paged_list_widget.h"
+#include "lists/pull_refresh_base.h"
+#include "lists/refresh_list_view.h"
 #include "overlays/overlay_layer.h"
 #include "text/text_table.h"
 #include "theme/screen_scaler.h"
@@ -11,6 +16,7 @@
 #include "widgets/tap_box.h"
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -177,38 +183,59 @@ private slots:
         delete item;
     }
 
-    void sheetPagesTheReplies() {
-        auto head = fixtureHead();
-        auto* sheet = RepliesSheet::open(m_window.get(), CommentKind::Content, head,
-                                         QString::number(ReadingRoutes::kArticle));
+    // Dragged to its end by the list's own scroll bar, the sheet asks pages 2 and 3 once each and
+    // stops at the empty page 3; the head comment leads the rows.
+    void sheetPagesByTheScrollBar() {
+        RepliesSheet* sheet = openSheet();
         QVERIFY(sheet);
-        QTRY_VERIFY(!sheet->isLoading());
-        QVERIFY(sheet->replies().size() >= 15);
         QCOMPARE(sheet->hint(), Utils::txt(QStringLiteral("hf")) + QStringLiteral("@林小雨"));
-        // The list container loads later pages while the end is in view; page on to the end.
-        while (!sheet->isNoMore()) {
-            bool called = false;
-            sheet->loadMore([&](bool) { called = true; });
-            QTRY_VERIFY(called);
-            QTest::qWait(20);
+        QVERIFY(sheet->listWidget()->header()->findChild<CommentItem*>());
+        // Each reply is drawn in its own row, under the head comment.
+        RefreshListView* view = sheet->listWidget()->listView();
+        const QImage shown = m_window->grab().toImage();
+        for (int row : {0, 1}) {
+            QRect rect = view->visualRect(view->model()->index(row, 0));
+            QVERIFY(view->viewport()->rect().contains(rect.topLeft()));
+            rect.moveTopLeft(view->viewport()->mapTo(m_window.get(), rect.topLeft()));
+            int inked = 0;
+            for (int y = rect.top(); y < std::min(rect.bottom(), shown.height()); ++y)
+                for (int x = rect.left(); x < std::min(rect.right(), shown.width()); x += 2)
+                    inked += qGray(shown.pixel(x, y)) < 128;
+            QVERIFY2(inked > 100, qPrintable(QStringLiteral("row %1").arg(row)));
         }
-        QCOMPARE(int(sheet->replies().size()), 20);
-        // A failed later page shows the retry; the retry asks for the same page again.
-        const qint64 page = sheet->pageNumber();
+        QScrollBar* bar = sheet->listWidget()->listView()->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (bar->setValue(bar->maximum()), footer(sheet)->footerState() == PullState::NoMore),
+            20000);
+        QCOMPARE(sheet->list()->model()->size(), 20);
+        bar->setValue(0);
+        bar->setValue(bar->maximum());
+        QTest::qWait(300);
+        QCOMPARE(pagesAsked(), (std::vector<int>{1, 2, 3}));
+        const Json last = m_server->log().entriesFor(kReplies).back()["params"];
+        QCOMPARE(str(last["coid"]), QString::number(ReadingRoutes::kFirstCoid + 1));
+        QCOMPARE(str(last["cid"]), QString::number(ReadingRoutes::kArticle));
+        sheet->closeSheet();
+    }
+
+    // A failed later page gives the body over to the retry view; its tap asks the same page
+    // again, and the rows then hold both pages.
+    void sheetFailedPageShowsTheRetry() {
         Fault broken = Fault::of(Fault::Kind::TopLevelArray);
+        broken.page = 2;
         broken.times = 1;
         m_server->faults().set(kReplies, broken);
-        bool called = false;
-        sheet->loadMore([&](bool) { called = true; });
-        QTRY_VERIFY(called);
-        QVERIFY(sheet->isNetError());
-        sheet->retry();
-        QTRY_VERIFY(!sheet->isNetError());
-        QCOMPARE(int(sheet->replies().size()), 20);
-        const auto log = m_server->log().entriesFor(kReplies);
-        QCOMPARE(str(log[log.size() - 1]["params"]["page"]), QString::number(page + 1));
-        QCOMPARE(sheet->pageNumber(), page + 1);
-        QCOMPARE(str(log.back()["params"]["coid"]), QString::number(ReadingRoutes::kFirstCoid + 1));
+        RepliesSheet* sheet = openSheet();
+        QVERIFY(sheet);
+        QScrollBar* bar = sheet->listWidget()->listView()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->listWidget()->shown(), PagedListWidget::Shown::Error,
+                                  10000);
+        // The retry view is one tap target.
+        QTest::mouseClick(sheet->listWidget()->current(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->list()->model()->size(), 20, 10000);
+        QCOMPARE(sheet->listWidget()->shown(), PagedListWidget::Shown::Rows);
+        QCOMPARE(pagesAsked(), (std::vector<int>{1, 2, 2}));
         sheet->closeSheet();
     }
 
@@ -216,7 +243,7 @@ private slots:
         auto head = fixtureHead();
         auto* sheet = RepliesSheet::open(m_window.get(), CommentKind::Content, head,
                                          QString::number(ReadingRoutes::kArticle));
-        QTRY_VERIFY(!sheet->isLoading());
+        QTRY_VERIFY(!sheet->list()->isLoading());
         QTest::qWait(200);
         // The sheet may still ask its later pages by itself; a reload would ask page 1.
         const auto firstPages = [this] {
@@ -249,6 +276,25 @@ private slots:
     }
 
 private:
+    RepliesSheet* openSheet() {
+        auto* sheet = RepliesSheet::open(m_window.get(), CommentKind::Content, fixtureHead(),
+                                         QString::number(ReadingRoutes::kArticle));
+        if (!sheet || !QTest::qWaitFor([sheet] { return !sheet->list()->isLoading(); }, 10000))
+            return nullptr;
+        return sheet;
+    }
+
+    static PullRefreshBase* footer(RepliesSheet* sheet) {
+        return sheet->listWidget()->container()->container();
+    }
+
+    std::vector<int> pagesAsked() {
+        std::vector<int> pages;
+        for (const Json& e : m_server->log().entriesFor(kReplies))
+            pages.push_back(str(e["params"]["page"]).toInt());
+        return pages;
+    }
+
     std::unique_ptr<StandinServer> m_server;
     QTemporaryDir m_dir;
     std::unique_ptr<KvBox> m_box;

@@ -1,11 +1,18 @@
 #include "net_test_support.h"
 
+#include "comments/comment_delegate.h"
+#include "comments/replies_sheet.h"
 #include "core/reading_routes.h"
 #include "home/detail/detail_rules.h"
 #include "home/home_content_detail_page.h"
 #include "home/home_topic_detail_page.h"
 #include "html_body/html_body_view.h"
 #include "inputs/input_container.h"
+#include "lists/easy_pull_refresh.h"
+#include "lists/paged_list.h"
+#include "lists/paged_list_widget.h"
+#include "lists/pull_refresh_base.h"
+#include "lists/refresh_list_view.h"
 #include "overlays/overlay_layer.h"
 #include "overlays/toast_box.h"
 #include "page/worker_pool.h"
@@ -15,11 +22,16 @@
 #include "theme/screen_scaler.h"
 #include "util/utils_format.h"
 #include "util/utils_hooks.h"
+#include "widgets/tap_box.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QThread>
+
+#include <optional>
 
 using namespace NetTest;
 
@@ -27,10 +39,63 @@ namespace {
 
 constexpr const char* kComments = "/api/contents/list_comments_v1";
 constexpr const char* kLike = "/api/contents/trigger_like";
+constexpr const char* kCommentLike = "/api/contents/like_comment";
 
 QString str(const Json& v) {
     return v.is_string() ? QString::fromStdString(v.get<std::string>())
                          : QString::fromStdString(v.dump());
+}
+
+void wheel(QWidget* viewport, int delta) {
+    const QPointF at(viewport->width() / 2.0, 20);
+    QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &e);
+}
+
+PullRefreshBase* pull(ContentDetailState* s) {
+    return s->commentsBox()->container()->container();
+}
+
+void scrollToEnd(ContentDetailState* s) {
+    QScrollBar* bar = s->listView()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+// The user pulls the comments down at their top with the wheel, past the trigger.
+void pullToRefresh(ContentDetailState* s) {
+    s->listView()->verticalScrollBar()->setValue(0);
+    wheel(s->listView()->viewport(), 120);
+    wheel(s->listView()->viewport(), 120);
+}
+
+// A click on `part` of the comment in row `row`, where the row is drawn in the list, once the
+// rows above it have their places.
+void clickPart(ContentDetailState* s, int row, QWidget* (*partOf)(CommentItem*),
+               bool nearStart = false) {
+    RefreshListView* view = s->listView();
+    auto* delegate = qobject_cast<CommentDelegate*>(view->itemDelegate());
+    QVERIFY(delegate);
+    const QModelIndex index = view->model()->index(row, 0);
+    const auto pointOf = [&]() -> std::optional<QPoint> {
+        view->scrollTo(index);
+        QRect where;
+        CommentItem* item = delegate->itemAt(index, &where);
+        QWidget* part = item ? partOf(item) : nullptr;
+        if (!part)
+            return std::nullopt;
+        const QPoint inPart = nearStart ? QPoint(6, part->height() / 2) : part->rect().center();
+        return where.topLeft() + part->mapTo(item, inPart);
+    };
+    std::optional<QPoint> at;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 const std::optional<QPoint> before = pointOf();
+                                 QTest::qWait(30);
+                                 at = pointOf();
+                                 return at && at == before && view->indexAt(*at) == index;
+                             }()),
+                             10000);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, *at);
 }
 
 } // namespace
@@ -111,7 +176,7 @@ private slots:
         QCOMPARE(chips, 2);
         QCOMPARE(images, 4);
         QCOMPARE(videos, 1);
-        QCOMPARE(int(s->comments().size()), 15);
+        QCOMPARE(s->comments()->model()->size(), 15);
         // The gallery list is the pictures with an address, as written.
         QCOMPARE(s->imgPreview()["resources"].size(), size_t(4));
         QTRY_VERIFY_WITH_TIMEOUT(body->picturesShown() >= 3, 10000);
@@ -119,6 +184,10 @@ private slots:
         if (!shot.isEmpty()) {
             QTest::qWait(1500);
             QVERIFY(m_window->grab().save(shot));
+            s->listView()->scrollTo(s->comments()->model()->index(1, 0),
+                                    QAbstractItemView::PositionAtTop);
+            QTest::qWait(1500);
+            QVERIFY(m_window->grab().save(shot + ".comments.png"));
         }
     }
 
@@ -152,50 +221,186 @@ private slots:
         QCOMPARE(again->likeBadge()->text(), QStringLiteral("1"));
     }
 
-    // The list container loads the later pages by itself while their end is in view.
-    void pagingCarriesTheCursor() {
+    // Dragged to its end by the view's own scroll bar, the list asks each later page once, with
+    // the cursor of the page before it, and stops at the empty page; a refresh starts again from
+    // page 1 with the first cursor.
+    void scrollBarPagesTheComments() {
         HomeContentDetailState* s = open(ReadingRoutes::kArticle);
         QVERIFY(s);
-        while (!s->isNoMore()) {
-            bool called = false;
-            s->loadMore([&](bool) { called = true; });
-            QTRY_VERIFY(called);
-            QTest::qWait(20);
-        }
-        QCOMPARE(int(s->comments().size()), ReadingRoutes::kComments);
-        auto log = m_server->log().entriesFor(kComments);
+        QCOMPARE(pagesAsked(), (std::vector<int>{1}));
+        QTRY_VERIFY_WITH_TIMEOUT((scrollToEnd(s), pull(s)->footerState() == PullState::NoMore),
+                                 20000);
+        QCOMPARE(s->comments()->model()->size(), ReadingRoutes::kComments);
+        QCOMPARE(pagesAsked(), (std::vector<int>{1, 2, 3, 4}));
         QStringList cursors;
-        for (const Json& e : log)
+        for (const Json& e : m_server->log().entriesFor(kComments))
             cursors << str(e["params"]["page"]) + u':' + str(e["params"]["last_ix"]);
-        QVERIFY2(cursors.contains(QStringLiteral("2:ix-190114")), qPrintable(cursors.join(' ')));
-        QVERIFY2(cursors.contains(QStringLiteral("3:ix-190129")), qPrintable(cursors.join(' ')));
-        QVERIFY(!cursors.contains(QStringLiteral("2:0")));
-        // A failed later page keeps its page number: the next load asks for it again.
-        const qint64 page = s->pageNumber();
-        Fault refusal = Fault::refusal("稍后再试");
-        refusal.times = 1;
-        m_server->faults().set(kComments, refusal);
-        bool called = false;
-        s->loadMore([&](bool) { called = true; });
-        QTRY_VERIFY(called);
-        QCOMPARE(s->pageNumber(), page);
-        QCOMPARE(int(s->comments().size()), ReadingRoutes::kComments);
-        called = false;
-        s->loadMore([&](bool) { called = true; });
-        QTRY_VERIFY(called);
-        log = m_server->log().entriesFor(kComments);
-        QCOMPARE(str(log[log.size() - 1]["params"]["page"]), QString::number(page + 1));
-        QCOMPARE(str(log[log.size() - 2]["params"]["page"]), QString::number(page + 1));
-        // A refresh starts again from page 1 with the first cursor.
-        s->refresh();
-        QTRY_VERIFY(!s->isNoMore());
-        QTRY_VERIFY(m_server->log().entriesFor(kComments).size() > log.size());
-        const Json first = m_server->log().entriesFor(kComments)[log.size()]["params"];
-        QCOMPARE(str(first["page"]), QStringLiteral("1"));
-        QCOMPARE(str(first["last_ix"]), QStringLiteral("0"));
+        QCOMPARE(cursors,
+                 (QStringList{QStringLiteral("1:0"), QStringLiteral("2:ix-190114"),
+                              QStringLiteral("3:ix-190129"), QStringLiteral("4:ix-190139")}));
+        // The rows are those of the server, in its order, each once.
+        const auto rows = s->comments()->model()->items();
+        for (int i = 0; i < rows.size(); ++i)
+            QCOMPARE(rows[i]->value("coid", 0LL), ReadingRoutes::kFirstCoid + i);
+        // At the end nothing more is asked, however the list is scrolled.
+        s->listView()->verticalScrollBar()->setValue(0);
+        scrollToEnd(s);
+        QTest::qWait(300);
+        QCOMPARE(pagesAsked().size(), size_t(4));
+        pullToRefresh(s);
+        QTRY_COMPARE_WITH_TIMEOUT(pull(s)->headerState(), PullState::Succeeded, 10000);
+        QCOMPARE(pull(s)->header()->text(), QStringLiteral("成功"));
+        QCOMPARE(s->comments()->model()->size(), 15);
+        QVERIFY(pull(s)->footerState() != PullState::NoMore);
+        const Json last = m_server->log().entriesFor(kComments).back()["params"];
+        QCOMPARE(str(last["page"]), QStringLiteral("1"));
+        QCOMPARE(str(last["last_ix"]), QStringLiteral("0"));
     }
 
-    void failedFirstCommentsStillShowTheArticle() {
+    // A failed page 2 keeps the rows and ends the footer in its failure; scrolling does not ask
+    // it again, a tap on the footer does, once.
+    void failedLaterPageIsAskedAgainByATap() {
+        HomeContentDetailState* s = open(ReadingRoutes::kArticle);
+        QVERIFY(s);
+        Fault refusal = Fault::refusal("稍后再试");
+        refusal.page = 2;
+        refusal.times = 1;
+        m_server->faults().set(kComments, refusal);
+        scrollToEnd(s);
+        QTRY_COMPARE_WITH_TIMEOUT(pull(s)->footerState(), PullState::Failed, 10000);
+        QCOMPARE(pull(s)->footer()->text(), QStringLiteral("失败"));
+        QCOMPARE(s->comments()->model()->size(), 15);
+        QCOMPARE(s->commentsBox()->shown(), PagedListWidget::Shown::Rows);
+        QVERIFY(toastShown(QStringLiteral("稍后再试")));
+        scrollToEnd(s);
+        QTest::qWait(300);
+        QCOMPARE(pagesAsked(), (std::vector<int>{1, 2}));
+        QTest::mouseClick(pull(s)->footer(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(s->comments()->model()->size(), 30, 10000);
+        QCOMPARE(pagesAsked(), (std::vector<int>{1, 2, 2}));
+        QCOMPARE(s->comments()->model()->item(15)->value("coid", 0LL),
+                 ReadingRoutes::kFirstCoid + 15);
+    }
+
+    // A refresh whose page 1 fails keeps the rows shown and the page they came to: the next
+    // load-more asks page 2 once, and the rows are not doubled.
+    void failedRefreshThenLoadMoreAsksTheNextPageOnce() {
+        HomeContentDetailState* s = open(ReadingRoutes::kArticle);
+        QVERIFY(s);
+        Fault refusal = Fault::refusal("稍后再试");
+        refusal.page = 1;
+        refusal.times = 1;
+        m_server->faults().set(kComments, refusal);
+        pullToRefresh(s);
+        QTRY_COMPARE_WITH_TIMEOUT(pull(s)->headerState(), PullState::Failed, 10000);
+        QCOMPARE(pull(s)->header()->text(), QStringLiteral("失败"));
+        QCOMPARE(s->comments()->model()->size(), 15);
+        QTRY_COMPARE_WITH_TIMEOUT(pull(s)->headerState(), PullState::Idle, 5000);
+        scrollToEnd(s);
+        QTRY_COMPARE_WITH_TIMEOUT(s->comments()->model()->size(), 30, 10000);
+        QTest::qWait(300);
+        QCOMPARE(pagesAsked(), (std::vector<int>{1, 1, 2}));
+        QCOMPARE(s->comments()->model()->item(15)->value("coid", 0LL),
+                 ReadingRoutes::kFirstCoid + 15);
+    }
+
+    // A load-more still on its way when a refresh starts: its page is dropped, page 1 alone
+    // stands, and the next load-more asks page 2 again.
+    void loadMoreAnsweredAfterARefreshIsDropped() {
+        HomeContentDetailState* s = open(ReadingRoutes::kArticle);
+        QVERIFY(s);
+        Fault slow = Fault::delay(1500);
+        slow.page = 2;
+        slow.times = 1;
+        m_server->faults().set(kComments, slow);
+        scrollToEnd(s);
+        QTRY_COMPARE_WITH_TIMEOUT(pagesAsked(), (std::vector<int>{1, 2}), 5000);
+        pullToRefresh(s);
+        QTRY_COMPARE_WITH_TIMEOUT(pagesAsked(), (std::vector<int>{1, 2, 1}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(pull(s)->headerState(), PullState::Succeeded, 10000);
+        // Past the slow page's answer: it added nothing.
+        QTest::qWait(2000);
+        QCOMPARE(s->comments()->model()->size(), 15);
+        QCOMPARE(s->comments()->page(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT((scrollToEnd(s), s->comments()->model()->size() == 30), 10000);
+        QCOMPARE(pagesAsked(), (std::vector<int>{1, 2, 1, 2}));
+    }
+
+    // A like whose answer comes after a later page was appended (and a second tap while it
+    // travels, which sends nothing) still flips the comment it was given for.
+    void likeAnsweredAfterALoadMoreFlipsTheComment() {
+        HomeContentDetailState* s = open(ReadingRoutes::kArticle);
+        QVERIFY(s);
+        JsonListModel* model = s->comments()->model();
+        const int row = 3;
+        const qint64 coid = model->item(row)->value("coid", 0LL);
+        const int liked = model->item(row)->value("is_like", 0);
+        const qint64 likes = model->item(row)->value("like_num", 0LL);
+        Fault slow = Fault::delay(1500);
+        slow.times = 1;
+        m_server->faults().set(kCommentLike, slow);
+        const auto likeControl = [](CommentItem* item) { return item->likeControl(); };
+        clickPart(s, row, likeControl);
+        clickPart(s, row, likeControl);
+        QTRY_VERIFY_WITH_TIMEOUT((scrollToEnd(s), model->size() == 30), 10000);
+        QCOMPARE(model->item(row)->value("is_like", 0), liked);
+        QTRY_COMPARE_WITH_TIMEOUT(model->item(row)->value("is_like", 0), 1 - liked, 5000);
+        QCOMPARE(model->item(row)->value("like_num", 0LL), likes + (liked ? -1 : 1));
+        QTest::qWait(300);
+        QCOMPARE(m_server->log().entriesFor(kCommentLike).size(), size_t(1));
+        QCOMPARE(str(m_server->log().entriesFor(kCommentLike)[0]["params"]["coid"]),
+                 QString::number(coid));
+    }
+
+    // The "more" line of a row opens its sheet; a like of the sheet's head comment answered after
+    // the sheet closed still shows on the page's row.
+    void sheetLikeAnsweredAfterItClosed() {
+        HomeContentDetailState* s = open(ReadingRoutes::kArticle);
+        QVERIFY(s);
+        JsonListModel* model = s->comments()->model();
+        const int row = 1;
+        QCOMPARE(model->item(row)->value("coid", 0LL), ReadingRoutes::kFirstCoid + 1);
+        const int liked = model->item(row)->value("is_like", 0);
+        clickPart(s, row, [](CommentItem* item) -> QWidget* { return item->moreLine(); });
+        auto* sheet = m_window->findChild<RepliesSheet*>();
+        QVERIFY(sheet);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->list()->isLoading(), 10000);
+        CommentItem* head = sheet->listWidget()->header()->findChild<CommentItem*>();
+        QVERIFY(head);
+        Fault slow = Fault::delay(800);
+        slow.times = 1;
+        m_server->faults().set(kCommentLike, slow);
+        QTest::mouseClick(head->likeControl(), Qt::LeftButton);
+        sheet->closeSheet();
+        QTRY_VERIFY(!m_window->findChild<RepliesSheet*>());
+        QTRY_COMPARE_WITH_TIMEOUT(model->item(row)->value("is_like", 0), 1 - liked, 5000);
+    }
+
+    // A tap on a comment's body (its time line) replies to it; a tap on a blank part of the page
+    // closes the panel and leaves reply mode.
+    void tapsOnTheContentReplyOrCloseThePanel() {
+        HomeContentDetailState* s = open(ReadingRoutes::kArticle);
+        QVERIFY(s);
+        const qint64 coid = s->comments()->model()->item(2)->value("coid", 0LL);
+        clickPart(
+            s, 2,
+            [](CommentItem* item) -> QWidget* {
+                return item->findChild<QLabel*>(QStringLiteral("commentTime"));
+            },
+            true);
+        QVERIFY(s->isReply());
+        QCOMPARE(s->replyId(), QString::number(coid));
+        QTRY_VERIFY(s->inputBar()->isOpen());
+        s->listView()->verticalScrollBar()->setValue(0);
+        auto* title = s->findChild<QLabel*>(QStringLiteral("detailTitle"));
+        QVERIFY(title);
+        QTest::mouseClick(s->listView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          title->mapTo(s->listView()->viewport(), title->rect().center()));
+        QVERIFY(!s->isReply());
+        QTRY_VERIFY(!s->inputBar()->isOpen());
+    }
+
+    void failedFirstCommentsShowTheRetryUnderTheArticle() {
         Fault refusal = Fault::refusal("评论暂不可用");
         refusal.times = 1;
         m_server->faults().set(kComments, refusal);
@@ -204,10 +409,18 @@ private slots:
         QVERIFY(s);
         QTRY_VERIFY(s->commentsFailed());
         QTRY_COMPARE(s->middle()->currentWidget(), static_cast<QWidget*>(s->inputBar()));
-        QVERIFY(s->comments().empty());
-        s->retryComments();
-        QTRY_VERIFY(!s->comments().empty());
+        QCOMPARE(s->commentsBox()->shown(), PagedListWidget::Shown::Error);
+        // The article stays above the retry.
+        QTRY_VERIFY(s->htmlView() && s->htmlView()->isVisible());
+        QWidget* error = s->commentsBox()->current();
+        QVERIFY(error->isVisible());
+        QVERIFY(error->geometry().top() >= s->commentsBox()->header()->geometry().bottom());
+        QVERIFY(s->comments()->model()->size() == 0);
+        QVERIFY(qobject_cast<TapBox*>(error));
+        QTest::mouseClick(error, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(s->comments()->model()->size(), 15, 10000);
         QVERIFY(!s->commentsFailed());
+        QCOMPARE(s->commentsBox()->shown(), PagedListWidget::Shown::Rows);
     }
 
     void refusedDetailClosesItsPage() {
@@ -305,6 +518,13 @@ private slots:
     }
 
 private:
+    std::vector<int> pagesAsked() {
+        std::vector<int> pages;
+        for (const Json& e : m_server->log().entriesFor(kComments))
+            pages.push_back(str(e["params"]["page"]).toInt());
+        return pages;
+    }
+
     static bool toastShown(const QString& text) {
         for (ToastBox* t : OverlayLayer::instance().toasts())
             if (t->text() == text)
@@ -327,6 +547,9 @@ private:
         auto* s = qobject_cast<HomeContentDetailState*>(page->state());
         if (!s || !QTest::qWaitFor([s] { return !s->isLoading(); }, 10000))
             return nullptr;
+        // The body's pictures change its height, and the comments' places with it, as they come.
+        QTest::qWaitFor([s] { return s->htmlView() && s->htmlView()->picturesShown() >= 3; },
+                        10000);
         QCoreApplication::processEvents();
         QTest::qWait(50);
         return s;

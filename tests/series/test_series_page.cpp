@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(cells[5]->badgeText(), QString());
         QCOMPARE(cells[6]->badgeText(), QString());
         QCOMPARE(cells[10]->badgeText(), QStringLiteral("0金币"));
-        s->scrollArea()->ensureWidgetVisible(cells.last(), 0, 150);
+        s->ensureVisible(cells.last(), 150);
         shot(QStringLiteral("series_grid.png"));
     }
 
@@ -190,7 +190,7 @@ private slots:
         signIn(2002, 100, 85);
         HomeSeriesState* s = open(SeriesRoutes::kSeries);
         QVERIFY(s);
-        s->scrollArea()->ensureWidgetVisible(s->cells().last(), 0, 150);
+        s->ensureVisible(s->cells().last(), 150);
         QTest::mouseClick(s->cells()[1], Qt::LeftButton);
         QVERIFY(s->cells()[1]->isCurrent());
         DialogOverlay* dialog = OverlayLayer::instance().topDialog();

@@ -3,6 +3,7 @@
 #include "api/community_api.h"
 #include "api/contents_api.h"
 #include "cards/utils_views.h"
+#include "comments/comment_likes.h"
 #include "images/netimage_tool.h"
 #include "net/enc_decrypt.h"
 #include "overlays/local_png.h"
@@ -146,6 +147,15 @@ void settleLikeCount(Json& comment) {
         comment["like_num"] = 1;
 }
 
+bool isLiked(const Json& comment) {
+    return intOf(comment, "is_like") == 1;
+}
+
+void setLiked(Json& comment, bool liked) {
+    if (isLiked(comment) != liked)
+        applyLike(comment);
+}
+
 void applyLike(Json& comment) {
     const int liked = intOf(comment, "is_like") == 1 ? 0 : 1;
     comment["is_like"] = liked;
@@ -174,6 +184,14 @@ CommentItem::CommentItem(std::shared_ptr<Json> comment, CommentItemOptions optio
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     rebuild();
+    connect(&CommentLikes::instance(), &CommentLikes::landed, this,
+            [this](CommentKind kind, const QString& id, bool liked) {
+                if (kind != m_options.kind || CommentRules::idText(*m_comment, kind) != id ||
+                    CommentRules::isLiked(*m_comment) == liked)
+                    return;
+                CommentRules::setLiked(*m_comment, liked);
+                rebuild();
+            });
 }
 
 void CommentItem::setComment(std::shared_ptr<Json> comment) {
@@ -198,11 +216,17 @@ void CommentItem::jumpCenterPage(qint64 aff) {
 
 void CommentItem::rebuild() {
     while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        // Hidden at once: an item drawn into a list row is drawn again before the event loop
+        // deletes the old parts.
+        if (QWidget* w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     m_likeCount = nullptr;
+    m_likeControl = nullptr;
+    m_avatar = nullptr;
     m_more = nullptr;
     m_shownReplies = 0;
     const Json& c = *m_comment;
@@ -261,12 +285,11 @@ QWidget* CommentItem::headRow() {
     h->setSpacing(wi(8));
     const Json member = at(c, "member").is_object() ? at(c, "member") : Json::object();
     QPointer<CommentItem> self(this);
-    h->addWidget(Utils::userThumbWidget(row, member, 38,
-                                        [self](const std::function<void()>& jump) {
-                                            if (self && self->leaveAllowed())
-                                                jump();
-                                        }),
-                 0, Qt::AlignTop);
+    m_avatar = Utils::userThumbWidget(row, member, 38, [self](const std::function<void()>& jump) {
+        if (self && self->leaveAllowed())
+            jump();
+    });
+    h->addWidget(m_avatar, 0, Qt::AlignTop);
     auto* name =
         label(CommentRules::authorName(c, m_options.kind),
               StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 700}));
@@ -286,6 +309,7 @@ QWidget* CommentItem::headRow() {
             self->like();
     });
     likeBox->setObjectName(QStringLiteral("commentLike"));
+    m_likeControl = likeBox;
     auto* lh = new QHBoxLayout(likeBox);
     lh->setContentsMargins(0, 0, 0, 0);
     lh->setSpacing(wi(3));
@@ -420,7 +444,9 @@ QWidget* CommentItem::footer() {
     const QDateTime time =
         QDateTime::fromString(textOf(*m_comment, CommentKeys::of(m_options.kind).time),
                               QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    h->addWidget(label(Utils::format(time), StyleTheme::font_gray_153_11.get()));
+    QLabel* when = label(Utils::format(time), StyleTheme::font_gray_153_11.get());
+    when->setObjectName(QStringLiteral("commentTime"));
+    h->addWidget(when);
     h->addWidget(replyChip());
     h->addStretch(1);
     return row;
@@ -511,23 +537,7 @@ QWidget* CommentItem::replyBox() {
 void CommentItem::like() {
     if (!Utils::unFocusNode(this))
         return;
-    const Json& c = *m_comment;
-    QPointer<CommentItem> self(this);
-    // The reply writes the map it was sent for, wherever its item is by then.
-    std::weak_ptr<Json> target = m_comment;
-    auto done = [self, target](std::optional<RawResponseModel> reply) {
-        if (!reply || reply->status != 1)
-            return;
-        if (auto map = target.lock()) {
-            CommentRules::applyLike(*map);
-            if (self && self->m_comment == map)
-                self->rebuild();
-        }
-    };
-    if (m_options.kind == CommentKind::Post)
-        reqPostLikeComment(intOf(c, "id"), this, done);
-    else
-        reqArticleLikeComment(intOf(c, "coid"), this, done);
+    CommentLikes::instance().like(m_options.kind, *m_comment);
 }
 
 void CommentItem::tapBody() {

@@ -44,6 +44,10 @@ QString replyHint(const Json& comment, CommentKind kind);
 void settleLikeCount(Json& comment);
 /// A successful like answer: the flag flips, the count follows it, never below 0.
 void applyLike(Json& comment);
+/// Whether "is_like" is 1.
+bool isLiked(const Json& comment);
+/// The like answer of the server: the flag becomes `liked`, the count follows when it changed.
+void setLiked(Json& comment, bool liked);
 /// The size of a comment's advert picture in a media width of `available`.
 QSizeF advertSize(const Json& media, double available);
 } // namespace CommentRules
@@ -82,7 +86,8 @@ public:
     const std::shared_ptr<Json>& comment() const { return m_comment; }
     const CommentItemOptions& options() const { return m_options; }
 
-    /// The like control's tap: sends the like; a successful answer flips it.
+    /// The like control's tap: sends the like; a successful answer flips it, in this item's map
+    /// and in every open list that shows the comment.
     void like();
     /// A tap on the body: opens the comment's advert, or asks to reply.
     void tapBody();
@@ -92,6 +97,9 @@ public:
     void jumpCenterPage(qint64 aff);
 
     QLabel* likeCount() const { return m_likeCount; }
+    /// The like control, the avatar and the "more" line, where they stand in the item.
+    QWidget* likeControl() const { return m_likeControl; }
+    QWidget* avatar() const { return m_avatar; }
     TapBox* moreLine() const { return m_more; }
     int shownReplyCount() const { return m_shownReplies; }
 
@@ -111,6 +119,8 @@ private:
     CommentItemOptions m_options;
     QVBoxLayout* m_layout;
     QLabel* m_likeCount = nullptr;
+    QWidget* m_likeControl = nullptr;
+    QWidget* m_avatar = nullptr;
     TapBox* m_more = nullptr;
     int m_shownReplies = 0;
 };

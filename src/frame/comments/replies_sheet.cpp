@@ -2,9 +2,11 @@
 
 #include "api/community_api.h"
 #include "api/contents_api.h"
+#include "comments/comment_delegate.h"
 #include "inputs/focus_node.h"
-#include "lists/easy_pull_refresh.h"
-#include "overlays/load_status.h"
+#include "lists/paged_list.h"
+#include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
 #include "overlays/local_png.h"
 #include "overlays/toasts.h"
 #include "text/text_table.h"
@@ -17,9 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using DesktopExtension::w;
@@ -36,17 +35,6 @@ QString textOf(const Json& map, const char* key) {
     if (v.is_number_integer())
         return QString::number(v.get<qint64>());
     return {};
-}
-
-void clear(QWidget* holder) {
-    if (QLayout* old = holder->layout()) {
-        while (QLayoutItem* item = old->takeAt(0)) {
-            if (QWidget* w = item->widget())
-                w->deleteLater();
-            delete item;
-        }
-        delete old;
-    }
 }
 
 } // namespace
@@ -84,16 +72,8 @@ RepliesSheet::RepliesSheet(QWidget* context, CommentKind kind, std::shared_ptr<J
     bl->setContentsMargins(0, 0, 0, 0);
     bl->setSpacing(0);
     QPointer<RepliesSheet> self(this);
-    m_stack = new QStackedWidget;
-    m_stack->addWidget(LoadStatus::showLoading(true));
-    m_stack->addWidget(LoadStatus::netErrorWork([self] {
-        if (self)
-            self->retry();
-    }));
-    auto* listPage = new QWidget;
-    auto* lp = new QVBoxLayout(listPage);
-    lp->setContentsMargins(0, 0, 0, 0);
-    auto* header = new QHBoxLayout;
+    m_titleLine = new QWidget;
+    auto* header = new QHBoxLayout(m_titleLine);
     header->setContentsMargins(wi(15), wi(12), wi(15), wi(12));
     auto* close = new TapBox([self] {
         if (self)
@@ -110,26 +90,50 @@ RepliesSheet::RepliesSheet(QWidget* context, CommentKind kind, std::shared_ptr<J
     header->addWidget(title);
     header->addStretch(1);
     header->addSpacing(wi(11));
-    lp->addLayout(header);
-    m_rows = new QWidget;
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(m_rows);
-    EasyPullRefresh::Options options;
-    options.onLoad = [self](std::function<void(PullRefreshBase::LoadResult)> done) {
-        if (!self) {
-            done(PullRefreshBase::LoadResult::End);
-            return;
-        }
-        self->loadMore([done](bool noMore) {
-            done(noMore ? PullRefreshBase::LoadResult::End : PullRefreshBase::LoadResult::More);
-        });
+    bl->addWidget(m_titleLine);
+
+    const Json headId =
+        Json(textOf(*m_head, m_kind == CommentKind::Post ? "id" : "coid").toStdString());
+    const Json cid = Json(textOf(*m_head, "cid").toStdString());
+    m_controller = new ListController(
+        listConfig(),
+        [kind = m_kind, headId, cid](const Json& params, QObject* context, RawDone done) {
+            const qint64 page = params.value("page", qint64(1));
+            if (kind == CommentKind::Post)
+                reqPostReplayList(headId, page, context, std::move(done));
+            else
+                reqReplayList(cid, headId, page, context, std::move(done));
+        },
+        this);
+    const CommentItemOptions rows = rowOptions();
+    PagedListWidget::Options options;
+    options.refresh = false;
+    // A head comment without replies stands alone, without a no-data placeholder under it.
+    options.emptyPlaceholder = false;
+    m_list = new PagedListWidget(
+        m_controller->list(),
+        [rows](RefreshListView* view) { return new CommentDelegate(view, rows, wi(13)); }, options);
+    m_list->setObjectName(QStringLiteral("replies"));
+    // A post's sheet lists the replies alone; a content's sheet leads with its head comment.
+    if (m_kind == CommentKind::Content) {
+        CommentItemOptions first = rows;
+        first.isFirst = true;
+        auto* holder = new QWidget;
+        auto* hl = new QVBoxLayout(holder);
+        hl->setContentsMargins(wi(13), 0, wi(13), 0);
+        hl->addWidget(new CommentItem(m_head, first));
+        m_list->setHeader(holder);
+    }
+    // The header line stands over the list only; the loading and retry views fill the body.
+    const auto showTitle = [this] {
+        m_titleLine->setVisible(m_list->shown() == PagedListWidget::Shown::Rows);
     };
-    lp->addWidget(new EasyPullRefresh(m_scroll, options), 1);
-    m_stack->addWidget(listPage);
-    bl->addWidget(m_stack);
+    connect(m_controller->list(), &PagedList::changed, this, showTitle);
+    showTitle();
+    bl->addWidget(m_list, 1);
+    // A tap on the content sheet's body leaves reply mode.
+    if (m_kind == CommentKind::Content)
+        connect(m_list, &PagedListWidget::blankTapped, this, &RepliesSheet::resetXcfocusNode);
 
     m_focus = new FocusNode(this);
     InputContainerOptions io;
@@ -154,8 +158,38 @@ RepliesSheet::RepliesSheet(QWidget* context, CommentKind kind, std::shared_ptr<J
     pl->setContentsMargins(0, 0, 0, 0);
     pl->addWidget(m_input);
     layoutPanel();
-    sync();
-    load();
+    m_controller->list()->load();
+}
+
+ListConfig RepliesSheet::listConfig() {
+    ListConfig config;
+    // The post sheet's call sends its own "limit"; the content sheet's sends none.
+    config.limit = std::nullopt;
+    config.failure = ListConfig::Failure::ShowError;
+    return config;
+}
+
+PagedList* RepliesSheet::list() const {
+    return m_controller->list();
+}
+
+CommentItemOptions RepliesSheet::rowOptions() {
+    CommentItemOptions o;
+    o.kind = m_kind;
+    o.isSecond = true;
+    o.id = QStringLiteral("0");
+    // The rows of a post's sheet reply to no one and open nothing.
+    if (m_kind == CommentKind::Content) {
+        QPointer<RepliesSheet> self(this);
+        o.onReply = [self](const QString& hint, const QString& id) {
+            if (self)
+                self->onReply(hint, id);
+        };
+        o.inputToggle = [self](bool open) {
+            return self && self->m_inputToggle ? self->m_inputToggle(open) : false;
+        };
+    }
+    return o;
 }
 
 QString RepliesSheet::headHint() const {
@@ -189,102 +223,6 @@ void RepliesSheet::mouseReleaseEvent(QMouseEvent* event) {
 
 void RepliesSheet::closeSheet() {
     close();
-}
-
-void RepliesSheet::load(std::function<void(bool)> done) {
-    const qint64 page = m_page;
-    auto handle = [this, page, done](std::optional<RawResponseModel> reply) {
-        if (!reply || reply->data.is_null()) {
-            m_isNetError = true;
-            sync();
-            if (done)
-                done(false);
-            return;
-        }
-        Json list = reply->data.is_object() && reply->data.contains("list") ? reply->data["list"]
-                                                                            : Json::array();
-        if (!list.is_array())
-            list = Json::array();
-        m_isNetError = false;
-        if (page == 1) {
-            m_replies.clear();
-            m_isNoMore = false;
-            for (Json& r : list)
-                m_replies.push_back(std::make_shared<Json>(std::move(r)));
-        } else if (list.empty()) {
-            m_isNoMore = true;
-        } else {
-            for (Json& r : list)
-                m_replies.push_back(std::make_shared<Json>(std::move(r)));
-        }
-        m_isLoading = false;
-        sync();
-        if (done)
-            done(m_isNoMore);
-    };
-    if (m_kind == CommentKind::Post)
-        reqPostReplayList(Json(textOf(*m_head, "id").toStdString()), page, this, handle);
-    else
-        reqReplayList(Json(textOf(*m_head, "cid").toStdString()),
-                      Json(textOf(*m_head, "coid").toStdString()), page, this, handle);
-}
-
-void RepliesSheet::loadMore(std::function<void(bool)> done) {
-    // One page at a time, and none while the first page or a retry is outstanding.
-    if (m_loadingMore || m_isLoading || m_isNetError) {
-        if (done)
-            done(m_isNoMore);
-        return;
-    }
-    m_loadingMore = true;
-    ++m_page;
-    QPointer<RepliesSheet> self(this);
-    load([self, done](bool noMore) {
-        if (self)
-            self->m_loadingMore = false;
-        if (done)
-            done(noMore);
-    });
-}
-
-void RepliesSheet::retry() {
-    m_isNetError = false;
-    load();
-}
-
-void RepliesSheet::sync() {
-    m_stack->setCurrentIndex(m_isNetError ? 1 : (m_isLoading ? 0 : 2));
-    if (m_isLoading || m_isNetError)
-        return;
-    clear(m_rows);
-    auto* v = new QVBoxLayout(m_rows);
-    v->setContentsMargins(wi(13), 0, wi(13), 0);
-    v->setSpacing(0);
-    QPointer<RepliesSheet> self(this);
-    const auto row = [&](const std::shared_ptr<Json>& c, bool first, bool interactive) {
-        CommentItemOptions o;
-        o.kind = m_kind;
-        o.isSecond = true;
-        o.isFirst = first;
-        o.id = QStringLiteral("0");
-        if (interactive) {
-            o.onReply = [self](const QString& hint, const QString& id) {
-                if (self)
-                    self->onReply(hint, id);
-            };
-            o.inputToggle = [self](bool open) {
-                return self && self->m_inputToggle ? self->m_inputToggle(open) : false;
-            };
-        }
-        v->addWidget(new CommentItem(c, o));
-    };
-    // On the desktop a post's sheet lists the replies alone, as rows that open nothing; a
-    // content's sheet leads with its head comment.
-    if (m_kind == CommentKind::Content)
-        row(m_head, true, true);
-    for (const auto& r : m_replies)
-        row(r, false, m_kind == CommentKind::Content);
-    v->addStretch(1);
 }
 
 void RepliesSheet::onReply(const QString& hint, const QString& id) {

@@ -2,6 +2,7 @@
 
 #include "comments/comment_item.h"
 #include "inputs/input_container.h"
+#include "lists/list_controller.h"
 #include "model/json.h"
 
 #include <QPointer>
@@ -10,15 +11,14 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 class FocusNode;
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
+class PagedList;
+class PagedListWidget;
 
-/// The sheet of all replies to one comment (the head comment) over the window: its own paging
-/// and a reply input. The head row edits the very map of the item that opened the sheet.
+/// The sheet of all replies to one comment (the head comment) over the window: the replies as a
+/// paged list, and a reply input. The head row edits the very map of the item that opened the
+/// sheet.
 class RepliesSheet : public QWidget {
     Q_OBJECT
 public:
@@ -28,25 +28,21 @@ public:
     static RepliesSheet* open(QWidget* context, CommentKind kind, std::shared_ptr<Json> head,
                               const QString& id);
 
-    const std::vector<std::shared_ptr<Json>>& replies() const { return m_replies; }
-    bool isLoading() const { return m_isLoading; }
-    bool isNetError() const { return m_isNetError; }
-    bool isNoMore() const { return m_isNoMore; }
+    /// How the replies page: one limit for both kinds of sheet is the server's own, and a failed
+    /// page, also a later one, gives the whole list over to the retry view.
+    static ListConfig listConfig();
+
+    PagedList* list() const;
+    PagedListWidget* listWidget() const { return m_list; }
     bool isReply() const { return m_isReply; }
-    qint64 pageNumber() const { return m_page; }
     QString hint() const { return m_hint; }
 
-    /// Loads the current page; `done` gets whether the list has ended.
-    void load(std::function<void(bool noMore)> done = {});
-    void loadMore(std::function<void(bool noMore)> done);
-    void retry();
     void send(const QString& text);
     void inputTxt(const QString& commentId, const QString& text);
     void onReply(const QString& hint, const QString& id);
     void resetXcfocusNode();
     void closeSheet();
     InputContainer* inputBar() const { return m_input; }
-    QWidget* rows() const { return m_rows; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -54,28 +50,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void sync();
     void layoutPanel();
     QString headHint() const;
+    CommentItemOptions rowOptions();
 
     CommentKind m_kind;
     std::shared_ptr<Json> m_head;
     QString m_id;
-    qint64 m_page = 1;
-    bool m_isNoMore = false;
-    bool m_isNetError = false;
-    bool m_isLoading = true;
     bool m_isReply = false;
-    bool m_loadingMore = false;
     QString m_replyId = QStringLiteral("0");
     QString m_hint;
-    std::vector<std::shared_ptr<Json>> m_replies;
     InputToggle m_inputToggle;
 
     QWidget* m_panel = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    QWidget* m_rows = nullptr;
-    QScrollArea* m_scroll = nullptr;
+    QWidget* m_titleLine = nullptr;
+    ListController* m_controller = nullptr;
+    PagedListWidget* m_list = nullptr;
     InputContainer* m_input = nullptr;
     FocusNode* m_focus = nullptr;
 };

@@ -21,8 +21,10 @@ Json ListController::params(int page) const {
     map["page"] = qint64(page);
     if (m_config.limit)
         map["limit"] = qint64(*m_config.limit);
-    if (m_config.cursorKey)
-        map[*m_config.cursorKey] = cursor();
+    if (m_config.cursorKey) {
+        const bool start = (page == 1 && m_config.restartCursor) || m_list->page() == 0;
+        map[*m_config.cursorKey] = start ? m_config.cursorStart : cursor();
+    }
     return map;
 }
 
@@ -35,7 +37,7 @@ PagedList::Page ListController::take(std::optional<RawResponseModel> reply) {
     if (reply && m_config.cursorKey) {
         // A reply that brings no cursor starts the next page from none, not from the cursor
         // of an earlier page.
-        next = Json("");
+        next = m_config.cursorStart;
         if (reply->data.is_object()) {
             const auto it = reply->data.find("last_ix");
             if (it != reply->data.end() && !it->is_null())

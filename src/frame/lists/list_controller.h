@@ -29,9 +29,14 @@ struct ListConfig {
     /// True: an empty later page marks the end; false: the list has no end.
     bool emptyPageEnds = true;
     /// The key under which the cursor of the previous reply (its data's "last_ix") is sent; none
-    /// sends no cursor. A refresh back to page 1 keeps the cursor. A reply without "last_ix"
-    /// leaves the cursor empty.
+    /// sends no cursor. A refresh back to page 1 keeps the cursor unless `restartCursor` says
+    /// otherwise. A reply without "last_ix" leaves the cursor at `cursorStart`.
     std::optional<std::string> cursorKey;
+    /// The cursor sent before any reply brought one, and after a reply without one.
+    Json cursorStart = "";
+    /// True: page 1 always sends `cursorStart`, so a refresh starts the list from its beginning
+    /// rather than from where the last page left it.
+    bool restartCursor = false;
     /// What a failed page does.
     enum class Failure {
         /// The rows shown stay; the footer (or the header, for a refresh) says it failed.

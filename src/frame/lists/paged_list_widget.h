@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class CardDelegate;
 class EasyPullRefresh;
@@ -19,13 +22,21 @@ class PagedListWidget : public QWidget {
 public:
     struct Options {
         bool refresh = true;
+        /// What a pull does, where a refresh reloads more than the list (the list's own refresh
+        /// when unset); it is the screen's to refresh the list from it.
+        std::function<void(std::function<void(bool ok)> done)> onRefresh;
         bool loadMore = true;
         /// An empty list shows the no-data placeholder inside the list (under the header), where
-        /// a pull refreshes it.
+        /// a pull refreshes it; otherwise the placeholder stands alone.
         bool emptyRefreshable = false;
         /// An empty list shows the no-data placeholder under the header, where a pull does
         /// nothing unless `emptyRefreshable`. Without either the placeholder stands alone.
         bool emptyUnderHeader = false;
+        /// False: an empty list shows no placeholder at all, only its header.
+        bool emptyPlaceholder = true;
+        /// A failed first page shows the network-error placeholder inside the list, under the
+        /// header, so that what the header shows stays in view; otherwise it stands alone.
+        bool errorInList = false;
     };
 
     /// `makeDelegate` builds the card delegate for the list view.
@@ -45,18 +56,30 @@ public:
     enum class Shown { Loading, Error, Empty, Rows };
     Shown shown() const;
 
+signals:
+    /// A click in the list that no row and no part of the header took (the header's blank
+    /// areas, the space under the rows): a tap on the content, as a screen's input bar takes it.
+    void blankTapped();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showState();
     void placeEmpty();
-    void putEmptyInList();
+    bool emptyShown() const;
+    bool errorShown() const;
+    bool emptyInList() const { return m_options.emptyRefreshable || m_options.emptyUnderHeader; }
 
     PagedList* m_list;
+    QPointer<QWidget> m_header;
     RefreshListView* m_view;
     EasyPullRefresh* m_container;
     QStackedLayout* m_stack;
     QWidget* m_loading;
     QWidget* m_error;
     QWidget* m_empty;
-    bool m_emptyInList = false;
-    bool m_emptyRefreshable = false;
+    Options m_options;
+    bool m_blankPressed = false;
+    QPoint m_pressedAt;
 };

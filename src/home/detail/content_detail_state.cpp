@@ -5,6 +5,7 @@
 #include "api/user_api.h"
 #include "cards/utils_cards.h"
 #include "cards/utils_views.h"
+#include "comments/comment_delegate.h"
 #include "comments/replies_sheet.h"
 #include "home/detail/detail_rules.h"
 #include "html_body/html_body_builder.h"
@@ -13,7 +14,9 @@
 #include "inputs/focus_node.h"
 #include "inputs/input_photo_container.h"
 #include "inputs/input_text_field.h"
-#include "lists/easy_pull_refresh.h"
+#include "lists/paged_list.h"
+#include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
 #include "model/alert_ads_model.h"
 #include "net/enc_decrypt.h"
 #include "overlays/dialogs.h"
@@ -41,7 +44,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
@@ -80,6 +82,14 @@ void postLikeCall(const QString& id, QObject* c, RawDone d) {
 }
 void postFavorite(const QString& id, QObject* c, RawDone d) {
     reqPostCollect(id, c, std::move(d));
+}
+
+QString cursorText(const Json& ix) {
+    if (ix.is_string())
+        return QString::fromStdString(ix.get<std::string>());
+    if (ix.is_number())
+        return QString::number(ix.get<qint64>());
+    return QStringLiteral("0");
 }
 
 const Json& at(const Json& map, const char* key) {
@@ -171,6 +181,52 @@ const DetailKind DetailKind::post{postDetail, postComments,  postLikeCall, postF
 ContentDetailState::ContentDetailState(const DetailKind& kind, QString id)
     : m_kind(kind), m_id(std::move(id)) {
     m_inputHint = Utils::txt(QStringLiteral("wyddxf"));
+    m_controller = new ListController(
+        commentsConfig(kind),
+        [call = kind.comments, id = m_id](const Json& params, QObject* context, RawDone done) {
+            call(id, params.value("page", qint64(1)), cursorText(params.value("last_ix", Json())),
+                 context, [done = std::move(done)](std::optional<RawResponseModel> reply) {
+                     if (!reply || reply->data.is_null())
+                         Utils::showText(reply ? reply->msg : QString());
+                     done(std::move(reply));
+                 });
+        },
+        this);
+    connect(m_controller->list(), &PagedList::changed, this, [this] { setState(); });
+}
+
+ListConfig ContentDetailState::commentsConfig(const DetailKind& kind) {
+    ListConfig config;
+    // The post's call sends its own "limit"; the content's sends none.
+    config.limit = std::nullopt;
+    if (kind.cursorPaging) {
+        config.cursorKey = "last_ix";
+        config.cursorStart = "0";
+        config.restartCursor = true;
+    } else {
+        config.rowsKey.clear();
+    }
+    return config;
+}
+
+PagedList* ContentDetailState::comments() const {
+    return m_controller->list();
+}
+
+bool ContentDetailState::isLoading() const {
+    return !m_detailLoaded || comments()->isLoading();
+}
+
+bool ContentDetailState::commentsFailed() const {
+    return comments()->hasNetError();
+}
+
+bool ContentDetailState::isNoMore() const {
+    return comments()->isNoMore();
+}
+
+QString ContentDetailState::cursor() const {
+    return comments()->page() == 0 ? QStringLiteral("0") : cursorText(m_controller->cursor());
 }
 
 ContentDetailState::~ContentDetailState() = default;
@@ -199,13 +255,13 @@ void ContentDetailState::getData(bool isShow) {
         if (!reply || reply->data.is_null()) {
             m_isNetError = true;
             if (m_refreshDone)
-                std::exchange(m_refreshDone, {})();
+                std::exchange(m_refreshDone, {})(false);
             setState();
             return;
         }
         if (reply->status != 1) {
             if (m_refreshDone)
-                std::exchange(m_refreshDone, {})();
+                std::exchange(m_refreshDone, {})(false);
             QPointer<ContentDetailState> self(this);
             Utils::showText(reply->msg, {.call = [self] {
                                 if (self)
@@ -225,6 +281,7 @@ void ContentDetailState::getData(bool isShow) {
             m_banner = banner.is_array() ? banner : Json::array();
         }
         m_data = data.is_object() ? std::move(data) : Json::object();
+        m_detailLoaded = true;
         ++m_dataVersion;
         detailLoaded();
         if (isShow) {
@@ -232,10 +289,25 @@ void ContentDetailState::getData(bool isShow) {
             setState();
             return;
         }
-        m_page = 1;
-        m_cursor = QStringLiteral("0");
-        getReviewData();
+        loadComments();
         getImgStrList(bodyHtml());
+    });
+}
+
+void ContentDetailState::loadComments() {
+    QPointer<ContentDetailState> self(this);
+    // Page 1 replaces the comments, and supersedes a later page still on its way.
+    comments()->refreshWith([self, done = std::exchange(m_refreshDone, {})](bool ok) {
+        if (self && ok) {
+            const Json notice = at(self->m_data, "notice");
+            if (notice.is_object())
+                QTimer::singleShot(1000, self, [self, notice] {
+                    if (self)
+                        self->showActivety(notice);
+                });
+        }
+        if (done)
+            done(ok);
     });
 }
 
@@ -249,94 +321,12 @@ void ContentDetailState::closeSelfLater() {
     });
 }
 
-void ContentDetailState::getReviewData(std::function<void(bool)> done) {
-    const qint64 page = m_page;
-    m_kind.comments(
-        m_id, page, m_cursor, this, [this, page, done](std::optional<RawResponseModel> reply) {
-            if (page == 1 && m_refreshDone)
-                std::exchange(m_refreshDone, {})();
-            if (!reply || reply->data.is_null()) {
-                Utils::showText(reply ? reply->msg : QString());
-                if (page > 1)
-                    m_page = page - 1;
-                else if (m_comments.empty()) {
-                    m_commentsFailed = true;
-                    m_isLoading = false;
-                    ++m_listVersion;
-                    setState();
-                }
-                if (done)
-                    done(false);
-                return;
-            }
-            Json list;
-            if (m_kind.cursorPaging) {
-                const Json& ix = at(reply->data, "last_ix");
-                m_cursor = ix.is_string()   ? QString::fromStdString(ix.get<std::string>())
-                           : ix.is_number() ? QString::number(ix.get<qint64>())
-                                            : QStringLiteral("0");
-                list = at(reply->data, "list");
-            } else {
-                list = reply->data;
-            }
-            if (!list.is_array())
-                list = Json::array();
-            m_commentsFailed = false;
-            if (page == 1) {
-                m_isNoMore = false;
-                m_comments.clear();
-                for (Json& c : list)
-                    m_comments.push_back(std::make_shared<Json>(std::move(c)));
-                ++m_listVersion;
-                const Json notice = at(m_data, "notice");
-                if (notice.is_object()) {
-                    QTimer::singleShot(1000, this, [this, notice] { showActivety(notice); });
-                }
-            } else if (list.empty()) {
-                m_isNoMore = true;
-            } else {
-                for (Json& c : list)
-                    m_comments.push_back(std::make_shared<Json>(std::move(c)));
-                ++m_listVersion;
-            }
-            m_isLoading = false;
-            setState();
-            if (done)
-                done(m_isNoMore);
-        });
-}
-
-void ContentDetailState::refresh() {
-    ++m_generation;
-    m_page = 1;
-    m_loadingMore = false;
-    m_cursor = QStringLiteral("0");
+void ContentDetailState::refresh(std::function<void(bool ok)> done) {
+    // A refresh still on its way ends here: this one brings the page it would have.
+    if (m_refreshDone)
+        std::exchange(m_refreshDone, {})(false);
+    m_refreshDone = std::move(done);
     getData();
-}
-
-void ContentDetailState::loadMore(std::function<void(bool)> done) {
-    // One later page at a time, and none before the first page is there: each page is asked
-    // with the cursor of the one before it.
-    if (m_loadingMore || m_isLoading || m_comments.empty()) {
-        if (done)
-            done(m_isNoMore);
-        return;
-    }
-    m_loadingMore = true;
-    ++m_page;
-    QPointer<ContentDetailState> self(this);
-    getReviewData([self, done](bool noMore) {
-        if (self)
-            self->m_loadingMore = false;
-        if (done)
-            done(noMore);
-    });
-}
-
-void ContentDetailState::retryComments() {
-    m_page = 1;
-    m_cursor = QStringLiteral("0");
-    getReviewData();
 }
 
 void ContentDetailState::getImgStrList(const QString& html) {
@@ -482,10 +472,27 @@ void ContentDetailState::share() {
     Utils::showText(Utils::txt(QStringLiteral("fzcg")));
 }
 
-void ContentDetailState::scrollToTop() {
-    if (!m_scroll)
+RefreshListView* ContentDetailState::listView() const {
+    return m_list ? m_list->listView() : nullptr;
+}
+
+void ContentDetailState::ensureVisible(QWidget* part, int margin) {
+    if (!m_list || !part || !m_column->isAncestorOf(part))
         return;
-    auto* anim = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", m_scroll);
+    QScrollBar* bar = m_list->listView()->verticalScrollBar();
+    const int top = part->mapTo(m_column, QPoint()).y();
+    const int height = m_list->listView()->viewport()->height();
+    if (top - margin < bar->value())
+        bar->setValue(top - margin);
+    else if (top + part->height() + margin > bar->value() + height)
+        bar->setValue(top + part->height() + margin - height);
+}
+
+void ContentDetailState::scrollToTop() {
+    if (!m_list)
+        return;
+    QScrollBar* bar = m_list->listView()->verticalScrollBar();
+    auto* anim = new QPropertyAnimation(bar, "value", m_list);
     anim->setDuration(200);
     anim->setEasingCurve(QEasingCurve::InCubic);
     anim->setEndValue(0);
@@ -509,10 +516,6 @@ HtmlBodyView* ContentDetailState::makeHtmlView(const QString& html, bool post) {
     };
     m_html = view;
     return view;
-}
-
-QWidget* ContentDetailState::commentsBox() const {
-    return m_commentsHolder;
 }
 
 QWidget* ContentDetailState::pageBody() {
@@ -541,8 +544,9 @@ void ContentDetailState::build() {
     m_middle->addWidget(m_netError);
 
     m_column = new QWidget;
+    m_column->setObjectName(QStringLiteral("detailHeader"));
     auto* col = new QVBoxLayout(m_column);
-    col->setContentsMargins(wi(13), 0, wi(13), wi(20));
+    col->setContentsMargins(wi(13), 0, wi(13), 0);
     col->setSpacing(0);
     col->addSpacing(wi(10));
     m_title = label(QString(), StyleTheme::font_black_31_20_semi.get());
@@ -563,35 +567,46 @@ void ContentDetailState::build() {
     heading->addStretch(1);
     col->addLayout(heading);
     col->addSpacing(wi(15));
-    m_commentsHolder = new QWidget;
-    m_commentsHolder->setObjectName(QStringLiteral("comments"));
-    col->addWidget(m_commentsHolder);
-    col->addStretch(1);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(m_column);
-    EasyPullRefresh::Options options;
+    CommentItemOptions rows;
+    rows.kind = m_kind.commentKind;
+    rows.id = m_id;
+    rows.onReply = [self](const QString& hint, const QString& id) {
+        if (self)
+            self->onReply(hint, id);
+    };
+    rows.inputToggle = [self](bool open) {
+        return self && self->m_inputToggle ? self->m_inputToggle(open) : false;
+    };
+    rows.onMore = [self, kind = m_kind.commentKind](const std::shared_ptr<Json>& comment,
+                                                    const QString& id) {
+        if (self)
+            RepliesSheet::open(self, kind, comment, id);
+    };
+    PagedListWidget::Options options;
     options.onRefresh = [self](std::function<void(bool ok)> done) {
         if (!self) {
             done(true);
             return;
         }
-        self->m_refreshDone = [done = std::move(done)] { done(true); };
-        self->refresh();
+        self->refresh(std::move(done));
     };
-    options.onLoad = [self](std::function<void(PullRefreshBase::LoadResult)> done) {
-        if (!self) {
-            done(PullRefreshBase::LoadResult::End);
+    // The page's header stays in view over an empty or failed comments list.
+    options.emptyRefreshable = true;
+    options.errorInList = true;
+    m_list = new PagedListWidget(
+        comments(),
+        [rows](RefreshListView* view) { return new CommentDelegate(view, rows, wi(13)); }, options);
+    m_list->setObjectName(QStringLiteral("comments"));
+    m_list->setHeader(m_column);
+    // A tap on the content closes the input panel and leaves reply mode.
+    connect(m_list, &PagedListWidget::blankTapped, this, [self] {
+        if (!self)
             return;
-        }
-        self->loadMore([done](bool noMore) {
-            done(noMore ? PullRefreshBase::LoadResult::End : PullRefreshBase::LoadResult::More);
-        });
-    };
-    m_pull = new EasyPullRefresh(m_scroll, options);
+        if (self->m_inputToggle)
+            self->m_inputToggle(false);
+        self->resetXcfocusNode();
+    });
 
     // The action bar: the pill that opens the input, comments, like, favourite, share.
     m_actionBar = new QWidget;
@@ -661,7 +676,7 @@ void ContentDetailState::build() {
     };
     if (m_kind.commentKind == CommentKind::Post) {
         m_photoInput = new InputPhotoContainer(
-            m_actionBar, m_pull, m_focus, true, m_inputHint,
+            m_actionBar, m_list, m_focus, true, m_inputHint,
             [self](const QString& t, const QString& medias) {
                 if (self)
                     self->sendFromBar(t, medias);
@@ -671,7 +686,7 @@ void ContentDetailState::build() {
         m_hotHolder = nullptr;
     } else {
         m_input = new InputContainer(
-            m_pull, m_inputHint,
+            m_list, m_inputHint,
             [self](const QString& t) {
                 if (self)
                     self->sendFromBar(t, QStringLiteral("[]"));
@@ -719,7 +734,7 @@ void ContentDetailState::build() {
 }
 
 void ContentDetailState::sync() {
-    const bool loaded = !m_isNetError && !m_isLoading;
+    const bool loaded = !m_isNetError && !isLoading();
     m_middle->setCurrentWidget(m_isNetError ? m_netError : (loaded ? inputWidget() : m_loading));
     m_right->setVisible(loaded);
     if (!loaded)
@@ -742,10 +757,6 @@ void ContentDetailState::sync() {
         }
     }
     syncActionBar();
-    if (m_shownListVersion != m_listVersion) {
-        m_shownListVersion = m_listVersion;
-        syncComments();
-    }
 }
 
 void ContentDetailState::syncActionBar() {
@@ -773,44 +784,6 @@ void ContentDetailState::syncActionBar() {
     swap(m_likeIcon, liked ? QStringLiteral("ov_like_info_h") : QStringLiteral("ov_like_info_n"));
     swap(m_favoriteIcon, kept ? QStringLiteral("ov_collect_h") : QStringLiteral("ov_collect_n"));
     m_likeBadge->raise();
-}
-
-void ContentDetailState::syncComments() {
-    clear(m_commentsHolder);
-    auto* v = new QVBoxLayout(m_commentsHolder);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    QPointer<ContentDetailState> self(this);
-    if (m_commentsFailed && m_comments.empty()) {
-        v->addWidget(LoadStatus::netErrorWork([self] {
-            if (!self)
-                return;
-            self->retryComments();
-        }));
-        return;
-    }
-    if (m_comments.empty()) {
-        v->addWidget(LoadStatus::noData());
-        return;
-    }
-    for (const auto& c : m_comments) {
-        CommentItemOptions o;
-        o.kind = m_kind.commentKind;
-        o.id = m_id;
-        o.onReply = [self](const QString& hint, const QString& id) {
-            if (self)
-                self->onReply(hint, id);
-        };
-        o.inputToggle = [self](bool open) {
-            return self && self->m_inputToggle ? self->m_inputToggle(open) : false;
-        };
-        const CommentKind kind = m_kind.commentKind;
-        o.onMore = [self, kind](const std::shared_ptr<Json>& comment, const QString& id) {
-            if (self)
-                RepliesSheet::open(self, kind, comment, id);
-        };
-        v->addWidget(new CommentItem(c, o));
-    }
 }
 
 QWidget* ContentDetailState::hotStrip() {

@@ -3,6 +3,7 @@
 #include "api/api_call.h"
 #include "comments/comment_item.h"
 #include "inputs/input_container.h"
+#include "lists/list_controller.h"
 #include "model/json.h"
 #include "page/base_widget_state.h"
 
@@ -13,12 +14,13 @@
 #include <memory>
 #include <vector>
 
-class EasyPullRefresh;
 class FocusNode;
 class InputPhotoContainer;
+class PagedList;
+class PagedListWidget;
 class QLabel;
-class QScrollArea;
 class QStackedWidget;
+class RefreshListView;
 class QVBoxLayout;
 class HtmlBodyView;
 
@@ -51,9 +53,9 @@ struct DetailKind {
 };
 
 /// The state of a detail page: loads the detail and its comments, pages them, and draws the
-/// middle part (the scroll view of header, body and comments inside the comment bar, whose
-/// closed form is the action bar) beside the page's own right column. Pages fill their header
-/// and body.
+/// middle part (the comments list, under a header of title, body and comment heading that
+/// scrolls with them, inside the comment bar, whose closed form is the action bar) beside the
+/// page's own right column. Pages fill their header and body.
 class ContentDetailState : public BaseWidgetState {
     Q_OBJECT
 public:
@@ -63,26 +65,26 @@ public:
     const Json& data() const { return m_data; }
     /// The map holding the counts and flags.
     const Json& item() const;
-    const std::vector<std::shared_ptr<Json>>& comments() const { return m_comments; }
-    bool isLoading() const { return m_isLoading; }
+    /// The comments, a page at a time.
+    PagedList* comments() const;
+    /// How the comments of `kind` page.
+    static ListConfig commentsConfig(const DetailKind& kind);
+    /// True until the detail and the first comments page have arrived (or the page failed).
+    bool isLoading() const;
     bool isNetError() const { return m_isNetError; }
-    bool commentsFailed() const { return m_commentsFailed; }
-    bool isNoMore() const { return m_isNoMore; }
+    bool commentsFailed() const;
+    bool isNoMore() const;
     bool isReply() const { return m_isReply; }
     QString replyId() const { return m_replyId; }
-    qint64 pageNumber() const { return m_page; }
-    QString cursor() const { return m_cursor; }
+    /// The cursor the next comments page is asked with.
+    QString cursor() const;
     const Json& imgPreview() const { return m_imgPreview; }
     QString pageId() const { return m_id; }
 
     /// Loads the detail; with `isShow` it keeps the comments and only shows the new detail.
     void getData(bool isShow = false);
-    /// Loads the current comments page; `done` gets whether the list has ended.
-    void getReviewData(std::function<void(bool noMore)> done = {});
-    void refresh();
-    /// Loads the first comments page again (the retry of a failed first page).
-    void retryComments();
-    void loadMore(std::function<void(bool noMore)> done);
+    /// The detail and the first comments page again; `done` gets whether both came.
+    void refresh(std::function<void(bool ok)> done = {});
     void getImgStrList(const QString& html);
     void openGallery(const QString& src);
     void showActivety(const Json& notice);
@@ -100,12 +102,16 @@ public:
     QWidget* actionBar() const { return m_actionBar; }
     QLabel* commentBadge() const { return m_commentBadge; }
     QLabel* likeBadge() const { return m_likeBadge; }
-    QWidget* commentsBox() const;
+    /// The comments under the page's header (title, body, comment heading), which scrolls with
+    /// them.
+    PagedListWidget* commentsBox() const { return m_list; }
+    RefreshListView* listView() const;
+    /// Scrolls the middle part until `part` of the header is in view, `margin` from the edge.
+    void ensureVisible(QWidget* part, int margin = 0);
     HtmlBodyView* htmlView() const { return m_html; }
     InputContainer* inputBar() const { return m_input; }
     /// The bar of the middle part (the comment bar, or the post's photo bar).
     QWidget* inputWidget() const;
-    QScrollArea* scrollArea() const { return m_scroll; }
     QWidget* rightColumn() const { return m_right; }
     QStackedWidget* middle() const { return m_middle; }
 
@@ -139,7 +145,7 @@ private:
     void build();
     void sync();
     void syncActionBar();
-    void syncComments();
+    void loadComments();
     void syncRight();
     QWidget* hotStrip();
     void redbagTap(const Json& ad);
@@ -148,22 +154,14 @@ private:
     Json* itemMut();
 
     QString m_id;
-    bool m_isLoading = true;
+    bool m_detailLoaded = false;
     bool m_isNetError = false;
-    bool m_commentsFailed = false;
-    bool m_isNoMore = false;
-    bool m_loadingMore = false;
-    int m_generation = 0;
-    qint64 m_page = 1;
-    QString m_cursor = QStringLiteral("0");
-    std::vector<std::shared_ptr<Json>> m_comments;
+    ListController* m_controller = nullptr;
     Json m_banner = Json::array();
     Json m_imgPreview = Json::object();
-    std::function<void()> m_refreshDone;
+    std::function<void(bool ok)> m_refreshDone;
     int m_dataVersion = 0;
     int m_shownDataVersion = -1;
-    int m_listVersion = 0;
-    int m_shownListVersion = -1;
 
     QPointer<QWidget> m_body;
     QStackedWidget* m_middle = nullptr;
@@ -171,13 +169,11 @@ private:
     QWidget* m_netError = nullptr;
     InputContainer* m_input = nullptr;
     InputPhotoContainer* m_photoInput = nullptr;
-    EasyPullRefresh* m_pull = nullptr;
-    QScrollArea* m_scroll = nullptr;
+    PagedListWidget* m_list = nullptr;
     QWidget* m_column = nullptr;
     QLabel* m_title = nullptr;
     QWidget* m_pageBox = nullptr;
     QLabel* m_commentCount = nullptr;
-    QWidget* m_commentsHolder = nullptr;
     QWidget* m_hotHolder = nullptr;
     QWidget* m_actionBar = nullptr;
     QLabel* m_commentBadge = nullptr;
