@@ -281,10 +281,10 @@ void TestCommunityFeeds::laterPageFailureShowsErrorAndRetryAsksThatPage() {
     auto* feed =
         showFeed(new CommunityTypePage(QStringLiteral("category"), "new", kPagedCategory, true));
     QCOMPARE(feed->posts().size(), 15);
-    if (barOf(feed)->maximum() > 0)
-        CommunityTest::dragToEnd(barOf(feed));
+    // The rows are measured as they come, so the end is dragged to until page 2 has failed.
+    QVERIFY(CommunityTest::dragUntil(
+        barOf(feed), [feed] { return feed->shown() == Shown::Error; }, 60));
     // The error view stands in place of the whole feed, the posts loaded before included.
-    QTRY_COMPARE_WITH_TIMEOUT(feed->shown(), Shown::Error, 10000);
     QCOMPARE(feed->list()->page(), 1);
     QCOMPARE(feed->posts().size(), 15);
 
@@ -331,14 +331,14 @@ void TestCommunityFeeds::headerScrollsAwayWithTheCards() {
     RefreshListView* view = feed->listView();
     CommunityFeedHeader* header = feed->header();
     QTRY_VERIFY(header->height() > 0 && view->headerExtent() == header->height());
-    QCOMPARE(header->parentWidget(), view->viewport());
-    QCOMPARE(header->y(), 0);
+    QVERIFY(view->viewport()->isAncestorOf(header));
+    QCOMPARE(header->mapTo(view->viewport(), QPoint(0, 0)).y(), 0);
     const int extent = view->headerExtent();
     QCOMPARE(view->visualRect(view->model()->index(0, 0)).top(), extent);
 
     const int by = extent / 2 + 7;
     barOf(feed)->setValue(by);
-    QCOMPARE(header->y(), -by);
+    QCOMPARE(header->mapTo(view->viewport(), QPoint(0, 0)).y(), -by);
     QCOMPARE(view->visualRect(view->model()->index(0, 0)).top(), extent - by);
     // A tap where the header was is the first card's once the header has gone.
     QCOMPARE(view->indexAt(QPoint(10, extent - by + 2)).row(), 0);
@@ -423,7 +423,9 @@ void TestCommunityFeeds::emptyFirstPage() {
     QVERIFY(follow->posts().isEmpty());
     QVERIFY(hasPart(follow, "feedBanner"));
     QVERIFY(follow->header()->isVisible());
-    QTRY_VERIFY(follow->listWidget()->current()->y() >= follow->listView()->headerExtent());
+    QTRY_VERIFY(
+        follow->listWidget()->current()->mapTo(follow->listView()->viewport(), QPoint()).y() >=
+        follow->header()->height());
     QVERIFY(follow->listView()->headerExtent() > 0);
     QVERIFY(!hasPart(follow, "feedRuleTip"));
     QVERIFY(!hasPart(follow, "feedTopics"));

@@ -98,10 +98,11 @@ private slots:
         QVERIFY(posts && posts->header());
         QTRY_VERIFY_WITH_TIMEOUT(!posts->list()->isLoading(), 10000);
         QScrollBar* bar = posts->listView()->verticalScrollBar();
-        QCOMPARE(posts->header()->y(), 0);
+        QWidget* top = posts->listView()->headerWidget();
+        QCOMPARE(top->y(), 0);
         QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), bar->value() > 0), 10000);
-        QVERIFY(posts->header()->y() < 0);
-        QCOMPARE(posts->header()->y(), -bar->value());
+        QVERIFY(top->y() < 0);
+        QCOMPARE(top->y(), -bar->value());
         // The page the end asked for has come before the next test reads the server's log.
         QTRY_VERIFY_WITH_TIMEOUT(!posts->list()->isBusy(), 10000);
     }

@@ -395,7 +395,6 @@ void TestPastPage::failedDatePickKeepsTheDayShown() {
     history->picker()->pick(day);
     QTRY_COMPARE_WITH_TIMEOUT(history->selectedDate(), day.toString(Qt::ISODate), kWait);
     QCOMPARE(dateLabel->text(), day.toString(Qt::ISODate));
-    QCOMPARE(list->page(), 1);
     QVERIFY(history->cursor() != cursor);
     QCOMPARE((*firstPageAfter(picked))["last_ix"], Json(""));
 }

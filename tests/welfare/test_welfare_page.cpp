@@ -250,13 +250,13 @@ void TestWelfarePage::headerScrollsAwayWithTheTiles() {
     QTRY_COMPARE_WITH_TIMEOUT(apps->shown(), Shown::Rows, 10000);
     RefreshListView* view = apps->listView();
     QTRY_VERIFY(apps->bannerView() && view->headerExtent() > apps->bannerView()->height());
-    QCOMPARE(apps->header()->parentWidget(), view->viewport());
-    QCOMPARE(apps->header()->y(), 0);
+    QVERIFY(view->viewport()->isAncestorOf(apps->header()));
+    QCOMPARE(apps->header()->mapTo(view->viewport(), QPoint(0, 0)).y(), 0);
     const int extent = view->headerExtent();
     QTRY_VERIFY(barOf(apps)->maximum() > extent / 2);
     const int by = extent / 2;
     barOf(apps)->setValue(by);
-    QCOMPARE(apps->header()->y(), -by);
+    QCOMPARE(apps->header()->mapTo(view->viewport(), QPoint(0, 0)).y(), -by);
     QCOMPARE(view->visualRect(view->model()->index(0, 0)).top(), extent - by);
 }
 
