@@ -58,13 +58,19 @@ CardDelegate* delegateOf(Kind kind, RefreshListView* view) {
     return nullptr;
 }
 
+// A click at the middle of `w`, given to the widget a real click there would reach: the deepest
+// one under the point that takes mouse events.
 void click(QWidget* w) {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QWidget* window = w->window();
+    const QPoint inWindow = w->mapTo(window, w->rect().center());
+    QWidget* target = window->childAt(inWindow);
+    QVERIFY(target);
+    const QPointF at = target->mapFrom(window, inWindow);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+        QMouseEvent e(type, at, target->mapToGlobal(at), Qt::LeftButton,
                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                       Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
+        QApplication::sendEvent(target, &e);
     }
 }
 

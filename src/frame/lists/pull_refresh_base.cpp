@@ -153,6 +153,8 @@ void PullRefreshBase::setFooter(PullState state) {
     if (!m_footer || m_footer->state() == state)
         return;
     m_footer->setState(state);
+    // Only the failed footer takes clicks (its tap asks again); otherwise they go to the rows.
+    m_footer->setAttribute(Qt::WA_TransparentForMouseEvents, state != PullState::Failed);
     if (state == PullState::Failed)
         m_footer->setCursor(Qt::PointingHandCursor);
     else
