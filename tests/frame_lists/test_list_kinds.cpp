@@ -10,6 +10,7 @@
 #include "lists/refresh_list_view.h"
 #include "mine/mine_reply_row_delegate.h"
 #include "text/text_table.h"
+#include "util/utils_hooks.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -31,7 +32,8 @@ Json rowOf(Kind kind, int id, bool tall) {
             text += "，一段足够长的文字让这一行折成好几行";
     switch (kind) {
     case Kind::News:
-        return {{"id", id}, {"title", text}, {"created", 1700000000}};
+        return {
+            {"id", id}, {"title", text}, {"created", 1700000000}, {"type", "post"}, {"cid", id}};
     case Kind::Post:
         return {{"id", id},
                 {"title", text},
@@ -279,6 +281,42 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), 2, 10000);
         QCOMPARE(pagesAsked(), (std::vector<int>{1, 2, 2}));
         QCOMPARE(s.list()->model()->size(), 2 * kPageSize);
+    }
+
+    // The second click of a double click on the failed footer belongs to that tap: it does not
+    // open the card that the page it asked for brought under the pointer; a later click does.
+    void doubleClickOnTheFooterOpensNothing() {
+        QStringList opened;
+        auto jump = std::exchange(Utils::hooks().jumpRoute,
+                                  [&](QWidget*, const QString& route) { opened << route; });
+        Screen s = open(Kind::News);
+        QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), 1, 10000);
+        Fault fail = Fault::of(Fault::Kind::BadGateway);
+        fail.page = 2;
+        fail.times = 1;
+        m_server->faults().set(kFeed, fail);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (s.bar()->setValue(s.bar()->maximum()), s.pull()->footerState() == PullState::Failed),
+            10000);
+        QWidget* footer = s.pull()->footer();
+        QWidget* window = footer->window();
+        const QPoint at = footer->mapTo(window, footer->rect().center());
+        click(footer);
+        QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), 2, 10000);
+        const auto clickAt = [&] {
+            QWidget* target = window->childAt(at);
+            QVERIFY(target);
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, at));
+        };
+        // The page came within the double-click time: the second click is still the first tap.
+        if (s.pull()->footerState() != PullState::Failed) {
+            clickAt();
+            QCOMPARE(opened, QStringList());
+        }
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        clickAt();
+        QCOMPARE(opened.size(), 1);
+        Utils::hooks().jumpRoute = std::move(jump);
     }
 
     // A failed first page shows the error placeholder; a double click on its retry sends one

@@ -2,6 +2,7 @@
 
 #include "lists/pull_indicator.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -120,4 +121,5 @@ private:
     int m_dragStartOffset = 0;
     quint64 m_refreshRun = 0;
     bool m_refreshEnabled = true;
+    QElapsedTimer m_footerTap;
 };
