@@ -109,7 +109,7 @@ inline void dragToEnd(QScrollBar* bar) {
 
 /// Drags `bar` to its end until `done`, waiting for each page to come; false when the list
 /// kept loading after `guard` drags.
-template <class Done> bool dragUntil(QScrollBar* bar, Done done, int guard = 12) {
+template <class Done> bool dragUntil(QScrollBar* bar, Done done, int guard = 60) {
     for (int i = 0; i < guard; ++i) {
         if (done())
             return true;

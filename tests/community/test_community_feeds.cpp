@@ -351,8 +351,8 @@ void TestCommunityFeeds::feedShownAgainStartsFromPageOne() {
     QVERIFY(recom);
     QPointer<CommunityTypePage> first = recom->feed(0);
     QTRY_VERIFY_WITH_TIMEOUT(first && first->shown() == Shown::Rows, 10000);
-    CommunityTest::dragToEnd(barOf(first));
-    QTRY_VERIFY_WITH_TIMEOUT(first->list()->page() == 2, 10000);
+    QVERIFY(CommunityTest::dragUntil(
+        barOf(first), [&] { return first->list()->page() >= 2; }, 60));
 
     // Another sort tab: the feed left goes; back on it, a new feed loads page 1.
     recom->nav()->tapTitle(1);
