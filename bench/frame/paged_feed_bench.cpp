@@ -76,13 +76,17 @@ Round run(Bench::TimedApplication& app, StandinServer& server, QWidget& window) 
         ApiCall::postRaw(QString::fromLatin1(kFeed), params, context, std::move(done));
     });
     PagedList* list = controller.list();
-    auto* feed = new PagedListWidget(list,
-                                     [list](RefreshListView* view) {
-                                         ContentCardDelegate* delegate = Utils::postModuleUI(view);
-                                         delegate->attach(list->model());
-                                         return delegate;
-                                     },
-                                     {});
+    // A feed on a white page, as the home and label feeds stand.
+    PagedListWidget::Options white;
+    white.background = Qt::white;
+    auto* feed = new PagedListWidget(
+        list,
+        [list](RefreshListView* view) {
+            ContentCardDelegate* delegate = Utils::postModuleUI(view);
+            delegate->attach(list->model());
+            return delegate;
+        },
+        white);
     // The feed's own widget, deleted before its list at the end of the round.
     std::unique_ptr<PagedListWidget> owner(feed);
     window.layout()->addWidget(feed);

@@ -60,14 +60,16 @@ HomeContentPage::HomeContentPage(const Json& mid, const QString& type, QWidget* 
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_listWidget = new PagedListWidget(m_list,
-                                       [this](RefreshListView* view) {
-                                           auto* delegate = new HomeListDelegate(
-                                               view, [this] { return bannerExtent(); });
-                                           delegate->attach(m_list->model());
-                                           return delegate;
-                                       },
-                                       {});
+    PagedListWidget::Options white;
+    white.background = QColor::fromRgba(StyleTheme::whiteColor);
+    m_listWidget = new PagedListWidget(
+        m_list,
+        [this](RefreshListView* view) {
+            auto* delegate = new HomeListDelegate(view, [this] { return bannerExtent(); });
+            delegate->attach(m_list->model());
+            return delegate;
+        },
+        white);
     layout->addWidget(m_listWidget);
     connect(m_list, &PagedList::changed, this, &HomeContentPage::rebuild);
     // The carousel stands still while a pull-to-refresh runs; the new first page starts it.

@@ -9,6 +9,7 @@
 #include "overlays/load_status.h"
 #include "shell/right_module_ui.h"
 #include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
 
 #include <QHBoxLayout>
 #include <QStackedLayout>
@@ -75,14 +76,16 @@ QWidget* HomeLabelPageState::pageBody() {
     auto* area = new QWidget;
     auto* areaLayout = new QHBoxLayout(area);
     areaLayout->setContentsMargins(wi(13), wi(10), wi(13), wi(10));
-    m_listWidget = new PagedListWidget(m_list,
-                                       [this](RefreshListView* view) {
-                                           ContentCardDelegate* delegate =
-                                               Utils::newsModuleUI(view);
-                                           delegate->attach(m_list->model());
-                                           return delegate;
-                                       },
-                                       {});
+    PagedListWidget::Options white;
+    white.background = QColor::fromRgba(StyleTheme::whiteColor);
+    m_listWidget = new PagedListWidget(
+        m_list,
+        [this](RefreshListView* view) {
+            ContentCardDelegate* delegate = Utils::newsModuleUI(view);
+            delegate->attach(m_list->model());
+            return delegate;
+        },
+        white);
     areaLayout->addWidget(m_listWidget);
     row->addWidget(area, 1);
     m_column = new RightModuleUI(Qt::white, false);

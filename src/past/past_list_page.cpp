@@ -148,19 +148,21 @@ QWidget* PastListPageState::pageBody() {
     row->addWidget(date);
     column->addWidget(m_top);
 
-    m_listWidget =
-        new PagedListWidget(m_list,
-                            [this](RefreshListView* view) {
-                                auto* delegate = new DayGroupDelegate(view);
-                                view->setModel(m_list->model());
-                                view->setSelectionMode(QAbstractItemView::NoSelection);
-                                view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-                                view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                                view->setFrameShape(QFrame::NoFrame);
-                                view->viewport()->setCursor(Qt::PointingHandCursor);
-                                return delegate;
-                            },
-                            {});
+    PagedListWidget::Options white;
+    white.background = QColor::fromRgba(StyleTheme::whiteColor);
+    m_listWidget = new PagedListWidget(
+        m_list,
+        [this](RefreshListView* view) {
+            auto* delegate = new DayGroupDelegate(view);
+            view->setModel(m_list->model());
+            view->setSelectionMode(QAbstractItemView::NoSelection);
+            view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->setFrameShape(QFrame::NoFrame);
+            view->viewport()->setCursor(Qt::PointingHandCursor);
+            return delegate;
+        },
+        white);
     column->addWidget(m_listWidget, 1);
     showState();
     return m_body;

@@ -12,6 +12,7 @@
 #include "store/base_store.h"
 
 #include <QGraphicsBlurEffect>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -68,6 +69,7 @@ private slots:
     void overlayRule();
     void secretCategoryIsCoveredForNonMembers();
     void answersForAClosedTabAreDropped();
+    void scrollStepPaintsOnlyWhatComesIn();
 
 private:
     HomePage* showHome() {
@@ -340,6 +342,45 @@ void TestHomePage::answersForAClosedTabAreDropped() {
     const auto asked = paramsOf(m_fx, kContents);
     QCOMPARE(asked.size(), size_t(2));
     QCOMPARE(asked.back().value("page", Json()), Json(1));
+}
+
+void TestHomePage::scrollStepPaintsOnlyWhatComesIn() {
+    // The feed stands on the page's white: a scroll step moves what is drawn and paints only the
+    // strip that comes into view, not the whole viewport and the page behind it.
+    HomePage* home = showHome();
+    HomeContentPage* page = waitForRows(home, 1);
+    QVERIFY(page);
+    RefreshListView* view = page->listWidget()->listView();
+    QScrollBar* bar = view->verticalScrollBar();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 2 * view->viewport()->height(), kWait);
+    struct Heights : QObject {
+        QList<int> painted;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                painted << static_cast<QPaintEvent*>(e)->region().boundingRect().height();
+            return false;
+        }
+    } heights;
+    view->viewport()->installEventFilter(&heights);
+    // Past the carousel, whose turning repaints it, and once the covers in view have come.
+    bar->setValue(view->viewport()->height());
+    for (int waited = 0; waited < 50; ++waited) {
+        heights.painted.clear();
+        QTest::qWait(300);
+        if (heights.painted.isEmpty())
+            break;
+    }
+    QVERIFY(heights.painted.isEmpty());
+    for (int step = 0; step < 5; ++step) {
+        bar->setValue(bar->value() + 37);
+        QTRY_VERIFY_WITH_TIMEOUT(heights.painted.size() > step, kWait);
+    }
+    view->viewport()->removeEventFilter(&heights);
+    for (int height : heights.painted)
+        QVERIFY2(
+            height < view->viewport()->height() / 2,
+            qPrintable(
+                QStringLiteral("painted %1 of %2 px").arg(height).arg(view->viewport()->height())));
 }
 
 QTEST_MAIN(TestHomePage)

@@ -22,6 +22,7 @@ PagedListWidget::PagedListWidget(PagedList* list,
     : QWidget(parent), m_list(list), m_options(options) {
     m_view = new RefreshListView;
     m_view->setModel(list->model());
+    m_view->setBackground(m_options.background);
     if (CardDelegate* delegate = makeDelegate ? makeDelegate(m_view) : nullptr) {
         m_view->setItemDelegate(delegate);
         m_view->setUniformItemSizes(delegate->uniformHeights());

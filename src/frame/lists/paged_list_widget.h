@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -37,6 +38,9 @@ public:
         /// A failed first page shows the network-error placeholder inside the list, under the
         /// header, so that what the header shows stays in view; otherwise it stands alone.
         bool errorInList = false;
+        /// The colour behind the list, when the screen knows it: the rows then scroll by
+        /// moving what is drawn (`RefreshListView::setBackground`).
+        QColor background;
     };
 
     /// `makeDelegate` builds the card delegate for the list view.

@@ -72,6 +72,16 @@ void RefreshListView::setRowsBackground(const QColor& colour) {
     viewport()->update();
 }
 
+void RefreshListView::setBackground(const QColor& colour) {
+    const bool opaque = colour.isValid() && colour.alpha() == 255;
+    QPalette palette = viewport()->palette();
+    if (opaque)
+        palette.setColor(viewport()->backgroundRole(), colour);
+    viewport()->setPalette(palette);
+    viewport()->setAutoFillBackground(opaque);
+    viewport()->update();
+}
+
 void RefreshListView::placeHeader() {
     int extent = 0;
     if (m_header && lazy()) {

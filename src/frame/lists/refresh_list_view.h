@@ -29,6 +29,11 @@ public:
     /// that stand on a panel while the header above them shows what is behind the list; an
     /// invalid colour (the default) fills nothing.
     void setRowsBackground(const QColor& colour);
+    /// Fills the whole viewport with `colour`, the colour of what stands behind the list. An
+    /// opaque viewport lets a scroll move what is already drawn and paint only the strip that
+    /// comes into view; a see-through one (the default, an invalid colour) repaints the whole
+    /// viewport and what is behind it on every scroll step.
+    void setBackground(const QColor& colour);
     /// The height the header takes (0 without one).
     int headerExtent() const { return m_headerExtent; }
     /// Cards side by side, `columns` to a line, each line as high as a card; only for cards of
