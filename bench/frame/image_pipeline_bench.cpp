@@ -12,8 +12,8 @@
 #include "images/image_request_async.h"
 #include "images/netimage_tool.h"
 #include "net/enc_decrypt.h"
-#include "page/worker_pool.h"
 #include "store/kv_box.h"
+#include "util/worker_pool.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "debug_hooks.h"
-#include "page/app_startup.h"
 #include "program_wiring.h"
+#include "shell/app_startup.h"
 
 #include <QApplication>
 

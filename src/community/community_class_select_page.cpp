@@ -7,6 +7,7 @@
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
+#include "overlays/busy_request.h"
 #include "overlays/load_status.h"
 #include "overlays/local_png.h"
 #include "overlays/toasts.h"
@@ -14,11 +15,11 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
-#include "util/busy_request.h"
 #include "util/json_value_text.h"
 #include "util/utils_format.h"
 #include "util/utils_links.h"
 #include "widgets/rounded_box.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QFontMetricsF>
@@ -291,10 +292,7 @@ void CommunityClassSelectPageState::getRightData(bool isShow) {
 void CommunityClassSelectPageState::rebuildCategories() {
     if (!m_cateColumn)
         return;
-    while (QLayoutItem* item = m_cateColumn->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Utils::clearLayout(m_cateColumn);
     for (int i = 0; i < int(m_cates.size()); ++i) {
         const bool selected = i == m_selected;
         auto* entry = new TapBox([this, i] { selectCategory(i); });

@@ -10,6 +10,7 @@
 #include "theme/style_theme.h"
 #include "util/json_value_text.h"
 #include "util/utils_format.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -29,13 +30,6 @@ constexpr QRgb kTipColor = 0xFFDA6E16;
 constexpr double kTopicStripHeight = 50;
 constexpr double kTopicThumb = 45;
 constexpr double kTipHeight = 30;
-
-QLabel* plainLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
 
 // The strip of topics: a row that scrolls sideways, by a horizontal wheel or a drag of its bar.
 class TopicStrip : public QScrollArea {
@@ -139,11 +133,12 @@ QWidget* CommunityFeedHeader::topicItem(const Json& topic) {
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(wi(2));
     texts->addStretch(1);
+    texts->addWidget(Utils::plainLabel(u'#' + CardFields::string(topic, "name"),
+                                       StyleTheme::font_black_31_14_medium));
     texts->addWidget(
-        plainLabel(u'#' + CardFields::string(topic, "name"), StyleTheme::font_black_31_14_medium));
-    texts->addWidget(plainLabel(Utils::renderFixedNumber(CardFields::integer(topic, "post_num")) +
-                                    Utils::txt(QStringLiteral("gdt")),
-                                StyleTheme::font_gray_153_12));
+        Utils::plainLabel(Utils::renderFixedNumber(CardFields::integer(topic, "post_num")) +
+                              Utils::txt(QStringLiteral("gdt")),
+                          StyleTheme::font_gray_153_12));
     texts->addStretch(1);
     row->addLayout(texts);
     return item;
@@ -168,8 +163,8 @@ QWidget* CommunityFeedHeader::ruleTip() {
     row->setSpacing(wi(5));
     row->addWidget(new LocalPNG(QStringLiteral("ov_rule_bell"), w(14), w(14)));
     row->addWidget(
-        plainLabel(Utils::txt(QStringLiteral("rule")),
-                   StyleTheme::font({.size = 12, .color = QColor::fromRgba(kTipColor)})));
+        Utils::plainLabel(Utils::txt(QStringLiteral("rule")),
+                          StyleTheme::font({.size = 12, .color = QColor::fromRgba(kTipColor)})));
     row->addStretch(1);
     return tip;
 }

@@ -5,6 +5,7 @@
 #include "markdown/markdown_sample.h"
 #include "markdown/markdown_tool_view.h"
 #include "markdown/preview_content.h"
+#include "overlays/busy_request.h"
 #include "overlays/dialogs.h"
 #include "overlays/local_png.h"
 #include "overlays/toasts.h"
@@ -12,12 +13,12 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
-#include "util/busy_request.h"
 #include "util/json_value_text.h"
 #include "util/utils_hooks.h"
 #include "util/utils_platform.h"
 #include "widgets/pill_button.h"
 #include "widgets/rounded_box.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -34,14 +35,6 @@ namespace {
 
 constexpr QRgb kTopicGround = 0xFFF5F5F5;
 constexpr QRgb kLightRed = 0xFFFF8A8F;
-
-QLabel* plain(const QString& text, const TextStyle& style, const QString& name = {}) {
-    auto* label = new QLabel(text);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
 
 } // namespace
 
@@ -76,7 +69,7 @@ TapBox* choice(const QString& name, const QString& key, CheckMark*& mark,
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(wi(6), 0, wi(6), 0);
     row->setSpacing(wi(5));
-    auto* text = plain(Utils::txt(key), StyleTheme::font_gray_102_14);
+    auto* text = Utils::plainLabel(Utils::txt(key), StyleTheme::font_gray_102_14);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(text);
     mark = new CheckMark;
@@ -147,7 +140,8 @@ QWidget* CommunityPostPageState::pageBody() {
     topicFill->addWidget(topicGround);
     auto* topicLine = new QHBoxLayout(topicGround);
     topicLine->setContentsMargins(wi(12), 0, wi(12), 0);
-    m_topicLabel = plain(QString(), StyleTheme::font_gray_102_14, QStringLiteral("topicName"));
+    m_topicLabel = Utils::plainLabel(QString(), StyleTheme::font_gray_102_14);
+    m_topicLabel->setObjectName(QStringLiteral("topicName"));
     topicLine->addWidget(m_topicLabel, 1);
     auto* arrow = new LocalPNG(QStringLiteral("ov_mine_arrow"), w(9), w(12));
     arrow->setFixedSize(wi(9), wi(12));
@@ -173,7 +167,8 @@ QWidget* CommunityPostPageState::pageBody() {
     RoundedBox* payBox = EditorWidgets::borderedBox(QStringLiteral("subscribeBox"));
     auto* payLine = new QHBoxLayout(payBox);
     payLine->setContentsMargins(wi(10), 0, wi(4), 0);
-    payLine->addWidget(plain(Utils::txt(QStringLiteral("sfszdyt")), StyleTheme::font_black_31_14));
+    payLine->addWidget(
+        Utils::plainLabel(Utils::txt(QStringLiteral("sfszdyt")), StyleTheme::font_black_31_14));
     payLine->addStretch(1);
     payLine->addWidget(choice(QStringLiteral("freeChoice"), QStringLiteral("manfei"), m_freeMark,
                               [this] { selectSubscribe(0); }));
@@ -195,9 +190,11 @@ QWidget* CommunityPostPageState::pageBody() {
     auto* hintColumn = new QVBoxLayout(hints);
     hintColumn->setContentsMargins(0, 0, 0, 0);
     hintColumn->setSpacing(wi(10));
-    hintColumn->addWidget(plain(Utils::txt(QStringLiteral("qsrcup")), StyleTheme::font_red_246_14));
-    QLabel* rules = plain(Utils::txt(QStringLiteral("qtxwznrtz")), StyleTheme::font_gray_153_13,
-                          QStringLiteral("postRules"));
+    hintColumn->addWidget(
+        Utils::plainLabel(Utils::txt(QStringLiteral("qsrcup")), StyleTheme::font_red_246_14));
+    QLabel* rules =
+        Utils::plainLabel(Utils::txt(QStringLiteral("qtxwznrtz")), StyleTheme::font_gray_153_13);
+    rules->setObjectName(QStringLiteral("postRules"));
     rules->setWordWrap(true);
     rules->setMaximumHeight(10 * rules->fontMetrics().lineSpacing());
     hintColumn->addWidget(rules);
@@ -206,8 +203,9 @@ QWidget* CommunityPostPageState::pageBody() {
     help->setCursor(Qt::PointingHandCursor);
     auto* helpLine = new QHBoxLayout(help);
     helpLine->setContentsMargins(0, 0, 0, 0);
-    QLabel* helpText = plain(Utils::txt(QStringLiteral("smsdzfw")),
-                             StyleTheme::font({.size = 13, .color = QColor::fromRgba(kLightRed)}));
+    QLabel* helpText =
+        Utils::plainLabel(Utils::txt(QStringLiteral("smsdzfw")),
+                          StyleTheme::font({.size = 13, .color = QColor::fromRgba(kLightRed)}));
     helpText->setWordWrap(true);
     helpText->setAttribute(Qt::WA_TransparentForMouseEvents);
     helpLine->addWidget(helpText);
@@ -249,8 +247,7 @@ void CommunityPostPageState::refresh() {
 void CommunityPostPageState::openTopicPicker() {
     if (!Utils::unFocusNode(this))
         return;
-    if (Utils::hooks().jumpRoute)
-        Utils::hooks().jumpRoute(this, QStringLiteral("/communityclassselectpage/") + topicId());
+    Utils::hooks().jumpRoute(this, QStringLiteral("/communityclassselectpage/") + topicId());
 }
 
 void CommunityPostPageState::selectSubscribe(int value) {
@@ -260,8 +257,7 @@ void CommunityPostPageState::selectSubscribe(int value) {
         refresh();
         return;
     }
-    if (Utils::hooks().jumpRoute)
-        Utils::hooks().jumpRoute(this, QStringLiteral("/minebloggerpage"));
+    Utils::hooks().jumpRoute(this, QStringLiteral("/minebloggerpage"));
 }
 
 void CommunityPostPageState::showSample() {

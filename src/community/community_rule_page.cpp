@@ -1,52 +1,21 @@
 #include "community/community_rule_page.h"
 
 #include "global/app_global.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "store/base_store.h"
 #include "store/box_keys.h"
 #include "store/util_eventbus.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "widgets/gradient_button.h"
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-using DesktopExtension::w;
 using DesktopExtension::wi;
-
-namespace {
-
-/// The confirm button: a left-to-right red gradient with slightly rounded corners.
-class GradientButton : public QAbstractButton {
-public:
-    explicit GradientButton(const QString& text, QWidget* parent = nullptr)
-        : QAbstractButton(parent) {
-        setText(text);
-        setCursor(Qt::PointingHandCursor);
-        StyleTheme::font_white_255_14->applyTo(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient gradient(0, 0, width(), 0);
-        gradient.setStops(StyleTheme::gradRed.get().stops());
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), w(3), w(3));
-        p.fillPath(path, gradient);
-        p.setPen(QColor::fromRgba(StyleTheme::whiteColor));
-        p.setFont(StyleTheme::font_white_255_14->font());
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
-} // namespace
 
 CommunityRulePage::CommunityRulePage(QWidget* parent) : BaseWidget(parent) {}
 
@@ -91,9 +60,8 @@ QWidget* CommunityRulePageState::pageBody() {
     layout->addWidget(text);
     layout->addSpacing(wi(100));
 
-    auto* button = new GradientButton(Utils::txt(QStringLiteral("ddxctl")));
+    auto* button = new GradientButton(Utils::txt(QStringLiteral("ddxctl")), 40, 3);
     button->setObjectName(QStringLiteral("ruleConfirm"));
-    button->setFixedHeight(wi(40));
     connect(button, &QAbstractButton::clicked, this, &CommunityRulePageState::confirm);
     layout->addWidget(button);
     layout->addStretch(1);

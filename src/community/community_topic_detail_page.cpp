@@ -18,6 +18,7 @@
 #include "util/utils_format.h"
 #include "util/utils_links.h"
 #include "widgets/divider_line.h"
+#include "widgets/screen_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,13 +33,6 @@ namespace {
 
 constexpr double kPicture = 100;
 constexpr QRgb kHairline = 0xFFE6E6E6;
-
-QLabel* plainLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
 
 } // namespace
 
@@ -171,7 +165,8 @@ QWidget* CommunityTopicDetailPageState::topicHeader() {
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(wi(8));
-    QLabel* intro = plainLabel(CardFields::string(m_detail, "intro"), StyleTheme::font_black_31_13);
+    QLabel* intro =
+        Utils::plainLabel(CardFields::string(m_detail, "intro"), StyleTheme::font_black_31_13);
     intro->setObjectName(QStringLiteral("topicIntro"));
     intro->setWordWrap(true);
     texts->addWidget(intro);
@@ -179,12 +174,12 @@ QWidget* CommunityTopicDetailPageState::topicHeader() {
     counts->setContentsMargins(0, 0, 0, 0);
     counts->setSpacing(wi(16));
     // The post count as the server gives it; the views abbreviated.
-    QLabel* posts = plainLabel(Utils::jsonText(m_detail, "post_num") + Utils::txt("tiez"),
-                               StyleTheme::font_gray_153_11);
+    QLabel* posts = Utils::plainLabel(Utils::jsonText(m_detail, "post_num") + Utils::txt("tiez"),
+                                      StyleTheme::font_gray_153_11);
     posts->setObjectName(QStringLiteral("topicPosts"));
-    QLabel* views = plainLabel(Utils::renderFixedNumber(CardFields::integer(m_detail, "view_num")) +
-                                   Utils::txt("ll"),
-                               StyleTheme::font_gray_153_11);
+    QLabel* views = Utils::plainLabel(
+        Utils::renderFixedNumber(CardFields::integer(m_detail, "view_num")) + Utils::txt("ll"),
+        StyleTheme::font_gray_153_11);
     views->setObjectName(QStringLiteral("topicViews"));
     counts->addWidget(posts);
     counts->addWidget(views);

@@ -12,16 +12,17 @@
 #include "markdown/markdown_tool_view.h"
 #include "markdown/preview_content.h"
 #include "overlays/alert_overlay.h"
+#include "overlays/busy_request.h"
 #include "overlays/dialogs.h"
 #include "overlays/local_png.h"
 #include "overlays/toasts.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
-#include "util/busy_request.h"
 #include "util/utils_platform.h"
 #include "widgets/pill_button.h"
 #include "widgets/rounded_box.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -43,14 +44,6 @@ constexpr QRgb kChipGround = 0xFFF4F4F4;
 
 double coverHeight() {
     return w(kInner) / 1300 * 640;
-}
-
-QLabel* plain(const QString& text, const TextStyle& style, const QString& name = {}) {
-    auto* label = new QLabel(text);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
 }
 
 QString textOf(const std::optional<Json>& reply, const char* key) {
@@ -82,7 +75,8 @@ void HomeEditorPageState::onCreate() {
     link->setCursor(Qt::PointingHandCursor);
     auto* line = new QHBoxLayout(link);
     line->setContentsMargins(0, 0, 0, 0);
-    QLabel* text = plain(Utils::txt(QStringLiteral("smsdzfw")), StyleTheme::font_gray_153_12);
+    QLabel* text =
+        Utils::plainLabel(Utils::txt(QStringLiteral("smsdzfw")), StyleTheme::font_gray_153_12);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(text);
     setAppTitle({.title = Utils::txt(QStringLiteral("fbwzbjq")), .rightW = link});
@@ -132,7 +126,8 @@ QWidget* HomeEditorPageState::pageBody() {
     auto* sideColumn = new QVBoxLayout(sideContent);
     sideColumn->setContentsMargins(0, wi(10), wi(13), wi(10));
     sideColumn->setSpacing(wi(10));
-    QLabel* coverHint = plain(Utils::txt(QStringLiteral("qscsptp")), StyleTheme::font_gray_153_13);
+    QLabel* coverHint =
+        Utils::plainLabel(Utils::txt(QStringLiteral("qscsptp")), StyleTheme::font_gray_153_13);
     coverHint->setWordWrap(true);
     coverHint->setMaximumHeight(2 * coverHint->fontMetrics().lineSpacing() + 2);
     sideColumn->addWidget(coverHint);
@@ -140,7 +135,7 @@ QWidget* HomeEditorPageState::pageBody() {
     m_coverHolder->setContentsMargins(0, 0, 0, 0);
     sideColumn->addLayout(m_coverHolder);
     sideColumn->addWidget(
-        plain(Utils::txt(QStringLiteral("qtjibq")), StyleTheme::font_gray_153_13));
+        Utils::plainLabel(Utils::txt(QStringLiteral("qtjibq")), StyleTheme::font_gray_153_13));
     m_tagBox = new QWidget;
     m_tagBox->setObjectName(QStringLiteral("tagRow"));
     m_tagFlow = new FlowLayout(wi(5), wi(5), m_tagBox);
@@ -217,10 +212,7 @@ void HomeEditorPageState::refreshCover() {
 void HomeEditorPageState::refreshTags() {
     if (!m_tagFlow)
         return;
-    while (QLayoutItem* item = m_tagFlow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Utils::clearLayout(m_tagFlow);
     for (const QString& tag : m_tags) {
         auto* chip = new RoundedBox(QColor::fromRgba(kChipGround), RoundedBox::Corners::all(w(3)));
         chip->setObjectName(QStringLiteral("tagChip"));
@@ -229,7 +221,9 @@ void HomeEditorPageState::refreshTags() {
         auto* line = new QHBoxLayout(chip);
         line->setContentsMargins(wi(10), 0, wi(6), 0);
         line->setSpacing(wi(6));
-        line->addWidget(plain(tag, StyleTheme::font_black_31_13, QStringLiteral("tagText")));
+        QLabel* tagText = Utils::plainLabel(tag, StyleTheme::font_black_31_13);
+        tagText->setObjectName(QStringLiteral("tagText"));
+        line->addWidget(tagText);
         auto* rule = new QWidget;
         rule->setFixedSize(std::max(1, wi(1)), wi(14));
         rule->setStyleSheet(QStringLiteral("background: #CCCCCC;"));
@@ -261,7 +255,8 @@ void HomeEditorPageState::refreshTags() {
     auto* icon = new LocalPNG(QStringLiteral("ov_label_add"), w(14), w(14));
     icon->setFixedSize(wi(14), wi(14));
     line->addWidget(icon);
-    line->addWidget(plain(Utils::txt(QStringLiteral("tjibq")), StyleTheme::font_gray_102_13));
+    line->addWidget(
+        Utils::plainLabel(Utils::txt(QStringLiteral("tjibq")), StyleTheme::font_gray_102_13));
     line->addStretch(1);
     m_tagFlow->addWidget(add);
     m_tagBox->updateGeometry();

@@ -6,6 +6,7 @@
 #include "lists/pageviewmixin.h"
 #include "overlays/load_status.h"
 #include "shell/gen_custom_nav.h"
+#include "util/json_value_text.h"
 
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -13,14 +14,6 @@
 namespace {
 
 // A value of the server shown as text: a text as it is, anything else in its JSON form.
-QString textOf(const Json& value) {
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    if (value.is_null())
-        return QString();
-    return QString::fromStdString(value.dump());
-}
-
 } // namespace
 
 HomePage::HomePage(QWidget* parent) : QWidget(parent) {
@@ -90,12 +83,12 @@ void HomePage::buildTabs() {
     QStringList titles;
     for (const Json& c : m_categories) {
         const Json mid = c.is_object() ? c.value("mid", Json()) : Json();
-        const QString type = c.is_object() ? textOf(c.value("type", Json())) : QString();
+        const QString type = c.is_object() ? Utils::jsonText(c.value("type", Json())) : QString();
         auto* page = new HomeContentPage(mid, type);
         m_pages << page;
         auto* keep = new PageViewMixin(page);
         pages << keep;
-        titles << (c.is_object() ? textOf(c.value("name", Json())) : QString());
+        titles << (c.is_object() ? Utils::jsonText(c.value("name", Json())) : QString());
     }
     GenCustomNavOptions options;
     options.initIndex = m_initialIndex;

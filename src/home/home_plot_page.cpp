@@ -12,6 +12,7 @@
 #include "theme/style_theme.h"
 #include "util/date_read.h"
 #include "util/utils_format.h"
+#include "widgets/screen_kit.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -39,13 +40,6 @@ const Json& at(const Json& map, const char* key) {
         return null;
     const auto it = map.find(key);
     return it == map.end() ? null : *it;
-}
-
-QLabel* label(const QString& t, const TextStyle& style) {
-    auto* l = new QLabel(t);
-    l->setTextFormat(Qt::PlainText);
-    style.applyTo(l);
-    return l;
 }
 
 // The hollow circle of a timeline entry.
@@ -173,10 +167,10 @@ QWidget* HomePlotState::buildLoaded() {
     v->setContentsMargins(wi(13), 0, wi(13), wi(15));
     v->setSpacing(0);
     v->addSpacing(wi(10));
-    v->addWidget(
-        label(Utils::txt(QStringLiteral("ovbk")), StyleTheme::font_black_31_16_bold.get()));
+    v->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("ovbk")),
+                                   StyleTheme::font_black_31_16_bold.get()));
     v->addSpacing(wi(10));
-    auto* desc = label(text(m_event, "desc"), StyleTheme::font_black_31_14.get());
+    auto* desc = Utils::plainLabel(text(m_event, "desc"), StyleTheme::font_black_31_14.get());
     desc->setObjectName(QStringLiteral("plotDesc"));
     desc->setWordWrap(true);
     desc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -184,8 +178,8 @@ QWidget* HomePlotState::buildLoaded() {
     desc->setMaximumHeight(int(std::ceil(QFontMetricsF(desc->font()).lineSpacing() * kDescLines)));
     v->addWidget(desc);
     v->addSpacing(wi(15));
-    v->addWidget(
-        label(Utils::txt(QStringLiteral("sjml")), StyleTheme::font_black_31_16_bold.get()));
+    v->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("sjml")),
+                                   StyleTheme::font_black_31_16_bold.get()));
     v->addSpacing(wi(10));
     if (m_list.empty()) {
         v->addWidget(LoadStatus::noData());
@@ -218,7 +212,7 @@ QWidget* HomePlotState::entry(const Json& item, int index) {
     marker->setSpacing(0);
     marker->addWidget(new Ring);
     marker->addSpacing(wi(8));
-    auto* date = label(dateText(item), StyleTheme::font_gray_153_13.get());
+    auto* date = Utils::plainLabel(dateText(item), StyleTheme::font_gray_153_13.get());
     date->setObjectName(QStringLiteral("plotDate"));
     marker->addWidget(date);
     if (index == 0) {

@@ -14,6 +14,7 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "util/json_value_text.h"
 #include "util/utils_hooks.h"
 #include "util/utils_platform.h"
 #include "widgets/pill_button.h"
@@ -38,16 +39,6 @@ Json listOf(const Json& data, const char* key) {
     return it != data.end() && it->is_array() ? *it : Json::array();
 }
 
-QString textOf(const Json& item, const char* key) {
-    if (!item.is_object())
-        return QString();
-    const auto it = item.find(key);
-    if (it == item.end() || it->is_null())
-        return QString();
-    return it->is_string() ? QString::fromStdString(it->get<std::string>())
-                           : QString::fromStdString(it->dump());
-}
-
 } // namespace
 
 HomeSearchPage::HomeSearchPage(QWidget* parent) : BaseWidget(parent) {}
@@ -64,8 +55,8 @@ SearchChildPage* HomeSearchPageState::resultTab(int index) const {
 
 QString HomeSearchPageState::labelRoute(const Json& tag) {
     // Encoded as one argument: a "/" or "%" in the name stays part of it.
-    return QStringLiteral("/homelabelpage/") + textOf(tag, "mid") + QStringLiteral("/") +
-           QString::fromLatin1(QUrl::toPercentEncoding(textOf(tag, "name")));
+    return QStringLiteral("/homelabelpage/") + Utils::jsonText(tag, "mid") + QStringLiteral("/") +
+           QString::fromLatin1(QUrl::toPercentEncoding(Utils::jsonText(tag, "name")));
 }
 
 void HomeSearchPageState::onCreate() {
@@ -217,10 +208,7 @@ void HomeSearchPageState::rebuildStart() {
     actions.search = [this](const QString& word) { searchWord(word); };
     actions.remove = [this](const QString& word) { removeWord(word); };
     actions.clear = [this] { clearHistory(); };
-    actions.openTag = [this](const Json& tag) {
-        if (Utils::hooks().jumpRoute)
-            Utils::hooks().jumpRoute(this, labelRoute(tag));
-    };
+    actions.openTag = [this](const Json& tag) { Utils::hooks().jumpRoute(this, labelRoute(tag)); };
     // The old body may be running the tap that changed the data: it goes once that returns.
     if (QWidget* old = m_startScroll->takeWidget())
         old->deleteLater();
@@ -281,8 +269,7 @@ void HomeSearchPageState::searchData(const QString& word) {
         if (word != m_lastWord)
             return;
         if (!reply || reply->status != 1) {
-            if (Utils::hooks().showText)
-                Utils::hooks().showText(reply ? reply->msg : QString());
+            Utils::hooks().showText(reply ? reply->msg : QString());
         }
     });
 }

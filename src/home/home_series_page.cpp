@@ -8,6 +8,7 @@
 #include "home/series_pricing.h"
 #include "images/netimage_tool.h"
 #include "inputs/focus_node.h"
+#include "overlays/busy_request.h"
 #include "overlays/dialogs.h"
 #include "overlays/local_png.h"
 #include "overlays/toasts.h"
@@ -15,10 +16,10 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
-#include "util/busy_request.h"
 #include "util/player_route.h"
 #include "util/utils_hooks.h"
 #include "util/utils_html.h"
+#include "widgets/screen_kit.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -40,28 +41,6 @@ const Json& at(const Json& map, const char* key) {
         return null;
     const auto it = map.find(key);
     return it == map.end() ? null : *it;
-}
-
-QLabel* label(const QString& t, const TextStyle& style, bool wrap = true) {
-    auto* l = new QLabel(t);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(wrap);
-    style.applyTo(l);
-    return l;
-}
-
-void clearBox(QWidget* holder) {
-    if (QLayout* old = holder->layout()) {
-        while (QLayoutItem* item = old->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                // A cell may be the one whose tap is running.
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
-        delete old;
-    }
 }
 
 struct Span {
@@ -155,9 +134,10 @@ void HomeSeriesState::onDestroy() {
 
 void HomeSeriesState::fillBody(QVBoxLayout* into) {
     const Json& cur = item();
-    auto* second = label(Utils::convertEmojiAndHtml(text(skits(), "title")),
-                         StyleTheme::font_black_31_20_semi.get());
+    auto* second = Utils::plainLabel(Utils::convertEmojiAndHtml(text(skits(), "title")),
+                                     StyleTheme::font_black_31_20_semi.get());
     second->setObjectName(QStringLiteral("seriesTitle"));
+    second->setWordWrap(true);
     into->addWidget(second);
     into->addSpacing(wi(10));
     into->addWidget(DetailHeader::authorLine(cur));
@@ -177,7 +157,7 @@ void HomeSeriesState::rebuildSection() {
     if (!m_section)
         return;
     ++m_sectionBuilds;
-    clearBox(m_section);
+    Utils::clearBox(m_section);
     m_cells.clear();
     m_cover = nullptr;
     m_seriesButton = nullptr;
@@ -206,16 +186,19 @@ void HomeSeriesState::rebuildSection() {
         v->addSpacing(wi(10));
         m_cover = cover;
     }
-    auto* desc = label(text(series, "desc"), StyleTheme::font_black_31_14.get());
+    auto* desc = Utils::plainLabel(text(series, "desc"), StyleTheme::font_black_31_14.get());
     desc->setObjectName(QStringLiteral("seriesDesc"));
+    desc->setWordWrap(true);
     v->addWidget(desc);
     v->addSpacing(wi(20));
-    auto* update = label(text(series, "update_text"), StyleTheme::font_black_31_14_bold.get());
+    auto* update =
+        Utils::plainLabel(text(series, "update_text"), StyleTheme::font_black_31_14_bold.get());
     update->setObjectName(QStringLiteral("seriesUpdate"));
+    update->setWordWrap(true);
     v->addWidget(update);
     v->addSpacing(wi(20));
-    v->addWidget(
-        label(Utils::txt(QStringLiteral("apcyq")), StyleTheme::font_black_31_16_bold.get(), false));
+    v->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("apcyq")),
+                                   StyleTheme::font_black_31_16_bold.get()));
 
     if (integer(series, "is_open") == 1 && integer(series, "is_pay") == 0) {
         v->addSpacing(wi(15));
@@ -353,7 +336,7 @@ void HomeSeriesState::offer(const Json& entry, std::function<void(qint64)> buy) 
                           {.cancelTxt = Utils::txt(QStringLiteral("quxao")),
                            .confirm =
                                [self] {
-                                   if (self && Utils::hooks().jumpRoute)
+                                   if (self)
                                        Utils::hooks().jumpRoute(
                                            self, QStringLiteral("/minegoldcenterpage"));
                                },

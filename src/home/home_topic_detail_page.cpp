@@ -9,6 +9,7 @@
 #include "images/netimage_tool.h"
 #include "inputs/focus_node.h"
 #include "model/user_model.h"
+#include "overlays/busy_request.h"
 #include "overlays/dialogs.h"
 #include "overlays/local_png.h"
 #include "overlays/toasts.h"
@@ -17,13 +18,13 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
-#include "util/busy_request.h"
 #include "util/date_read.h"
 #include "util/utils_hooks.h"
 #include "util/utils_html.h"
 #include "util/utils_links.h"
 #include "util/utils_platform.h"
 #include "widgets/divider_line.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QDateTime>
@@ -38,13 +39,6 @@ using DetailRules::integer;
 using DetailRules::text;
 
 namespace {
-
-QLabel* label(const QString& t, const TextStyle& style) {
-    auto* l = new QLabel(t);
-    l->setTextFormat(Qt::PlainText);
-    style.applyTo(l);
-    return l;
-}
 
 Json authorOf(const Json& data) {
     const Json user = data.is_object() && data.contains("user") && data["user"].is_object()
@@ -102,7 +96,7 @@ QWidget* HomeTopicDetailState::appbar() {
         const Json author = authorOf(m_data);
         const qint64 aff = integer(author, "aff");
         auto* who = new TapBox([self, aff] {
-            if (self && Utils::hooks().jumpRoute)
+            if (self)
                 Utils::hooks().jumpRoute(self, QStringLiteral("/mineotherusercenter/") +
                                                    QString::number(aff));
         });
@@ -110,7 +104,8 @@ QWidget* HomeTopicDetailState::appbar() {
         wl->setContentsMargins(0, 0, 0, 0);
         wl->setSpacing(wi(5));
         wl->addWidget(Utils::userThumbWidget(who, author, 30));
-        wl->addWidget(label(text(author, "nickname"), StyleTheme::font_black_31_14.get()));
+        wl->addWidget(
+            Utils::plainLabel(text(author, "nickname"), StyleTheme::font_black_31_14.get()));
         row->addWidget(who);
         row->addStretch(1);
         if (integer(author, "post_club_id") >= 1) {
@@ -124,9 +119,9 @@ QWidget* HomeTopicDetailState::appbar() {
             m_club->setFixedSize(wi(60), wi(26));
             auto* cl = new QHBoxLayout(m_club);
             cl->setContentsMargins(0, 0, 0, 0);
-            auto* t =
-                label(Utils::txt(fan ? QStringLiteral("ydyue") : QStringLiteral("dyue")),
-                      fan ? StyleTheme::font_gray_153_14.get() : StyleTheme::font_red_246_14.get());
+            auto* t = Utils::plainLabel(
+                Utils::txt(fan ? QStringLiteral("ydyue") : QStringLiteral("dyue")),
+                fan ? StyleTheme::font_gray_153_14.get() : StyleTheme::font_red_246_14.get());
             t->setAlignment(Qt::AlignCenter);
             t->setStyleSheet(QStringLiteral("border:1px solid %1; border-radius:%2px;")
                                  .arg(fan ? QStringLiteral("#999999") : QStringLiteral("#F64A52"))
@@ -149,7 +144,8 @@ void HomeTopicDetailState::fillBody(QVBoxLayout* into) {
     setState();
     into->addSpacing(wi(15));
     const QString date = dateText(text(m_data, "created_at"));
-    into->addWidget(label(Utils::txt(QStringLiteral("fbsj")) + QStringLiteral("  ") + date,
+    into->addWidget(
+        Utils::plainLabel(Utils::txt(QStringLiteral("fbsj")) + QStringLiteral("  ") + date,
                           StyleTheme::font_gray_153_12.get()));
     into->addSpacing(wi(20));
     HtmlBodyView* body = makeHtmlView(bodyHtml(), true);
@@ -175,7 +171,7 @@ void HomeTopicDetailState::fillBody(QVBoxLayout* into) {
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(wi(10));
         v->addWidget(new NetImageTool(Utils::getPICURL(ad), w(120), w(120)));
-        v->addWidget(label(text(ad, "title"), StyleTheme::font_black_31_16.get()));
+        v->addWidget(Utils::plainLabel(text(ad, "title"), StyleTheme::font_black_31_16.get()));
         return tap;
     };
     if (qun.is_object())

@@ -25,8 +25,7 @@ SearchChildPage::SearchChildPage(const QString& word, bool articles, QWidget* pa
                     Utils::closeAllOverlays();
                 if (!reply || reply->status != 1) {
                     const QString msg = reply ? reply->msg : QString();
-                    if (Utils::hooks().showText)
-                        Utils::hooks().showText(msg);
+                    Utils::hooks().showText(msg);
                 }
                 // The reply's "last_ix" is not used: every request sends "0".
                 done(listPageOf(std::move(reply), {.accept = [](const RawResponseModel& r) {

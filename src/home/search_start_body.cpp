@@ -7,7 +7,9 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "util/json_value_text.h"
 #include "util/utils_platform.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -19,23 +21,6 @@
 using DesktopExtension::wi;
 
 namespace {
-
-QString textOf(const Json& item, const char* key) {
-    if (!item.is_object())
-        return QString();
-    const auto it = item.find(key);
-    if (it == item.end() || it->is_null())
-        return QString();
-    return it->is_string() ? QString::fromStdString(it->get<std::string>())
-                           : QString::fromStdString(it->dump());
-}
-
-QLabel* plain(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
 
 // The panel of the hot list: top corners rounded, a pink-to-white gradient downwards.
 class HotPanel : public QWidget {
@@ -103,7 +88,8 @@ SearchStartBody::SearchStartBody(const QStringList& history, const Json& hotTags
     clear->setCursor(Qt::PointingHandCursor);
     auto* clearRow = new QHBoxLayout(clear);
     clearRow->setContentsMargins(0, 0, 0, 0);
-    clearRow->addWidget(plain(Utils::txt(QStringLiteral("qcjl")), StyleTheme::font_gray_153_13));
+    clearRow->addWidget(
+        Utils::plainLabel(Utils::txt(QStringLiteral("qcjl")), StyleTheme::font_gray_153_13));
     column->addWidget(heading(QStringLiteral("ov_search_history"), QStringLiteral("ssls"), clear));
     if (history.isEmpty()) {
         column->addWidget(emptyBand(QStringLiteral("zwssjl")));
@@ -147,7 +133,7 @@ QWidget* SearchStartBody::heading(const QString& icon, const QString& key, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(wi(5));
     layout->addWidget(new LocalPNG(icon, wi(16), wi(16)));
-    layout->addWidget(plain(Utils::txt(key), StyleTheme::font_black_31_15_medium));
+    layout->addWidget(Utils::plainLabel(Utils::txt(key), StyleTheme::font_black_31_15_medium));
     layout->addStretch();
     if (right)
         layout->addWidget(right);
@@ -155,7 +141,7 @@ QWidget* SearchStartBody::heading(const QString& icon, const QString& key, QWidg
 }
 
 QWidget* SearchStartBody::emptyBand(const QString& key) {
-    QLabel* label = plain(Utils::txt(key), StyleTheme::font_gray_153_13);
+    QLabel* label = Utils::plainLabel(Utils::txt(key), StyleTheme::font_gray_153_13);
     label->setAlignment(Qt::AlignCenter);
     label->setFixedHeight(wi(30));
     return label;
@@ -177,7 +163,7 @@ QWidget* SearchStartBody::historyChip(const QString& word) {
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(wi(12), 0, wi(10), 0);
     row->setSpacing(wi(8));
-    row->addWidget(plain(word, StyleTheme::font_black_31_13));
+    row->addWidget(Utils::plainLabel(word, StyleTheme::font_black_31_13));
     auto* divider = new QWidget;
     divider->setFixedSize(1, wi(12));
     divider->setAttribute(Qt::WA_StyledBackground);
@@ -191,7 +177,7 @@ QWidget* SearchStartBody::historyChip(const QString& word) {
     close->setObjectName(QStringLiteral("chipClose"));
     auto* closeRow = new QHBoxLayout(close);
     closeRow->setContentsMargins(0, 0, 0, 0);
-    closeRow->addWidget(plain(QStringLiteral("×"), StyleTheme::font_gray_153_14));
+    closeRow->addWidget(Utils::plainLabel(QStringLiteral("×"), StyleTheme::font_gray_153_14));
     row->addWidget(close);
     return chip;
 }
@@ -210,7 +196,8 @@ QWidget* SearchStartBody::tagChip(const Json& tag) {
                             .arg(wi(4)));
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(wi(12), 0, wi(12), 0);
-    row->addWidget(plain(QStringLiteral("#") + textOf(tag, "name"), StyleTheme::font_black_31_13));
+    row->addWidget(Utils::plainLabel(QStringLiteral("#") + Utils::jsonText(tag, "name"),
+                                     StyleTheme::font_black_31_13));
     return chip;
 }
 
@@ -223,7 +210,7 @@ QWidget* SearchStartBody::hotPanel(const Json& hotList) {
     int rank = 0;
     for (const Json& item : hotList) {
         ++rank;
-        const QString name = textOf(item, "name");
+        const QString name = Utils::jsonText(item, "name");
         auto* row = new TapBox([this, name] {
             if (m_actions.search)
                 m_actions.search(name);
@@ -234,9 +221,10 @@ QWidget* SearchStartBody::hotPanel(const Json& hotList) {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(wi(10));
         layout->addWidget(new RankBadge(rank));
-        layout->addWidget(plain(name, StyleTheme::font_black_31_14), 1);
-        layout->addWidget(plain(textOf(item, "value") + Utils::txt(QStringLiteral("redu")),
-                                StyleTheme::font_red_246_12));
+        layout->addWidget(Utils::plainLabel(name, StyleTheme::font_black_31_14), 1);
+        layout->addWidget(
+            Utils::plainLabel(Utils::jsonText(item, "value") + Utils::txt(QStringLiteral("redu")),
+                              StyleTheme::font_red_246_12));
         column->addWidget(row);
     }
     return panel;

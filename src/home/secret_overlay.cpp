@@ -89,7 +89,7 @@ void SecretOverlay::mouseReleaseEvent(QMouseEvent* event) {
     const bool tap =
         m_pressed && event->button() == Qt::LeftButton && rect().contains(event->pos());
     m_pressed = false;
-    if (tap && Utils::hooks().jumpRoute)
+    if (tap)
         Utils::hooks().jumpRoute(this, QString::fromLatin1(kRoute));
 }
 

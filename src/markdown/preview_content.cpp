@@ -4,10 +4,10 @@
 #include "markdown/editor_dialog.h"
 #include "markdown/preview_html_view.h"
 #include "overlays/alert_overlay.h"
+#include "overlays/busy_request.h"
 #include "overlays/toasts.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
-#include "util/busy_request.h"
 
 #include <QPointer>
 #include <QScrollArea>

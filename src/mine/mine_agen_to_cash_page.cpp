@@ -4,8 +4,8 @@
 #include "api/user_api.h"
 #include "inputs/input_filter.h"
 #include "mine/mine_fee_formula.h"
-#include "mine/mine_gradient_button.h"
 #include "mine/mine_side_column.h"
+#include "overlays/busy_request.h"
 #include "overlays/dialogs.h"
 #include "overlays/load_status.h"
 #include "overlays/local_png.h"
@@ -14,11 +14,12 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
-#include "util/busy_request.h"
 #include "util/json_value_text.h"
 #include "util/utils_format.h"
 #include "util/utils_hooks.h"
 #include "util/utils_platform.h"
+#include "widgets/gradient_button.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -32,18 +33,6 @@ using DesktopExtension::w;
 using DesktopExtension::wi;
 
 namespace {
-
-QLabel* plainLabel(const TextStyle& style, bool wrap = false) {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    style.applyTo(label);
-    return label;
-}
-
-QString txt(const char* key) {
-    return Utils::txt(QString::fromLatin1(key));
-}
 
 /// A light grey box 50 units high with rounded corners, holding `row`'s views.
 QWidget* greyBox(QWidget* box, QHBoxLayout*& row) {
@@ -59,8 +48,7 @@ QWidget* greyBox(QWidget* box, QHBoxLayout*& row) {
 }
 
 void jump(QWidget* context, const QString& route) {
-    if (Utils::hooks().jumpRoute)
-        Utils::hooks().jumpRoute(context, route);
+    Utils::hooks().jumpRoute(context, route);
 }
 
 } // namespace
@@ -74,7 +62,7 @@ BaseWidgetState* MineAgenToCashPage::cState() {
 
 void MineAgenToCashPageState::onCreate() {
     m_communityMode = page<MineAgenToCashPage>()->mode() == QLatin1String("0");
-    setAppTitle({.title = txt("sytx")});
+    setAppTitle({.title = Utils::txt("sytx")});
     getWithDrawRule();
     getBankList();
     m_subscription = UtilEventbus::instance().onAny(this, [this](const BusEvent& event) {
@@ -103,8 +91,8 @@ void MineAgenToCashPageState::getWithDrawRule() {
                 const char* formulaKey =
                     m_communityMode ? "calc_formula" : "calc_formula_royalties";
                 const auto rule = data.find(ruleKey);
-                m_rule =
-                    rule == data.end() || rule->is_null() ? txt("zwsj") : Utils::jsonText(*rule);
+                m_rule = rule == data.end() || rule->is_null() ? Utils::txt("zwsj")
+                                                               : Utils::jsonText(*rule);
                 const auto balance = data.find(balanceKey);
                 m_balance = balance == data.end() || balance->is_null() ? Json(0) : *balance;
                 const auto formula = data.find(formulaKey);
@@ -162,23 +150,23 @@ QString MineAgenToCashPageState::balanceText() const {
 }
 
 QString MineAgenToCashPageState::balanceLine() const {
-    return txt("ye") + QStringLiteral(": ") + balanceText() + txt("yu");
+    return Utils::txt("ye") + QStringLiteral(": ") + balanceText() + Utils::txt("yu");
 }
 
 QString MineAgenToCashPageState::figuresLine() const {
-    return txt("xhj") + txt("kc") + QString::number(m_fee) + QStringLiteral(" ") + txt("dzhj") +
-           QStringLiteral(": ") + QString::number(m_amount) + txt("yu");
+    return Utils::txt("xhj") + Utils::txt("kc") + QString::number(m_fee) + QStringLiteral(" ") +
+           Utils::txt("dzhj") + QStringLiteral(": ") + QString::number(m_amount) + Utils::txt("yu");
 }
 
 QString MineAgenToCashPageState::accountLine() const {
     if (!m_account.is_object())
-        return txt("xztx");
+        return Utils::txt("xztx");
     return Utils::jsonText(m_account, "bank") + QStringLiteral(" ") +
            Utils::subStringFour(Utils::jsonText(m_account, "card"));
 }
 
 QString MineAgenToCashPageState::submitText() const {
-    return m_communityMode ? txt("fqtz") : txt("qrtx");
+    return m_communityMode ? Utils::txt("fqtz") : Utils::txt("qrtx");
 }
 
 void MineAgenToCashPageState::openAccounts() {
@@ -193,25 +181,26 @@ void MineAgenToCashPageState::askWithdraw() {
     const qint64 amount = text.toLongLong(&ok);
     // Only a whole positive amount is sent; an amount of 0 is asked for again like an empty one.
     if (text.isEmpty() || !ok || amount <= 0) {
-        Utils::showText(txt("srje"));
+        Utils::showText(Utils::txt("srje"));
         return;
     }
     if (!m_account.is_object()) {
-        Utils::showText(txt("xzc"));
+        Utils::showText(Utils::txt("xzc"));
         return;
     }
-    const QString content = txt("sftxd") + QStringLiteral("\n") + accountLine();
+    const QString content = Utils::txt("sftxd") + QStringLiteral("\n") + accountLine();
     QPointer<MineAgenToCashPageState> self(this);
     Utils::showDialog(
         [content] {
-            auto* label = plainLabel(StyleTheme::font_gray_102_14, true);
+            auto* label = Utils::plainLabel({}, StyleTheme::font_gray_102_14);
+            label->setWordWrap(true);
             label->setObjectName(QStringLiteral("cashConfirmText"));
             label->setAlignment(Qt::AlignCenter);
             label->setText(content);
             label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 3 + 2);
             return label;
         },
-        {.cancelTxt = txt("quxao"), .confirm = [self] {
+        {.cancelTxt = Utils::txt("quxao"), .confirm = [self] {
              if (self)
                  self->withdrawAct();
          }});
@@ -222,7 +211,7 @@ void MineAgenToCashPageState::withdrawAct() {
     const Json params = ApiCall::params({{"card_id", m_account.value("id", Json())},
                                          {"amount", amount},
                                          {"withdraw_from", m_communityMode ? 2 : 3}});
-    auto* busy = new BusyRequest(txt("jzz"));
+    auto* busy = new BusyRequest(Utils::txt("jzz"));
     QPointer<MineAgenToCashPageState> self(this);
     reqIncomeApplyWithdraw(params, busy, [self, busy](std::optional<RawResponseModel> reply) {
         busy->finish();
@@ -248,8 +237,8 @@ QWidget* MineAgenToCashPageState::appbar() {
     link->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(link);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* label = plainLabel(StyleTheme::font_gray_153_14);
-    label->setText(txt("txjl"));
+    auto* label = Utils::plainLabel({}, StyleTheme::font_gray_153_14);
+    label->setText(Utils::txt("txjl"));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(label);
     link->setFixedHeight(wi(44));
@@ -269,11 +258,11 @@ QWidget* MineAgenToCashPageState::buildForm() {
     column->setContentsMargins(wi(13), wi(15), wi(13), wi(20));
     column->setSpacing(wi(12));
 
-    m_balanceLabel = plainLabel(StyleTheme::font_black_31_15_medium);
+    m_balanceLabel = Utils::plainLabel({}, StyleTheme::font_black_31_15_medium);
     m_balanceLabel->setObjectName(QStringLiteral("cashBalance"));
     column->addWidget(m_balanceLabel);
-    auto* amountTitle = plainLabel(StyleTheme::font_black_31_14);
-    amountTitle->setText(txt("txye"));
+    auto* amountTitle = Utils::plainLabel({}, StyleTheme::font_black_31_14);
+    amountTitle->setText(Utils::txt("txye"));
     column->addWidget(amountTitle);
 
     QHBoxLayout* fieldRow = nullptr;
@@ -281,7 +270,7 @@ QWidget* MineAgenToCashPageState::buildForm() {
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("cashAmount"));
     m_field->setFrame(false);
-    m_field->setPlaceholderText(txt("srje"));
+    m_field->setPlaceholderText(Utils::txt("srje"));
     m_field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
     StyleTheme::font_black_31_15->applyTo(m_field);
     new InputFilter(m_field, QStringLiteral("[0-9]"), kAmountCap);
@@ -289,7 +278,7 @@ QWidget* MineAgenToCashPageState::buildForm() {
     fieldRow->addWidget(m_field, 1);
     column->addWidget(fieldBox);
 
-    m_figuresLabel = plainLabel(StyleTheme::font_gray_102_13);
+    m_figuresLabel = Utils::plainLabel({}, StyleTheme::font_gray_102_13);
     m_figuresLabel->setObjectName(QStringLiteral("cashFigures"));
     column->addWidget(m_figuresLabel);
 
@@ -298,20 +287,21 @@ QWidget* MineAgenToCashPageState::buildForm() {
     accountTap->setCursor(Qt::PointingHandCursor);
     greyBox(accountTap, accountRow);
     accountTap->setObjectName(QStringLiteral("cashGreyBox"));
-    m_accountLabel = plainLabel(StyleTheme::font_gray_153_14);
+    m_accountLabel = Utils::plainLabel({}, StyleTheme::font_gray_153_14);
     m_accountLabel->setObjectName(QStringLiteral("cashAccount"));
     accountRow->addWidget(m_accountLabel, 1);
     accountRow->addWidget(new LocalPNG(QStringLiteral("ov_mine_arrow"), w(9), w(12)));
     column->addWidget(accountTap);
 
-    auto* ruleTitle = plainLabel(StyleTheme::font_black_31_14_medium);
-    ruleTitle->setText(txt("txgz"));
+    auto* ruleTitle = Utils::plainLabel({}, StyleTheme::font_black_31_14_medium);
+    ruleTitle->setText(Utils::txt("txgz"));
     column->addWidget(ruleTitle);
-    m_ruleLabel = plainLabel(StyleTheme::font_gray_153_12, true);
+    m_ruleLabel = Utils::plainLabel({}, StyleTheme::font_gray_153_12);
+    m_ruleLabel->setWordWrap(true);
     m_ruleLabel->setObjectName(QStringLiteral("cashRule"));
     column->addWidget(m_ruleLabel);
     column->addSpacing(wi(40) - column->spacing());
-    auto* submit = new MineGradientButton(submitText(), 44, 5);
+    auto* submit = new GradientButton(submitText(), 44, 5);
     submit->setObjectName(QStringLiteral("cashSubmit"));
     connect(submit, &QAbstractButton::clicked, this, [this] { askWithdraw(); });
     column->addWidget(submit);
@@ -329,13 +319,14 @@ QWidget* MineAgenToCashPageState::buildDone() {
     column->addWidget(new LocalPNG(QStringLiteral("ov_circle_post_success"), w(150), w(150)), 0,
                       Qt::AlignHCenter);
     column->addSpacing(wi(40));
-    m_doneLabel = plainLabel(StyleTheme::font_black_31_14, true);
+    m_doneLabel = Utils::plainLabel({}, StyleTheme::font_black_31_14);
+    m_doneLabel->setWordWrap(true);
     m_doneLabel->setObjectName(QStringLiteral("cashDoneMessage"));
     m_doneLabel->setAlignment(Qt::AlignCenter);
     m_doneLabel->setMaximumHeight(QFontMetrics(m_doneLabel->font()).lineSpacing() * 10 + 2);
     column->addWidget(m_doneLabel);
     column->addSpacing(wi(20));
-    auto* back = new MineGradientButton(txt("fh"), 36, 18);
+    auto* back = new GradientButton(Utils::txt("fh"), 36, 18);
     back->setObjectName(QStringLiteral("cashDoneBack"));
     back->setFixedDesignWidth(120);
     connect(back, &QAbstractButton::clicked, this, [this] { finish(); });

@@ -2,8 +2,8 @@
 
 #include "api/user_api.h"
 #include "mine/mine_bank_card_widget.h"
-#include "mine/mine_gradient_button.h"
 #include "mine/mine_swipe_row.h"
+#include "overlays/busy_request.h"
 #include "overlays/dialogs.h"
 #include "overlays/load_status.h"
 #include "overlays/overlay_layer.h"
@@ -12,8 +12,9 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
-#include "util/busy_request.h"
 #include "util/utils_platform.h"
+#include "widgets/gradient_button.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -28,17 +29,6 @@ using DesktopExtension::w;
 using DesktopExtension::wi;
 
 namespace {
-
-QString txt(const char* key) {
-    return Utils::txt(QString::fromLatin1(key));
-}
-
-QLabel* plainLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
 
 // The longest text a field of the add dialog takes.
 constexpr int kFieldCap = 64;
@@ -57,8 +47,8 @@ void MineBankcardListPageState::onCreate() {
     add->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(add);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(plainLabel(txt("tji"), StyleTheme::font_gray_153_14));
-    setAppTitle({.title = txt("tx"), .rightW = add});
+    row->addWidget(Utils::plainLabel(Utils::txt("tji"), StyleTheme::font_gray_153_14));
+    setAppTitle({.title = Utils::txt("tx"), .rightW = add});
     getBankList();
 }
 
@@ -169,16 +159,16 @@ void MineBankcardListPageState::fillDialog() {
     auto* column = new QVBoxLayout(m_dialogBody);
     column->setContentsMargins(wi(20), wi(15), wi(20), wi(15));
     column->setSpacing(wi(10));
-    auto* title = plainLabel(txt("tjzh"), StyleTheme::font_black_31_16_semi);
+    auto* title = Utils::plainLabel(Utils::txt("tjzh"), StyleTheme::font_black_31_16_semi);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* note = plainLabel(txt("wxtstx"), StyleTheme::font_gray_153_11);
+    auto* note = Utils::plainLabel(Utils::txt("wxtstx"), StyleTheme::font_gray_153_11);
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
     column->addWidget(note);
 
     auto* typeRow = new QHBoxLayout;
-    typeRow->addWidget(plainLabel(txt("zhlx"), StyleTheme::font_black_31_14));
+    typeRow->addWidget(Utils::plainLabel(Utils::txt("zhlx"), StyleTheme::font_black_31_14));
     typeRow->addStretch(1);
     const auto option = [this](const QString& text, int type) {
         auto* tap = new TapBox([this, type] { setAccountType(type); });
@@ -186,12 +176,13 @@ void MineBankcardListPageState::fillDialog() {
         tap->setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(tap);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(plainLabel(text, m_accountType == type ? StyleTheme::font_red_246_14
-                                                              : StyleTheme::font_black_31_14));
+        row->addWidget(Utils::plainLabel(text, m_accountType == type
+                                                   ? StyleTheme::font_red_246_14
+                                                   : StyleTheme::font_black_31_14));
         return tap;
     };
-    typeRow->addWidget(option(txt("yhk"), kBankCard));
-    typeRow->addWidget(plainLabel(QStringLiteral(" | "), StyleTheme::font_black_31_14));
+    typeRow->addWidget(option(Utils::txt("yhk"), kBankCard));
+    typeRow->addWidget(Utils::plainLabel(QStringLiteral(" | "), StyleTheme::font_black_31_14));
     typeRow->addWidget(option(QStringLiteral("USDT"), kUsdt));
     column->addLayout(typeRow);
 
@@ -229,7 +220,7 @@ void MineBankcardListPageState::fillDialog() {
         column->addWidget(frame);
         column->addSpacing(wi(20) - column->spacing());
     }
-    auto* confirm = new MineGradientButton(txt("quren"), 40, 5);
+    auto* confirm = new GradientButton(Utils::txt("quren"), 40, 5);
     confirm->setObjectName(QStringLiteral("bankcardDialogConfirm"));
     connect(confirm, &QAbstractButton::clicked, this, [this] { addBankCard(); });
     column->addWidget(confirm);
@@ -248,7 +239,7 @@ void MineBankcardListPageState::addBankCard() {
     const QString name = m_accountType == kUsdt ? QStringLiteral("TRC20") : m_fieldTexts[1];
     if (card.isEmpty() || name.isEmpty()) {
         Utils::closeAllLoading();
-        Utils::showText(txt("qsrxx"));
+        Utils::showText(Utils::txt("qsrxx"));
         return;
     }
     auto* busy = new BusyRequest(QStringLiteral("发布中"));
@@ -277,8 +268,8 @@ void MineBankcardListPageState::askDeleteIndex(int position) {
     const Json id = account.is_object() ? account.value("id", Json()) : Json();
     QPointer<MineBankcardListPageState> self(this);
     Utils::showDialog(
-        [] { return Utils::dialogText(txt("qrsctxzh"), StyleTheme::font_gray_102_14); },
-        {.cancelTxt = txt("quxao"), .confirm = [self, id] {
+        [] { return Utils::dialogText(Utils::txt("qrsctxzh"), StyleTheme::font_gray_102_14); },
+        {.cancelTxt = Utils::txt("quxao"), .confirm = [self, id] {
              if (self)
                  self->bankcardDeleteIndex(id);
          }});
@@ -319,8 +310,8 @@ QWidget* MineBankcardListPageState::pageBody() {
     m_emptyView = new QWidget;
     auto* emptyColumn = new QVBoxLayout(m_emptyView);
     emptyColumn->setContentsMargins(0, 0, 0, wi(20));
-    emptyColumn->addWidget(LoadStatus::noData(txt("zwyhk")), 1);
-    auto* addNew = new MineGradientButton(txt("tjxzh"), 40, 5);
+    emptyColumn->addWidget(LoadStatus::noData(Utils::txt("zwyhk")), 1);
+    auto* addNew = new GradientButton(Utils::txt("tjxzh"), 40, 5);
     addNew->setObjectName(QStringLiteral("bankcardAddNew"));
     addNew->setFixedDesignWidth(324);
     connect(addNew, &QAbstractButton::clicked, this, [this] { showAddBankCardView(); });
@@ -341,7 +332,7 @@ QWidget* MineBankcardListPageState::pageBody() {
     m_cards->addStretch(1);
     scroll->setWidget(cards);
     listColumn->addWidget(scroll, 1);
-    auto* confirm = new MineGradientButton(txt("quren"), 40, 5);
+    auto* confirm = new GradientButton(Utils::txt("quren"), 40, 5);
     confirm->setObjectName(QStringLiteral("bankcardConfirm"));
     connect(confirm, &QAbstractButton::clicked, this, [this] { confirmChoice(); });
     m_confirm = confirm;

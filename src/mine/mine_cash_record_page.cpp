@@ -44,16 +44,9 @@ QWidget* MineCashRecordPageState::pageBody() {
     // The records' list keeps 13 units inside on every side.
     const int inner = DesktopExtension::wi(13);
     outer->setContentsMargins(side + inner, inner, side + inner, inner);
-    m_listWidget =
-        new PagedListWidget(m_controller->list(),
-                            [](RefreshListView* view) {
-                                view->setSelectionMode(QAbstractItemView::NoSelection);
-                                view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-                                view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                                view->setFrameShape(QFrame::NoFrame);
-                                return new MineCashRecordDelegate(view);
-                            },
-                            {});
+    m_listWidget = new PagedListWidget(
+        m_controller->list(),
+        [](RefreshListView* view) { return new MineCashRecordDelegate(view); }, {});
     outer->addWidget(m_listWidget);
     return m_body;
 }

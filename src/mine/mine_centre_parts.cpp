@@ -7,6 +7,7 @@
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 #include "util/utils_hooks.h"
+#include "widgets/screen_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,21 +23,6 @@ namespace {
 
 constexpr QRgb kAccent = StyleTheme::yellow206Color;
 
-QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
-
-TextStyle styleOf(int size, QRgb color, int weight = 400,
-                  TextDecoration decoration = TextDecoration::None) {
-    return StyleTheme::font({.size = size,
-                             .color = QColor::fromRgba(color),
-                             .weight = weight,
-                             .decoration = decoration});
-}
-
 QLinearGradient yellowOver(const QRectF& r) {
     QLinearGradient g(r.topLeft(), r.topRight());
     g.setColorAt(0, QColor::fromRgba(0xFFE8D7B3));
@@ -50,7 +36,7 @@ public:
     explicit TipBadge(const QString& text, QWidget* parent) : QLabel(text, parent) {
         setTextFormat(Qt::PlainText);
         setAlignment(Qt::AlignCenter);
-        styleOf(10, StyleTheme::brown70Color, 500).applyTo(this);
+        Utils::styleOf(10, StyleTheme::brown70Color, 500).applyTo(this);
         setContentsMargins(wi(8), 0, wi(8), 0);
         setFixedHeight(wi(20));
         adjustSize();
@@ -100,8 +86,7 @@ Load loadOutcome(bool hasReply, qint64 status, bool hasData) {
 }
 
 void jump(QWidget* context, const QString& route) {
-    if (Utils::hooks().jumpRoute)
-        Utils::hooks().jumpRoute(context, route);
+    Utils::hooks().jumpRoute(context, route);
 }
 
 } // namespace MineCentre
@@ -122,7 +107,7 @@ void MineMarquee::setText(const QString& text) {
 }
 
 void MineMarquee::step() {
-    const QFontMetricsF metrics(styleOf(12, StyleTheme::whiteColor, 600).font());
+    const QFontMetricsF metrics(Utils::styleOf(12, StyleTheme::whiteColor, 600).font());
     const double period = metrics.horizontalAdvance(m_text) + w(20);
     m_offset += w(1);
     if (period > 0 && m_offset >= period)
@@ -134,7 +119,7 @@ void MineMarquee::paintEvent(QPaintEvent*) {
     if (m_text.isEmpty())
         return;
     QPainter p(this);
-    const TextStyle style = styleOf(12, StyleTheme::whiteColor, 600);
+    const TextStyle style = Utils::styleOf(12, StyleTheme::whiteColor, 600);
     p.setFont(style.font());
     p.setPen(style.color);
     const QFontMetricsF metrics(p.font());
@@ -189,29 +174,29 @@ MineProductCard::MineProductCard(const Json& product, bool selected, std::functi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, wi(8) + wi(10), 0, wi(10));
     column->setSpacing(0);
-    auto* name = plainLabel(CardFields::asText(CardFields::at(product, "pname")),
-                            StyleTheme::font_black_31_16);
+    auto* name = Utils::plainLabel(CardFields::asText(CardFields::at(product, "pname")),
+                                   StyleTheme::font_black_31_16);
     name->setAlignment(Qt::AlignCenter);
     column->addWidget(name);
     column->addStretch();
     auto* priceRow = new QHBoxLayout;
     priceRow->setSpacing(0);
     priceRow->addStretch();
-    auto* yen = plainLabel(QStringLiteral("¥"), styleOf(18, kAccent, 700));
+    auto* yen = Utils::plainLabel(QStringLiteral("¥"), Utils::styleOf(18, kAccent, 700));
     priceRow->addWidget(yen, 0, Qt::AlignBottom);
-    m_price = plainLabel(
+    m_price = Utils::plainLabel(
         MineCentre::priceInteger(CardFields::asText(CardFields::at(product, "promo_price_yuan"))),
-        styleOf(30, kAccent, 700));
+        Utils::styleOf(30, kAccent, 700));
     m_price->setObjectName(QStringLiteral("productPrice"));
     priceRow->addWidget(m_price, 0, Qt::AlignBottom);
     priceRow->addStretch();
     column->addLayout(priceRow);
     column->addStretch();
-    auto* regular = plainLabel(
+    auto* regular = Utils::plainLabel(
         Utils::txt("yuanj") +
             MineCentre::priceInteger(CardFields::asText(CardFields::at(product, "price_yuan"))) +
             Utils::txt("rmbd"),
-        styleOf(12, StyleTheme::gray153Color, 400, TextDecoration::LineThrough));
+        Utils::styleOf(12, StyleTheme::gray153Color, 400, TextDecoration::LineThrough));
     QFont struck = regular->font();
     struck.setStrikeOut(true);
     regular->setFont(struck);
@@ -253,7 +238,7 @@ MinePurchaseBar::MinePurchaseBar(std::function<void()> onPay, QWidget* parent) :
     m_pay->setCursor(Qt::PointingHandCursor);
     auto* payRow = new QHBoxLayout(m_pay);
     payRow->setContentsMargins(wi(13), 0, wi(13), 0);
-    m_payText = plainLabel(Utils::txt("ljzf"), StyleTheme::font_brown_102_14_bold);
+    m_payText = Utils::plainLabel(Utils::txt("ljzf"), StyleTheme::font_brown_102_14_bold);
     m_payText->setAlignment(Qt::AlignCenter);
     payRow->addWidget(m_payText);
     column->addWidget(m_pay);
@@ -265,8 +250,9 @@ MinePurchaseBar::MinePurchaseBar(std::function<void()> onPay, QWidget* parent) :
     serviceRow->setContentsMargins(0, 0, 0, 0);
     serviceRow->setSpacing(0);
     serviceRow->addStretch();
-    serviceRow->addWidget(plainLabel(Utils::txt("zflx"), StyleTheme::font_gray_102_13));
-    serviceRow->addWidget(plainLabel(Utils::txt("zuxkf"), styleOf(13, StyleTheme::blue25Color)));
+    serviceRow->addWidget(Utils::plainLabel(Utils::txt("zflx"), StyleTheme::font_gray_102_13));
+    serviceRow->addWidget(
+        Utils::plainLabel(Utils::txt("zuxkf"), Utils::styleOf(13, StyleTheme::blue25Color)));
     serviceRow->addStretch();
     column->addWidget(m_service);
 }

@@ -7,11 +7,11 @@
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
+#include "overlays/busy_request.h"
 #include "store/box_keys.h"
 #include "store/eventbus_class.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
-#include "util/busy_request.h"
 #include "util/utils_format.h"
 
 #include <QPointer>

@@ -41,8 +41,7 @@ QLabel* styledLabel(const TextStyle& style, const QString& text = {}) {
 }
 
 void jump(QWidget* context, const QString& route) {
-    if (Utils::hooks().jumpRoute)
-        Utils::hooks().jumpRoute(context, route);
+    Utils::hooks().jumpRoute(context, route);
 }
 
 // A title over a value, centred.

@@ -23,17 +23,13 @@ ContributionChildPage::ContributionChildPage(qint64 status, QWidget* parent)
         this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(wi(13), wi(10), wi(13), 0);
-    m_listWidget =
-        new PagedListWidget(list(),
-                            [status](RefreshListView* view) {
-                                auto* delegate = new MineContributionRowDelegate(view, status);
-                                view->setSelectionMode(QAbstractItemView::NoSelection);
-                                view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-                                view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                                view->setFrameShape(QFrame::NoFrame);
-                                return delegate;
-                            },
-                            {});
+    m_listWidget = new PagedListWidget(list(),
+                                       [status](RefreshListView* view) {
+                                           auto* delegate =
+                                               new MineContributionRowDelegate(view, status);
+                                           return delegate;
+                                       },
+                                       {});
     layout->addWidget(m_listWidget);
 }
 

@@ -26,13 +26,8 @@ using DesktopExtension::wi;
 
 namespace {
 
-QString txt(const char* key) {
-    return Utils::txt(QString::fromLatin1(key));
-}
-
 void jump(QWidget* context, const QString& route) {
-    if (Utils::hooks().jumpRoute)
-        Utils::hooks().jumpRoute(context, route);
+    Utils::hooks().jumpRoute(context, route);
 }
 
 /// One balance block: the card with its title and figure, and the button under it.
@@ -141,7 +136,7 @@ QWidget* MineContributionIncomePageState::pageBody() {
     layout->setSpacing(0);
     auto* nav = new PageHeader;
     nav->setLeading(PageHeader::backArrow(27, 40, [this] { finish(); }));
-    nav->setTitle(txt("gfsy"));
+    nav->setTitle(Utils::txt("gfsy"));
     layout->addWidget(nav);
 
     auto* stackBox = new QWidget;
@@ -155,25 +150,18 @@ QWidget* MineContributionIncomePageState::pageBody() {
     auto* balances = new QHBoxLayout;
     balances->setSpacing(wi(10));
     balances->addStretch(1);
-    balances->addWidget(balanceBlock(txt("qbye"), 0xFFFFE1E2, StyleTheme::font_red_246_15_bold,
-                                     m_total, txt("txjl"), QStringLiteral("incomeTotal"),
-                                     [this] { openRecords(); }));
-    balances->addWidget(balanceBlock(txt("gfsy"), 0xFFFCEFDB, StyleTheme::font_yellow_255_15_bold,
-                                     m_royalties, txt("ljtx"), QStringLiteral("incomeRoyalties"),
-                                     [this] { openWithdraw(); }));
+    balances->addWidget(balanceBlock(Utils::txt("qbye"), 0xFFFFE1E2,
+                                     StyleTheme::font_red_246_15_bold, m_total, Utils::txt("txjl"),
+                                     QStringLiteral("incomeTotal"), [this] { openRecords(); }));
+    balances->addWidget(balanceBlock(
+        Utils::txt("gfsy"), 0xFFFCEFDB, StyleTheme::font_yellow_255_15_bold, m_royalties,
+        Utils::txt("ljtx"), QStringLiteral("incomeRoyalties"), [this] { openWithdraw(); }));
     balances->addStretch(1);
     content->addLayout(balances);
     content->addSpacing(wi(20));
-    m_listWidget =
-        new PagedListWidget(m_controller->list(),
-                            [](RefreshListView* view) {
-                                view->setSelectionMode(QAbstractItemView::NoSelection);
-                                view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-                                view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                                view->setFrameShape(QFrame::NoFrame);
-                                return new MineIncomeBillDelegate(view);
-                            },
-                            {});
+    m_listWidget = new PagedListWidget(
+        m_controller->list(),
+        [](RefreshListView* view) { return new MineIncomeBillDelegate(view); }, {});
     content->addWidget(m_listWidget, 1);
     for (QWidget* view : {m_errorView, m_loadingView, m_contentView})
         m_stack->addWidget(view);

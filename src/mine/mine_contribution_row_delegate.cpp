@@ -144,7 +144,6 @@ bool MineContributionRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*
     const QString route = routeOf(*item, m_status);
     if (route.isEmpty())
         return false;
-    if (Utils::hooks().jumpRoute)
-        Utils::hooks().jumpRoute(view(), route);
+    Utils::hooks().jumpRoute(view(), route);
     return true;
 }

@@ -40,16 +40,9 @@ QWidget* MineEarnListPageState::pageBody() {
     auto* outer = new QVBoxLayout(m_body);
     const int side = int(StyleTheme::singleMargin());
     outer->setContentsMargins(side, 0, side, 0);
-    m_listWidget =
-        new PagedListWidget(m_controller->list(),
-                            [](RefreshListView* view) {
-                                view->setSelectionMode(QAbstractItemView::NoSelection);
-                                view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-                                view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                                view->setFrameShape(QFrame::NoFrame);
-                                return new MineEarnRecordDelegate(view);
-                            },
-                            {});
+    m_listWidget = new PagedListWidget(
+        m_controller->list(),
+        [](RefreshListView* view) { return new MineEarnRecordDelegate(view); }, {});
     outer->addWidget(m_listWidget);
     return m_body;
 }

@@ -22,8 +22,7 @@ void MineFollowPageState::unfollow(const std::shared_ptr<Json>& item) {
     userFollowOrNot(CardFields::integer(*item, "aff"), this,
                     [this, weak](std::optional<RawResponseModel> reply) {
                         if (!reply || reply->status != 1) {
-                            if (Utils::hooks().showText)
-                                Utils::hooks().showText(reply ? reply->msg : QString());
+                            Utils::hooks().showText(reply ? reply->msg : QString());
                             return;
                         }
                         const std::shared_ptr<Json> held = weak.lock();

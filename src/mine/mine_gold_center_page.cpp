@@ -6,6 +6,7 @@
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 #include "widgets/rounded_box.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QGridLayout>
@@ -20,13 +21,6 @@ using DesktopExtension::wi;
 namespace {
 
 constexpr int kColumns = 5;
-
-QLabel* plainLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
 
 /// The balance card on the yellow gradient.
 class BalanceCard : public QWidget {
@@ -60,7 +54,7 @@ void MineGoldCenterPageState::setUpTitle() {
     record->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(record);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(plainLabel(Utils::txt("czjl"), StyleTheme::font_gray_153_14));
+    row->addWidget(Utils::plainLabel(Utils::txt("czjl"), StyleTheme::font_gray_153_14));
     setAppTitle({.title = Utils::txt("jinbcz"), .rightW = record});
 }
 
@@ -73,10 +67,10 @@ void MineGoldCenterPageState::buildContent(QVBoxLayout* column) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(wi(5));
     texts->addStretch();
-    texts->addWidget(plainLabel(
+    texts->addWidget(Utils::plainLabel(
         Utils::txt("jinbye"),
         StyleTheme::font({.size = 14, .color = QColor::fromRgba(StyleTheme::brown70Color)})));
-    m_balance = plainLabel(
+    m_balance = Utils::plainLabel(
         {}, StyleTheme::font({.size = 30, .color = QColor::fromRgba(0xFF645D37), .weight = 500}));
     m_balance->setObjectName(QStringLiteral("balance"));
     texts->addWidget(m_balance);
@@ -94,12 +88,12 @@ void MineGoldCenterPageState::buildContent(QVBoxLayout* column) {
     pillRow->addWidget(pillBox);
     auto* pillText = new QHBoxLayout(pillBox);
     pillText->setContentsMargins(wi(10), 0, wi(10), 0);
-    pillText->addWidget(plainLabel(Utils::txt("xfmx"), StyleTheme::font_brown_70_12));
+    pillText->addWidget(Utils::plainLabel(Utils::txt("xfmx"), StyleTheme::font_brown_70_12));
     pillBox->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_pill, 0, Qt::AlignVCenter);
     column->addWidget(m_card);
     column->addSpacing(wi(20));
-    column->addWidget(plainLabel(Utils::txt("qxzczje"), StyleTheme::font_black_31_14));
+    column->addWidget(Utils::plainLabel(Utils::txt("qxzczje"), StyleTheme::font_black_31_14));
     column->addSpacing(wi(20));
     m_grid = new QGridLayout;
     m_grid->setHorizontalSpacing(wi(13));
@@ -114,13 +108,7 @@ void MineGoldCenterPageState::refreshContent() {
     const auto& user = BaseStore::instance().user();
     m_balance->setText(QString::number(user ? user->money : 0));
 
-    while (QLayoutItem* item = m_grid->takeAt(0)) {
-        if (QWidget* cell = item->widget()) {
-            cell->hide();
-            cell->deleteLater();
-        }
-        delete item;
-    }
+    Utils::clearLayout(m_grid);
     const Json& list = products();
     for (int i = 0; i < int(list.size()); ++i) {
         auto* card = new MineProductCard(list[size_t(i)], selectedIndex() == i,

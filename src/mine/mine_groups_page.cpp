@@ -11,6 +11,7 @@
 #include "theme/style_theme.h"
 #include "util/utils_links.h"
 #include "widgets/rounded_box.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -23,13 +24,6 @@ using DesktopExtension::w;
 using DesktopExtension::wi;
 
 namespace {
-
-QLabel* plainLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
 
 QWidget* channelRow(const Json& channel) {
     const QString url = CardFields::asText(CardFields::at(channel, "url"));
@@ -51,12 +45,12 @@ QWidget* channelRow(const Json& channel) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(wi(4));
     texts->addStretch();
-    texts->addWidget(plainLabel(
+    texts->addWidget(Utils::plainLabel(
         CardFields::asText(CardFields::at(channel, "name")),
         StyleTheme::font(
             {.size = 13, .color = QColor::fromRgba(StyleTheme::black31Color), .weight = 700})));
-    auto* decs = plainLabel(CardFields::asText(CardFields::at(channel, "decs")),
-                            StyleTheme::font_gray_153_12);
+    auto* decs = Utils::plainLabel(CardFields::asText(CardFields::at(channel, "decs")),
+                                   StyleTheme::font_gray_153_12);
     decs->setWordWrap(true);
     decs->setMaximumHeight(QFontMetrics(decs->font()).lineSpacing() * 2 + 2);
     texts->addWidget(decs);
@@ -69,7 +63,8 @@ QWidget* channelRow(const Json& channel) {
     pill->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* pillText = new QHBoxLayout(pill);
     pillText->setContentsMargins(0, 0, 0, 0);
-    auto* join = plainLabel(Utils::txt("ljjr"), StyleTheme::font({.size = 12, .color = Qt::white}));
+    auto* join =
+        Utils::plainLabel(Utils::txt("ljjr"), StyleTheme::font({.size = 12, .color = Qt::white}));
     join->setAlignment(Qt::AlignCenter);
     pillText->addWidget(join);
     line->addWidget(pill, 0, Qt::AlignVCenter);
@@ -172,23 +167,17 @@ void MineGroupsPageState::show() {
 void MineGroupsPageState::rebuildGroups() {
     if (!m_blocks)
         return;
-    while (QLayoutItem* item = m_blocks->takeAt(0)) {
-        if (QWidget* block = item->widget()) {
-            block->hide();
-            block->deleteLater();
-        }
-        delete item;
-    }
+    Utils::clearLayout(m_blocks);
     for (const Json& group : m_groups) {
         auto* block = new QWidget;
         block->setObjectName(QStringLiteral("groupBlock"));
         auto* column = new QVBoxLayout(block);
         column->setContentsMargins(0, 0, 0, wi(40));
         column->setSpacing(0);
-        column->addWidget(plainLabel(CardFields::asText(CardFields::at(group, "name")),
-                                     StyleTheme::font_black_31_16_bold));
-        column->addWidget(plainLabel(CardFields::asText(CardFields::at(group, "decs")),
-                                     StyleTheme::font({.size = 12, .color = Qt::white})));
+        column->addWidget(Utils::plainLabel(CardFields::asText(CardFields::at(group, "name")),
+                                            StyleTheme::font_black_31_16_bold));
+        column->addWidget(Utils::plainLabel(CardFields::asText(CardFields::at(group, "decs")),
+                                            StyleTheme::font({.size = 12, .color = Qt::white})));
         auto* card = new RoundedBox(Qt::white, RoundedBox::Corners::all(w(10)));
         card->setObjectName(QStringLiteral("groupCard"));
         card->setShadow(QColor::fromRgba(StyleTheme::gray230Color), 1);

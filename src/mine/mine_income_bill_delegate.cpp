@@ -29,10 +29,6 @@ const Json& member(const Json& record, const char* key) {
     return it != record.end() && it->is_object() ? *it : none;
 }
 
-QString txt(const char* key) {
-    return Utils::txt(QString::fromLatin1(key));
-}
-
 double innerWidth(int width) {
     return std::max(1.0, width - 2 * w(kSide) - 2 * w(kInner));
 }
@@ -59,7 +55,7 @@ QString MineIncomeBillDelegate::headline(const Json& record) {
     if (isWithdrawalStep(kindOf(record))) {
         const bool has =
             snapshot.is_object() && snapshot.contains("descp") && !snapshot["descp"].is_null();
-        return has ? Utils::jsonText(snapshot, "descp") : txt("zwsj");
+        return has ? Utils::jsonText(snapshot, "descp") : Utils::txt("zwsj");
     }
     return Utils::jsonText(snapshot, "title");
 }
@@ -73,20 +69,20 @@ QString MineIncomeBillDelegate::tagLine(const Json& record) {
             for (const Json& tag : *it)
                 tags << Utils::jsonText(tag);
     }
-    return txt("tgqy") + QStringLiteral(" ") + tags.join(QLatin1Char('#'));
+    return Utils::txt("tgqy") + QStringLiteral(" ") + tags.join(QLatin1Char('#'));
 }
 
 QString MineIncomeBillDelegate::amountLine(const Json& record) {
     const QString coins = Utils::jsonText(record, "coinCnt") + QStringLiteral(" RMB");
     switch (kindOf(record)) {
     case 6:
-        return txt("txtk") + QStringLiteral("：+") + coins;
+        return Utils::txt("txtk") + QStringLiteral("：+") + coins;
     case 1:
-        return txt("txcg") + QStringLiteral("：-") + coins;
+        return Utils::txt("txcg") + QStringLiteral("：-") + coins;
     case 0:
-        return txt("sqtx") + QStringLiteral("：-") + coins;
+        return Utils::txt("sqtx") + QStringLiteral("：-") + coins;
     default:
-        return txt("gfsy") + QStringLiteral("：") + coins;
+        return Utils::txt("gfsy") + QStringLiteral("：") + coins;
     }
 }
 

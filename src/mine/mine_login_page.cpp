@@ -4,6 +4,7 @@
 #include "api/user_api.h"
 #include "global/app_global.h"
 #include "inputs/input_filter.h"
+#include "overlays/busy_request.h"
 #include "overlays/dialogs.h"
 #include "overlays/local_png.h"
 #include "overlays/toasts.h"
@@ -12,7 +13,6 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
-#include "util/busy_request.h"
 #include "widgets/pill_button.h"
 
 #include <QClipboard>

@@ -12,6 +12,7 @@
 #include "lists/refresh_list_view.h"
 #include "mine/mine_color_button.h"
 #include "mine/mine_star_bar.h"
+#include "overlays/busy_request.h"
 #include "overlays/load_status.h"
 #include "overlays/local_png.h"
 #include "overlays/login_gate.h"
@@ -21,11 +22,11 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
-#include "util/busy_request.h"
 #include "util/utils_format.h"
 #include "util/utils_hooks.h"
 #include "util/utils_platform.h"
 #include "widgets/rounded_box.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QComboBox>
@@ -47,8 +48,7 @@ QColor rgb(QRgb value) {
 }
 
 void toast(const QString& msg) {
-    if (Utils::hooks().showText)
-        Utils::hooks().showText(msg);
+    Utils::hooks().showText(msg);
 }
 
 bool readerIsGuest() {
@@ -378,10 +378,7 @@ void MineOtherUserCenterState::showUser() {
     m_name->setText(u.nickname);
     const bool verified = u.auth_status == 1;
     m_verified->setVisible(verified);
-    while (QLayoutItem* item = m_vipSlot->layout()->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Utils::clearLayout(m_vipSlot->layout());
     if (QWidget* vip = Utils::memberVip(u.vip_bg))
         static_cast<QHBoxLayout*>(m_vipSlot->layout())->addWidget(vip, 0, Qt::AlignLeft);
     m_blank->setVisible(!verified);

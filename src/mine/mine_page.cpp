@@ -110,8 +110,7 @@ void MinePage::setState() {
 }
 
 void MinePage::open(const QString& route) {
-    if (Utils::hooks().jumpRoute)
-        Utils::hooks().jumpRoute(this, route);
+    Utils::hooks().jumpRoute(this, route);
 }
 
 QString MinePage::badgeText(qint64 unread) {

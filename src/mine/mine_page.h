@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/json.h"
-#include "page/rebuild_queue.h"
 #include "store/util_eventbus.h"
+#include "util/rebuild_queue.h"
 
 #include <QString>
 #include <QWidget>

@@ -11,6 +11,7 @@
 #include "util/utils_hooks.h"
 #include "util/utils_links.h"
 #include "widgets/rounded_box.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QGridLayout>
@@ -23,17 +24,6 @@ using DesktopExtension::w;
 using DesktopExtension::wi;
 
 namespace {
-
-QLabel* textLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
-
-TextStyle styleOf(int size, QRgb color, int weight = 400) {
-    return StyleTheme::font({.size = size, .color = QColor::fromRgba(color), .weight = weight});
-}
 
 /// A tap area whose look is a picture stretched over it.
 class PictureTap : public TapBox {
@@ -94,7 +84,8 @@ QWidget* MinePage::headWidget(const UserModel& user, const Json& userMap) {
     lines->addStretch(1);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(0);
-    auto* nickname = textLabel(user.nickname, styleOf(16, StyleTheme::black31Color, 700));
+    auto* nickname =
+        Utils::plainLabel(user.nickname, Utils::styleOf(16, StyleTheme::black31Color, 700));
     nickname->setObjectName(QStringLiteral("mineNickname"));
     nameRow->addWidget(nickname);
     if (!user.vip_bg.isEmpty()) {
@@ -104,8 +95,8 @@ QWidget* MinePage::headWidget(const UserModel& user, const Json& userMap) {
     }
     nameRow->addStretch(1);
     lines->addLayout(nameRow);
-    auto* uid =
-        textLabel(QStringLiteral("ID：") + QString::number(user.uid), StyleTheme::font_gray_153_11);
+    auto* uid = Utils::plainLabel(QStringLiteral("ID：") + QString::number(user.uid),
+                                  StyleTheme::font_gray_153_11);
     uid->setObjectName(QStringLiteral("mineUid"));
     lines->addWidget(uid);
     if (user.auth_status == 1) {
@@ -114,9 +105,10 @@ QWidget* MinePage::headWidget(const UserModel& user, const Json& userMap) {
         auto* authRow = new QHBoxLayout(auth);
         authRow->setContentsMargins(0, 0, 0, 0);
         authRow->setSpacing(wi(3));
-        authRow->addWidget(
-            textLabel(Utils::txt(QStringLiteral("rzbz")), styleOf(11, StyleTheme::red246Color)));
-        auto* mark = textLabel(QStringLiteral("✔"), styleOf(9, StyleTheme::whiteColor));
+        authRow->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("rzbz")),
+                                             Utils::styleOf(11, StyleTheme::red246Color)));
+        auto* mark =
+            Utils::plainLabel(QStringLiteral("✔"), Utils::styleOf(9, StyleTheme::whiteColor));
         mark->setAlignment(Qt::AlignCenter);
         mark->setFixedSize(wi(12), wi(12));
         mark->setStyleSheet(
@@ -134,7 +126,7 @@ QWidget* MinePage::headWidget(const UserModel& user, const Json& userMap) {
         auto* loginRow = new QHBoxLayout(login);
         loginRow->setContentsMargins(0, 0, 0, 0);
         loginRow->addWidget(
-            textLabel(Utils::txt(QStringLiteral("ljdl")), StyleTheme::font_gray_153_13));
+            Utils::plainLabel(Utils::txt(QStringLiteral("ljdl")), StyleTheme::font_gray_153_13));
         row->addWidget(login);
         row->addSpacing(wi(10));
     }
@@ -199,8 +191,8 @@ QWidget* MinePage::card(const QString& background, const QString& title, const Q
     column->setContentsMargins(wi(15), 0, wi(15), 0);
     column->setSpacing(wi(4));
     column->addStretch(1);
-    column->addWidget(textLabel(title, styleOf(15, StyleTheme::black31Color, 600)));
-    auto* value = textLabel(line, StyleTheme::font_gray_102_12);
+    column->addWidget(Utils::plainLabel(title, Utils::styleOf(15, StyleTheme::black31Color, 600)));
+    auto* value = Utils::plainLabel(line, StyleTheme::font_gray_102_12);
     value->setObjectName(name + QStringLiteral("Line"));
     column->addWidget(value);
     column->addStretch(1);
@@ -254,7 +246,7 @@ QWidget* MinePage::footerWidget(const UserModel& user) {
         column->setSpacing(wi(10));
         column->addStretch(1);
         column->addWidget(new LocalPNG(entry.icon, w(32), w(32)), 0, Qt::AlignHCenter);
-        auto* title = textLabel(entry.title, StyleTheme::font_black_31_14);
+        auto* title = Utils::plainLabel(entry.title, StyleTheme::font_black_31_14);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
         column->addStretch(1);

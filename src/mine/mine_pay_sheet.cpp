@@ -10,6 +10,7 @@
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 #include "util/utils_links.h"
+#include "widgets/screen_kit.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -26,17 +27,6 @@ using DesktopExtension::wi;
 namespace {
 
 constexpr QRgb kAccent = StyleTheme::yellow206Color;
-
-QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
-
-TextStyle styleOf(int size, QRgb color, int weight = 400) {
-    return StyleTheme::font({.size = size, .color = QColor::fromRgba(color), .weight = weight});
-}
 
 /// The selection mark of a channel row: a filled check circle when on, an empty ring otherwise.
 class ChannelMark : public QWidget {
@@ -185,7 +175,7 @@ MinePaySheet::MinePaySheet(QWidget* host, const Json& product, const QString& no
     auto* head = new QHBoxLayout;
     head->addSpacing(wi(20));
     head->addStretch();
-    head->addWidget(plainLabel(Utils::txt("xzzf"), StyleTheme::font_black_31_18));
+    head->addWidget(Utils::plainLabel(Utils::txt("xzzf"), StyleTheme::font_black_31_18));
     head->addStretch();
     auto* close = new LocalPNG(QStringLiteral("ov_close_black"), w(20), w(20));
     close->setObjectName(QStringLiteral("payClose"));
@@ -198,10 +188,10 @@ MinePaySheet::MinePaySheet(QWidget* host, const Json& product, const QString& no
     auto* amount = new QHBoxLayout;
     amount->setSpacing(0);
     amount->addWidget(
-        plainLabel(Utils::txt("zfje") + QLatin1Char(' '), StyleTheme::font_gray_153_14));
-    auto* price = plainLabel(CardFields::asText(CardFields::at(product, "promo_price_yuan")) +
-                                 Utils::txt("rmbd"),
-                             styleOf(14, kAccent));
+        Utils::plainLabel(Utils::txt("zfje") + QLatin1Char(' '), StyleTheme::font_gray_153_14));
+    auto* price = Utils::plainLabel(
+        CardFields::asText(CardFields::at(product, "promo_price_yuan")) + Utils::txt("rmbd"),
+        Utils::styleOf(14, kAccent));
     price->setObjectName(QStringLiteral("payAmount"));
     amount->addWidget(price);
     amount->addStretch();
@@ -220,8 +210,8 @@ MinePaySheet::MinePaySheet(QWidget* host, const Json& product, const QString& no
         line->addWidget(new LocalPNG(iconOf(CardFields::asText(CardFields::at(channel, "channel"))),
                                      w(40), w(40), BoxFit::Cover));
         line->addSpacing(wi(10));
-        line->addWidget(plainLabel(CardFields::asText(CardFields::at(channel, "name")),
-                                   StyleTheme::font_black_31_15));
+        line->addWidget(Utils::plainLabel(CardFields::asText(CardFields::at(channel, "name")),
+                                          StyleTheme::font_black_31_15));
         line->addStretch();
         auto* mark = new ChannelMark;
         line->addWidget(mark);
@@ -235,9 +225,9 @@ MinePaySheet::MinePaySheet(QWidget* host, const Json& product, const QString& no
     submitBar->installEventFilter(this);
     column->addWidget(submitBar);
     column->addSpacing(wi(10));
-    column->addWidget(plainLabel(Utils::txt("zfxts"), StyleTheme::font_black_31_15));
+    column->addWidget(Utils::plainLabel(Utils::txt("zfxts"), StyleTheme::font_black_31_15));
     column->addSpacing(wi(5));
-    auto* tips = plainLabel(notice, StyleTheme::font_gray_153_12);
+    auto* tips = Utils::plainLabel(notice, StyleTheme::font_gray_153_12);
     tips->setObjectName(QStringLiteral("payNotice"));
     tips->setWordWrap(true);
     column->addWidget(tips);

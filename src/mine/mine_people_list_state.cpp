@@ -45,23 +45,19 @@ QWidget* MinePeopleListState::pageBody() {
     auto* areaLayout = new QHBoxLayout(area);
     areaLayout->setContentsMargins(wi(13), wi(13), wi(13), wi(13));
     QPointer<MinePeopleListState> self(this);
-    m_listWidget =
-        new PagedListWidget(list(),
-                            [this, self](RefreshListView* view) {
-                                MineUserRowDelegate::OnPill onPill;
-                                if (m_withPill)
-                                    onPill = [self](const std::shared_ptr<Json>& item) {
-                                        if (self)
-                                            self->pillTapped(item);
-                                    };
-                                auto* delegate = new MineUserRowDelegate(view, std::move(onPill));
-                                view->setSelectionMode(QAbstractItemView::NoSelection);
-                                view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-                                view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                                view->setFrameShape(QFrame::NoFrame);
-                                return delegate;
-                            },
-                            {});
+    m_listWidget = new PagedListWidget(list(),
+                                       [this, self](RefreshListView* view) {
+                                           MineUserRowDelegate::OnPill onPill;
+                                           if (m_withPill)
+                                               onPill = [self](const std::shared_ptr<Json>& item) {
+                                                   if (self)
+                                                       self->pillTapped(item);
+                                               };
+                                           auto* delegate =
+                                               new MineUserRowDelegate(view, std::move(onPill));
+                                           return delegate;
+                                       },
+                                       {});
     areaLayout->addWidget(m_listWidget);
     row->addWidget(area, 1);
     m_column = new RightModuleUI(Qt::white, false);

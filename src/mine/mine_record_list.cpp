@@ -19,18 +19,13 @@ QWidget* mineRecordBody(ListController* controller,
     const int side = int(StyleTheme::singleMargin()) + pad;
     layout->setContentsMargins(side, pad, side, pad);
     PagedList* list = controller->list();
-    auto* widget =
-        new PagedListWidget(list,
-                            [list, makeDelegate](RefreshListView* view) {
-                                CardDelegate* delegate = makeDelegate(view);
-                                view->setModel(list->model());
-                                view->setSelectionMode(QAbstractItemView::NoSelection);
-                                view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-                                view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                                view->setFrameShape(QFrame::NoFrame);
-                                return delegate;
-                            },
-                            {});
+    auto* widget = new PagedListWidget(list,
+                                       [list, makeDelegate](RefreshListView* view) {
+                                           CardDelegate* delegate = makeDelegate(view);
+                                           view->setModel(list->model());
+                                           return delegate;
+                                       },
+                                       {});
     layout->addWidget(widget);
     if (made)
         *made = widget;

@@ -48,17 +48,13 @@ ReplyCommentsChildPage::ReplyCommentsChildPage(int kind, QWidget* parent)
         this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_listWidget =
-        new PagedListWidget(list(),
-                            [kind](RefreshListView* view) {
-                                auto* delegate = new MineReplyRowDelegate(view, kind == 1);
-                                view->setSelectionMode(QAbstractItemView::NoSelection);
-                                view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-                                view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                                view->setFrameShape(QFrame::NoFrame);
-                                return delegate;
-                            },
-                            {});
+    m_listWidget = new PagedListWidget(list(),
+                                       [kind](RefreshListView* view) {
+                                           auto* delegate =
+                                               new MineReplyRowDelegate(view, kind == 1);
+                                           return delegate;
+                                       },
+                                       {});
     layout->addWidget(m_listWidget);
     list()->load();
 }

@@ -172,7 +172,6 @@ bool MineReplyRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
     const QPointF at = mouse->position() - QPointF(option.rect.topLeft());
     if (!layout(*item, option.rect.width()).box.contains(at))
         return false;
-    if (Utils::hooks().jumpRoute)
-        Utils::hooks().jumpRoute(view(), contentRoute(*item, m_isPosts));
+    Utils::hooks().jumpRoute(view(), contentRoute(*item, m_isPosts));
     return true;
 }

@@ -17,6 +17,7 @@
 #include "util/utils_hooks.h"
 #include "util/utils_links.h"
 #include "util/utils_platform.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QCoreApplication>
@@ -40,13 +41,6 @@ const char* const kLinkPattern =
     R"((http|ftp|https):\/\/[\w\-_]+(\.[\w\-_]+)+([\w\-\.,@?^=%&amp;:/~\+#]*[\w\-\@?^=%&amp;/~\+#])?)";
 const QString kCut = QStringLiteral("[vexa]");
 constexpr double kFallback = 150;
-
-QLabel* plainLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
 
 std::optional<double> positiveNumber(const QString& text) {
     bool ok = false;
@@ -120,15 +114,13 @@ QSizeF MineServicePageState::pictureSize(const QString& message, double windowWi
 }
 
 void MineServicePageState::onCreate() {
-    auto* questions = new TapBox([this] {
-        if (Utils::hooks().jumpRoute)
-            Utils::hooks().jumpRoute(this, QStringLiteral("/minenorquestionpage"));
-    });
+    auto* questions = new TapBox(
+        [this] { Utils::hooks().jumpRoute(this, QStringLiteral("/minenorquestionpage")); });
     questions->setObjectName(QStringLiteral("questionsLink"));
     questions->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(questions);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(plainLabel(Utils::txt("chjwt"), StyleTheme::font_black_31_14));
+    row->addWidget(Utils::plainLabel(Utils::txt("chjwt"), StyleTheme::font_black_31_14));
     setAppTitle({.title = Utils::txt("zuxkf"), .rightW = questions});
     getData();
 }
@@ -177,7 +169,7 @@ QWidget* MineServicePageState::pageBody() {
     auto* talk = new QVBoxLayout(m_talk);
     talk->setContentsMargins(0, 0, 0, 0);
     talk->setSpacing(0);
-    auto* strip = plainLabel(Utils::txt("zxkfts"), StyleTheme::font_black_31_12);
+    auto* strip = Utils::plainLabel(Utils::txt("zxkfts"), StyleTheme::font_black_31_12);
     strip->setObjectName(QStringLiteral("noticeStrip"));
     strip->setAlignment(Qt::AlignCenter);
     strip->setFixedHeight(wi(30));
@@ -246,13 +238,7 @@ QList<QWidget*> MineServicePageState::rows() const {
 void MineServicePageState::rebuildRows() {
     if (!m_rows)
         pageBody();
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* row = item->widget()) {
-            row->hide();
-            row->deleteLater();
-        }
-        delete item;
-    }
+    Utils::clearLayout(m_rows);
     m_rows->addStretch(1);
     // Message 0 is the newest and stands lowest.
     for (auto it = m_chat.rbegin(); it != m_chat.rend(); ++it) {
@@ -279,8 +265,8 @@ QWidget* MineServicePageState::dialogue(const Json& message, bool mine) {
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(wi(20));
-    auto* time = plainLabel(CardFields::string(message, "createdAt"),
-                            StyleTheme::font({.size = 13, .color = Qt::white}));
+    auto* time = Utils::plainLabel(CardFields::string(message, "createdAt"),
+                                   StyleTheme::font({.size = 13, .color = Qt::white}));
     time->setContentsMargins(wi(5), wi(5), wi(5), wi(5));
     time->setStyleSheet(QStringLiteral("background:#C3C3C3;"));
     column->addWidget(time, 0, Qt::AlignHCenter);

@@ -6,6 +6,7 @@
 #include "images/netimage_tool.h"
 #include "inputs/file_picker.h"
 #include "net/network_http.h"
+#include "overlays/busy_request.h"
 #include "overlays/dialogs.h"
 #include "overlays/local_png.h"
 #include "overlays/login_gate.h"
@@ -17,12 +18,12 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
-#include "util/busy_request.h"
 #include "util/utils_hooks.h"
 #include "util/utils_links.h"
 #include "util/utils_platform.h"
 #include "widgets/elided_label.h"
 #include "widgets/pill_button.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -35,20 +36,12 @@ using DesktopExtension::wi;
 
 namespace {
 
-QLabel* plainLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
-
 QString storedToken() {
     return VexaToken::read(AppGlobal::settingsBox).value_or(QString());
 }
 
 void jump(QWidget* context, const QString& route) {
-    if (Utils::hooks().jumpRoute)
-        Utils::hooks().jumpRoute(context, route);
+    Utils::hooks().jumpRoute(context, route);
 }
 
 } // namespace
@@ -93,7 +86,7 @@ QWidget* MineSetPageState::setupItem(const QString& title, const QString& name,
     column->setSpacing(wi(10));
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    row->addWidget(plainLabel(title, StyleTheme::font_black_31_15));
+    row->addWidget(Utils::plainLabel(title, StyleTheme::font_black_31_15));
     row->addStretch(1);
     // A long value ends in an ellipsis rather than being cut at its start.
     auto* value = new ElidedLabel;
@@ -142,7 +135,8 @@ QWidget* MineSetPageState::pageBody() {
     m_avatar = new NetImageTool(QString(), w(90), w(90), BoxFit::Cover, w(45));
     m_avatar->setObjectName(QStringLiteral("setAvatarPicture"));
     avatarColumn->addWidget(m_avatar, 0, Qt::AlignHCenter);
-    auto* change = plainLabel(Utils::txt(QStringLiteral("xgtx")), StyleTheme::font_gray_102_14);
+    auto* change =
+        Utils::plainLabel(Utils::txt(QStringLiteral("xgtx")), StyleTheme::font_gray_102_14);
     avatarColumn->addWidget(change, 0, Qt::AlignHCenter);
     column->addWidget(avatar, 0, Qt::AlignHCenter);
     column->addSpacing(wi(20));

@@ -7,6 +7,7 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "widgets/screen_kit.h"
 #include "widgets/spinner.h"
 #include "widgets/tap_box.h"
 
@@ -101,17 +102,6 @@ void dialogPicker(QWidget* parent, const QString& suggested,
     dialog->open();
 }
 
-QLabel* plainLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
-
-TextStyle styleOf(int size, QRgb color) {
-    return StyleTheme::font({.size = size, .color = QColor::fromRgba(color)});
-}
-
 /// A box whose look is a picture stretched over it; children lie on it.
 class PictureBox : public QWidget {
 public:
@@ -166,9 +156,9 @@ QWidget* codeLine(int labelSize, double height, const QString& code) {
     row->setSpacing(wi(4));
     row->addStretch(1);
     row->addWidget(
-        plainLabel(Utils::txt(QStringLiteral("apwd")) + Utils::txt(QStringLiteral("tgm")),
-                   styleOf(labelSize, StyleTheme::black31Color)));
-    auto* value = plainLabel(code, StyleTheme::font_red_246_25);
+        Utils::plainLabel(Utils::txt(QStringLiteral("apwd")) + Utils::txt(QStringLiteral("tgm")),
+                          Utils::styleOf(labelSize, StyleTheme::black31Color)));
+    auto* value = Utils::plainLabel(code, StyleTheme::font_red_246_25);
     value->setObjectName(QStringLiteral("shareCode"));
     row->addWidget(value);
     row->addStretch(1);
@@ -258,8 +248,9 @@ QWidget* MineSharePageState::visiblePage() {
     column->addWidget(new LocalPNG(QStringLiteral("ov_mine_share_up_title"), w(259), w(39)), 0,
                       Qt::AlignHCenter);
     column->addSpacing(wi(14));
-    column->addWidget(plainLabel(Utils::txt(QStringLiteral("jzcg")), StyleTheme::font_black_31_15),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        Utils::plainLabel(Utils::txt(QStringLiteral("jzcg")), StyleTheme::font_black_31_15), 0,
+        Qt::AlignHCenter);
     column->addSpacing(wi(20));
 
     auto* card = new PictureBox(QStringLiteral("ov_mine_share_code_background"), w(315), w(350));
@@ -291,8 +282,9 @@ QWidget* MineSharePageState::visiblePage() {
     buttons->addStretch(1);
     column->addLayout(buttons);
     column->addSpacing(wi(30));
-    column->addWidget(plainLabel(Utils::txt(QStringLiteral("yqbz")), StyleTheme::font_black_31_24),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        Utils::plainLabel(Utils::txt(QStringLiteral("yqbz")), StyleTheme::font_black_31_24), 0,
+        Qt::AlignHCenter);
     column->addSpacing(wi(10));
     column->addWidget(new LocalPNG(QStringLiteral("ov_mine_share_arrow_down"), w(34), w(21)), 0,
                       Qt::AlignHCenter);
@@ -331,8 +323,9 @@ QWidget* MineSharePageState::buildPoster() {
     auto* blockColumn = new QVBoxLayout(block);
     blockColumn->setContentsMargins(0, wi(2), 0, 0);
     blockColumn->setSpacing(wi(11));
-    auto* siteLine = plainLabel(Utils::txt(QStringLiteral("gwdz")) + QStringLiteral("：") + site,
-                                StyleTheme::font_black_31_20);
+    auto* siteLine =
+        Utils::plainLabel(Utils::txt(QStringLiteral("gwdz")) + QStringLiteral("：") + site,
+                          StyleTheme::font_black_31_20);
     siteLine->setObjectName(QStringLiteral("shareSite"));
     siteLine->setAlignment(Qt::AlignCenter);
     blockColumn->addWidget(siteLine);

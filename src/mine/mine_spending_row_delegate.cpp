@@ -5,6 +5,7 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "widgets/screen_kit.h"
 
 #include <QFontMetricsF>
 #include <QListView>
@@ -33,10 +34,6 @@ void drawText(QPainter* p, const TextStyle& style, const QRectF& box, int flags,
     const QString shown =
         QFontMetricsF(style.font()).elidedText(text, Qt::ElideRight, std::max(0.0, box.width()));
     p->drawText(box, flags | Qt::TextSingleLine, shown);
-}
-
-TextStyle styleOf(int size, QRgb color) {
-    return StyleTheme::font({.size = size, .color = QColor::fromRgba(color)});
 }
 
 } // namespace
@@ -86,7 +83,7 @@ void MineSpendingRowDelegate::paintCard(QPainter* p, const QRect& rect, const Js
     const TextStyle& black = StyleTheme::font_black_31_14;
     const double h14 = lineOf(black);
     const TextStyle coin =
-        styleOf(14, isIncome(item) ? StyleTheme::blue25Color : StyleTheme::red246Color);
+        Utils::styleOf(14, isIncome(item) ? StyleTheme::blue25Color : StyleTheme::red246Color);
     const QString moved = movement(item);
     const double movedWidth =
         std::min(inner / 2, QFontMetricsF(coin.font()).horizontalAdvance(moved) + 1);

@@ -2,15 +2,15 @@
 
 #include "api/payment_api.h"
 #include "inputs/input_filter.h"
-#include "mine/mine_gradient_button.h"
+#include "overlays/busy_request.h"
 #include "overlays/dialogs.h"
 #include "overlays/toasts.h"
 #include "store/base_store.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
-#include "util/busy_request.h"
 #include "util/utils_platform.h"
+#include "widgets/gradient_button.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -22,10 +22,6 @@
 using DesktopExtension::wi;
 
 namespace {
-
-QString txt(const char* key) {
-    return Utils::txt(QString::fromLatin1(key));
-}
 
 QString coinsOf(const Json& plan) {
     return QString::fromStdString(plan.value("coins", std::string()));
@@ -45,8 +41,8 @@ BaseWidgetState* MineSubscriptSetPage::cState() {
 }
 
 void MineSubscriptSetPageState::onCreate() {
-    setAppTitle({.title = txt("dyueset")});
-    const QString describe = txt("kdescrib");
+    setAppTitle({.title = Utils::txt("dyueset")});
+    const QString describe = Utils::txt("kdescrib");
     const struct {
         const char* title;
         const char* days;
@@ -54,7 +50,7 @@ void MineSubscriptSetPageState::onCreate() {
     for (const auto& plan : plans) {
         QString subtitle = describe;
         subtitle.replace(QLatin1Char('0'), QString::fromLatin1(plan.days));
-        m_plans.push_back({{"title", txt(plan.title).toStdString()},
+        m_plans.push_back({{"title", Utils::txt(plan.title).toStdString()},
                            {"subtitle", subtitle.toStdString()},
                            {"coins", "0"}});
     }
@@ -94,7 +90,7 @@ QWidget* MineSubscriptSetPageState::pageBody() {
         field->setObjectName(QStringLiteral("clubPrice%1").arg(i));
         field->setFrame(false);
         field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
-        field->setPlaceholderText(txt("qsrdyjb"));
+        field->setPlaceholderText(Utils::txt("qsrdyjb"));
         field->setInputMethodHints(Qt::ImhDigitsOnly);
         StyleTheme::font_black_31_14->applyTo(field);
         new InputFilter(field, QStringLiteral("[0-9]"), kPriceCap);
@@ -106,7 +102,7 @@ QWidget* MineSubscriptSetPageState::pageBody() {
         column->addWidget(box);
         column->addSpacing(wi(10));
     }
-    auto* confirm = new MineGradientButton(txt("quren"), 44, 5);
+    auto* confirm = new GradientButton(Utils::txt("quren"), 44, 5);
     confirm->setObjectName(QStringLiteral("clubPriceConfirm"));
     connect(confirm, &QAbstractButton::clicked, this, [this] { save(); });
     column->addWidget(confirm);
@@ -121,12 +117,12 @@ void MineSubscriptSetPageState::save() {
     for (const Json& plan : m_plans) {
         const QString value = coinsOf(plan);
         if (value.isEmpty() || value == QLatin1String("0")) {
-            Utils::showText(txt("qsrdyjb"));
+            Utils::showText(Utils::txt("qsrdyjb"));
             return;
         }
         coins << value;
     }
-    auto* busy = new BusyRequest(txt("jzz"));
+    auto* busy = new BusyRequest(Utils::txt("jzz"));
     QPointer<MineSubscriptSetPageState> self(this);
     reqSubscriptSet(coins[0], coins[1], coins[2], busy,
                     [self, busy, coins](std::optional<RawResponseModel> reply) {
@@ -148,7 +144,7 @@ void MineSubscriptSetPageState::save() {
                             store();
                             return;
                         }
-                        Utils::showDialog([] { return Utils::dialogText(txt("dyszdone")); },
+                        Utils::showDialog([] { return Utils::dialogText(Utils::txt("dyszdone")); },
                                           {.confirm = [self, store] {
                                               store();
                                               if (self)

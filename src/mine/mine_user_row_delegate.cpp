@@ -140,7 +140,7 @@ bool MineUserRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
     }
     if (l.avatar.contains(at)) {
         const QString route = PostCard::userRoute(*item);
-        if (!route.isEmpty() && Utils::hooks().jumpRoute)
+        if (!route.isEmpty())
             Utils::hooks().jumpRoute(view(), route);
         return true;
     }

@@ -12,6 +12,7 @@
 #include "util/date_read.h"
 #include "util/utils_links.h"
 #include "widgets/rounded_box.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -24,24 +25,6 @@ using DesktopExtension::w;
 using DesktopExtension::wi;
 
 namespace {
-
-QLabel* plainLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
 
 /// The header picture with the user's row along its bottom.
 class VipHeader : public QWidget {
@@ -93,7 +76,7 @@ void MineVIPCenterPageState::setUpTitle() {
     record->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(record);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(plainLabel(Utils::txt("czjl"), StyleTheme::font_gray_153_14));
+    row->addWidget(Utils::plainLabel(Utils::txt("czjl"), StyleTheme::font_gray_153_14));
     setAppTitle({.title = Utils::txt("hyzx"), .lineColor = 0x00000000, .rightW = record});
 }
 
@@ -116,9 +99,9 @@ QWidget* MineVIPCenterPageState::backGroundView() {
     m_headerRow->addSpacing(wi(35));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(wi(5));
-    m_name = plainLabel({}, StyleTheme::font_brown_70_16_bold);
+    m_name = Utils::plainLabel({}, StyleTheme::font_brown_70_16_bold);
     m_name->setObjectName(QStringLiteral("vipName"));
-    m_vipLine = plainLabel({}, StyleTheme::font_brown_70_12);
+    m_vipLine = Utils::plainLabel({}, StyleTheme::font_brown_70_12);
     m_vipLine->setObjectName(QStringLiteral("vipLine"));
     texts->addStretch();
     texts->addWidget(m_name);
@@ -162,9 +145,9 @@ void MineVIPCenterPageState::buildContent(QVBoxLayout* column) {
     inside->setContentsMargins(wi(13), wi(13), wi(13), wi(13));
     inside->setSpacing(0);
     auto* head = new QHBoxLayout;
-    head->addWidget(plainLabel(Utils::txt("ktxstq"), StyleTheme::font_black_31_14));
+    head->addWidget(Utils::plainLabel(Utils::txt("ktxstq"), StyleTheme::font_black_31_14));
     head->addStretch();
-    head->addWidget(plainLabel(Utils::txt("zmzxs"), StyleTheme::font_black_31_14));
+    head->addWidget(Utils::plainLabel(Utils::txt("zmzxs"), StyleTheme::font_black_31_14));
     inside->addLayout(head);
     inside->addSpacing(wi(20));
     auto* cards = new QScrollArea;
@@ -221,7 +204,7 @@ void MineVIPCenterPageState::refreshContent() {
     m_spacer->setFixedHeight(
         std::max(0, int(headerHeight() - StyleTheme::topHeight() - w(44) - strip)));
 
-    clearLayout(m_cardRow);
+    Utils::clearLayout(m_cardRow);
     const Json& list = products();
     for (int i = 0; i < int(list.size()); ++i) {
         m_cardRow->addWidget(new MineProductCard(list[size_t(i)], selectedIndex() == i,
@@ -230,7 +213,7 @@ void MineVIPCenterPageState::refreshContent() {
     }
     m_cardRow->addStretch();
 
-    clearLayout(m_rightsColumn);
+    Utils::clearLayout(m_rightsColumn);
     for (const Json& right : m_rights) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("rightRow"));
@@ -244,9 +227,9 @@ void MineVIPCenterPageState::refreshContent() {
         texts->setSpacing(wi(2));
         texts->addStretch();
         texts->addWidget(
-            plainLabel(CardFields::string(right, "name"), StyleTheme::font_black_31_14));
+            Utils::plainLabel(CardFields::string(right, "name"), StyleTheme::font_black_31_14));
         texts->addWidget(
-            plainLabel(CardFields::string(right, "desc"), StyleTheme::font_gray_153_12));
+            Utils::plainLabel(CardFields::string(right, "desc"), StyleTheme::font_gray_153_12));
         texts->addStretch();
         line->addLayout(texts, 1);
         m_rightsColumn->addWidget(row);

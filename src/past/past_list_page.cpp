@@ -12,6 +12,7 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "util/json_value_text.h"
 #include "util/utils_hooks.h"
 #include "widgets/tap_box.h"
 
@@ -24,16 +25,6 @@ using DesktopExtension::wi;
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-
-QString textOf(const Json& data, const char* key) {
-    if (!data.is_object())
-        return QString();
-    const auto it = data.find(key);
-    if (it == data.end() || it->is_null())
-        return QString();
-    return it->is_string() ? QString::fromStdString(it->get<std::string>())
-                           : QString::fromStdString(it->dump());
-}
 
 } // namespace
 
@@ -71,7 +62,7 @@ void PastListPageState::onCreate() {
                     if (overlay)
                         Utils::closeAllOverlays();
                     const QString next = reply && !reply->data.is_null()
-                                             ? textOf(reply->data, "last_ix")
+                                             ? Utils::jsonText(reply->data, "last_ix")
                                              : QString();
                     PagedList::Page rows = listPageOf(std::move(reply));
                     // The day and the cursor travel with the rows, so that the list moves all
@@ -104,10 +95,8 @@ QWidget* PastListPageState::pageBody() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(wi(40));
 
-    auto* search = new TapBox([this] {
-        if (Utils::hooks().jumpRoute)
-            Utils::hooks().jumpRoute(this, QStringLiteral("/homesearchpage"));
-    });
+    auto* search =
+        new TapBox([this] { Utils::hooks().jumpRoute(this, QStringLiteral("/homesearchpage")); });
     search->setObjectName(QStringLiteral("pastSearch"));
     search->setAttribute(Qt::WA_StyledBackground);
     search->setFixedHeight(wi(34));
@@ -155,10 +144,6 @@ QWidget* PastListPageState::pageBody() {
         [this](RefreshListView* view) {
             auto* delegate = new DayGroupDelegate(view);
             view->setModel(m_list->model());
-            view->setSelectionMode(QAbstractItemView::NoSelection);
-            view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            view->setFrameShape(QFrame::NoFrame);
             view->viewport()->setCursor(Qt::PointingHandCursor);
             return delegate;
         },

@@ -39,11 +39,7 @@ PastPage::PastPage(bool isCurrent, QWidget* parent) : QWidget(parent), m_isCurre
 
     // Laid over the tab bar, not in its row: the titles stay centred on the whole width.
     auto* search = new TapBox(
-        [this] {
-            if (Utils::hooks().jumpRoute)
-                Utils::hooks().jumpRoute(this, QStringLiteral("/homesearchpage"));
-        },
-        this);
+        [this] { Utils::hooks().jumpRoute(this, QStringLiteral("/homesearchpage")); }, this);
     search->setObjectName(QStringLiteral("pastTabSearch"));
     search->setCursor(Qt::PointingHandCursor);
     search->setFixedSize(wi(kSearchBox), wi(kSearchBox));

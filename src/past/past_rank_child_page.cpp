@@ -29,19 +29,14 @@ PastRankChildPage::PastRankChildPage(const Json& entry, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(DesktopExtension::wi(13), DesktopExtension::wi(10),
                                DesktopExtension::wi(13), 0);
-    m_listWidget =
-        new PagedListWidget(m_list,
-                            [this](RefreshListView* view) {
-                                auto* delegate = new RankRowDelegate(view);
-                                view->setModel(m_list->model());
-                                view->setSelectionMode(QAbstractItemView::NoSelection);
-                                view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-                                view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                                view->setFrameShape(QFrame::NoFrame);
-                                view->viewport()->setCursor(Qt::PointingHandCursor);
-                                return delegate;
-                            },
-                            {});
+    m_listWidget = new PagedListWidget(m_list,
+                                       [this](RefreshListView* view) {
+                                           auto* delegate = new RankRowDelegate(view);
+                                           view->setModel(m_list->model());
+                                           view->viewport()->setCursor(Qt::PointingHandCursor);
+                                           return delegate;
+                                       },
+                                       {});
     layout->addWidget(m_listWidget);
 }
 

@@ -4,20 +4,11 @@
 #include "shell/gen_custom_nav.h"
 #include "store/base_store.h"
 #include "theme/style_theme.h"
+#include "util/json_value_text.h"
 
 #include <QVBoxLayout>
 
-namespace {
-
-QString textOf(const Json& value) {
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    if (value.is_null())
-        return QString();
-    return QString::fromStdString(value.dump());
-}
-
-} // namespace
+namespace {} // namespace
 
 PastRankPage::PastRankPage(QWidget* parent) : BaseWidget(parent) {}
 
@@ -65,7 +56,7 @@ QWidget* PastRankPageState::pageBody() {
         auto* page = new PastRankChildPage(entry);
         m_children << page;
         pages << page;
-        titles << (entry.is_object() ? textOf(entry.value("name", Json())) : QString());
+        titles << (entry.is_object() ? Utils::jsonText(entry.value("name", Json())) : QString());
     }
     GenCustomNavOptions options;
     options.initIndex = m_initialIndex;

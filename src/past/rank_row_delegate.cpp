@@ -1,10 +1,13 @@
 #include "past/rank_row_delegate.h"
 
+#include "cards/card_fields.h"
 #include "cards/card_text.h"
 #include "lists/json_list_model.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "util/date_read.h"
+#include "util/json_value_text.h"
 #include "util/utils_format.h"
 #include "util/utils_hooks.h"
 
@@ -27,21 +30,12 @@ constexpr double kTitleTop = 10;
 constexpr double kMetaTop = 8;
 constexpr double kBottom = 12;
 
-QString text(const Json& item, const char* key) {
-    const auto it = item.find(key);
-    if (it == item.end() || it->is_null())
-        return QString();
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
 qint64 count(const Json& item, const char* key) {
     const auto it = item.find(key);
     if (it == item.end())
         return 0;
     if (it->is_number())
-        return it->get<qint64>();
+        return CardFields::integer(item, key);
     if (it->is_string())
         return QString::fromStdString(it->get<std::string>()).toLongLong();
     return 0;
@@ -56,8 +50,8 @@ double titleWidth(int width) {
 }
 
 CardText::Lines titleLines(const Json& item, int width) {
-    return CardText::layout(text(item, "title"), StyleTheme::font_black_31_14_bold->font(),
-                            titleWidth(width), 3);
+    return CardText::layout(Utils::jsonText(item, "title"),
+                            StyleTheme::font_black_31_14_bold->font(), titleWidth(width), 3);
 }
 
 } // namespace
@@ -97,26 +91,23 @@ QColor RankRowDelegate::countColor(int rank) {
 QString RankRowDelegate::metaLine(const Json& item) {
     QStringList parts;
     const auto author = item.find("author");
-    parts << (author != item.end() && author->is_object() ? text(*author, "screenName")
+    parts << (author != item.end() && author->is_object() ? Utils::jsonText(*author, "screenName")
                                                           : QString());
-    QDateTime created = QDateTime::fromString(text(item, "created"), Qt::ISODate);
-    if (!created.isValid())
-        created =
-            QDateTime::fromString(text(item, "created"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    parts << (created.isValid() ? created.toString(QStringLiteral("yyyy年MM月dd日")) : QString());
+    const std::optional<QDateTime> created = Utils::readDateTime(Utils::jsonText(item, "created"));
+    parts << (created ? created->toString(QStringLiteral("yyyy年MM月dd日")) : QString());
     const auto category = item.find("category");
     if (category != item.end() && category->is_array() && !category->empty()) {
         QStringList names;
         for (const Json& c : *category)
-            names << (c.is_object() ? text(c, "name") : QString());
+            names << (c.is_object() ? Utils::jsonText(c, "name") : QString());
         parts << names.join(QStringLiteral("・"));
     }
     return parts.join(QStringLiteral("・"));
 }
 
 QString RankRowDelegate::routeOf(const Json& item) {
-    const QString type = text(item, "type");
-    const QString cid = text(item, "cid");
+    const QString type = Utils::jsonText(item, "type");
+    const QString cid = Utils::jsonText(item, "cid");
     if (type == QLatin1String("post"))
         return QStringLiteral("/homecontentdetailpage/") + cid;
     if (type == QLatin1String("skits"))
@@ -209,7 +200,7 @@ bool RankRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
         return false;
     // Unlike the article card, a ranked row does not follow a redirect link.
     const QString route = routeOf(*item);
-    if (!route.isEmpty() && Utils::hooks().jumpRoute)
+    if (!route.isEmpty())
         Utils::hooks().jumpRoute(view(), route);
     return true;
 }

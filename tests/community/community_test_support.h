@@ -3,7 +3,7 @@
 // Shared set-up of the community and welfare tests: the stand-in's configuration in the store,
 // a split view whose pane holds the page under test, and the requests of one path.
 #include "api/home_api.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "shell_test_support.h"
 #include "store/base_store.h"
 

@@ -1,7 +1,7 @@
 // The posting rules page: its text as the configuration has it, and the confirmation.
 #include "api/home_api.h"
 #include "community/community_rule_page.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "shell_test_support.h"
 #include "store/base_store.h"
 #include "store/box_keys.h"

@@ -7,11 +7,11 @@
 #include "overlays/alert_overlay.h"
 #include "overlays/overlay_layer.h"
 #include "page/base_widget.h"
-#include "page/worker_pool.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "shell/index_page.h"
 #include "store/vexa_token.h"
 #include "theme/screen_scaler.h"
+#include "util/worker_pool.h"
 
 #include <QApplication>
 #include <QTimer>

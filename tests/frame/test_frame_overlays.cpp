@@ -6,7 +6,7 @@
 #include "overlays/overlay_layer.h"
 #include "overlays/toast_box.h"
 #include "overlays/toasts.h"
-#include "page/app_startup.h"
+#include "shell/app_startup.h"
 #include "text/text_table.h"
 #include "util/utils_hooks.h"
 #include "util/utils_links.h"

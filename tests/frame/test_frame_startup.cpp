@@ -1,12 +1,12 @@
 #include "net/enc_decrypt.h"
-#include "page/app_startup.h"
-#include "page/vexa_page.h"
-#include "page/worker_pool.h"
 #include "platform/platform.h"
 #include "routing/go_routers.h"
+#include "shell/app_startup.h"
+#include "shell/vexa_page.h"
 #include "store/kv_box.h"
 #include "store/vexa_token.h"
 #include "text/text_table.h"
+#include "util/worker_pool.h"
 
 #include <QApplication>
 #include <QFontDatabase>

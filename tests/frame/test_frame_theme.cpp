@@ -1,4 +1,4 @@
-#include "page/vexa_page.h"
+#include "shell/vexa_page.h"
 #include "theme/desktop_extension.h"
 #include "theme/screen_scaler.h"
 #include "theme/style_theme.h"

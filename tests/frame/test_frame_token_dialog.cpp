@@ -4,7 +4,7 @@
 #include "overlays/dialog_overlay.h"
 #include "overlays/dialogs.h"
 #include "overlays/overlay_layer.h"
-#include "page/app_startup.h"
+#include "shell/app_startup.h"
 #include "store/util_eventbus.h"
 #include "store/vexa_token.h"
 #include "text/text_table.h"

@@ -9,12 +9,12 @@
 #include "core/demo_content.h"
 #include "core/standin_server.h"
 #include "global/app_global.h"
-#include "page/worker_pool.h"
 #include "store/base_store.h"
 #include "store/kv_box.h"
 #include "text/text_table.h"
 #include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
+#include "util/worker_pool.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "cards/card_widget.h"
 #include "cards/club_join.h"
+#include "overlays/busy_request.h"
 #include "overlays/overlay_layer.h"
 #include "store/base_store.h"
 #include "text/text_table.h"
-#include "util/busy_request.h"
 
 #include <QTest>
 

@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <limits>
 
 using namespace NetTest;
 
@@ -106,6 +107,34 @@ private slots:
         CommentItem item(std::make_shared<Json>(c), {.kind = CommentKind::Content});
         QCOMPARE(item.shownReplyCount(), shown);
         QCOMPARE(item.moreLine() != nullptr, more);
+    }
+
+    // The server's count as the "more" line shows it: a number past any integer's range, or no
+    // number at all, is read without undefined behaviour.
+    void outsizedReplyCount_data() {
+        QTest::addColumn<double>("count");
+        QTest::addColumn<qint64>("shown");
+        QTest::newRow("fraction") << 12.9 << qint64(12);
+        QTest::newRow("1e30") << 1e30 << std::numeric_limits<qint64>::max();
+        QTest::newRow("-1e30") << -1e30 << std::numeric_limits<qint64>::min();
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity()
+                                  << std::numeric_limits<qint64>::max();
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << qint64(0);
+    }
+
+    void outsizedReplyCount() {
+        QFETCH(double, count);
+        QFETCH(qint64, shown);
+        Json c = withReplies(4, 0);
+        c["reply_ct"] = count;
+        QString expected = Utils::txt(QStringLiteral("ckqbhf"));
+        expected.replace(u'0', QString::number(shown));
+        CommentItem item(std::make_shared<Json>(c), {.kind = CommentKind::Content});
+        QVERIFY(item.moreLine());
+        QStringList texts;
+        for (const QLabel* label : item.moreLine()->findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY2(texts.contains(expected), qPrintable(texts.join(u'|')));
     }
 
     void likeRules() {

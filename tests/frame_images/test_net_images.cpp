@@ -14,7 +14,7 @@
 #include "images/net_image_painter.h"
 #include "images/netimage_tool.h"
 #include "lists/json_list_model.h"
-#include "page/worker_pool.h"
+#include "util/worker_pool.h"
 
 #include <QBuffer>
 #include <QImageReader>

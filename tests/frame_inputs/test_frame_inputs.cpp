@@ -13,7 +13,7 @@
 #include "overlays/overlay_layer.h"
 #include "overlays/toast_box.h"
 #include "overlays/toasts.h"
-#include "page/app_startup.h"
+#include "shell/app_startup.h"
 #include "store/base_store.h"
 #include "util/utils_hooks.h"
 

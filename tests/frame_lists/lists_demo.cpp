@@ -11,10 +11,10 @@
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
-#include "page/worker_pool.h"
 #include "store/kv_box.h"
 #include "text/text_table.h"
 #include "theme/screen_scaler.h"
+#include "util/worker_pool.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -5,11 +5,11 @@
 #include "net_test_support.h"
 #include "overlays/alert_overlay.h"
 #include "overlays/overlay_layer.h"
-#include "page/worker_pool.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "shell/update_sysalert.h"
 #include "text/text_table.h"
 #include "theme/style_theme.h"
+#include "util/worker_pool.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

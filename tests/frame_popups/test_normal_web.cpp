@@ -1,6 +1,6 @@
 #include "net_test_support.h"
+#include "page/split_view.h"
 #include "routing/go_split_routers.h"
-#include "routing/split_view.h"
 #include "text/text_table.h"
 #include "util/utils_hooks.h"
 #include "web/normal_web.h"

@@ -6,8 +6,8 @@
 // embedded and to the first finished load with its title.
 #include "net_test_support.h"
 #include "overlays/overlay_layer.h"
+#include "page/split_view.h"
 #include "routing/go_split_routers.h"
-#include "routing/split_view.h"
 #include "shell/right_module_ui.h"
 #include "text/text_table.h"
 #include "theme/style_theme.h"

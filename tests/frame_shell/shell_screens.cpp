@@ -8,13 +8,13 @@
 #include "overlays/alert_overlay.h"
 #include "overlays/overlay_layer.h"
 #include "overlays/toasts.h"
-#include "page/worker_pool.h"
 #include "screen_shots.h"
 #include "shell/gen_custom_nav.h"
 #include "shell/index_page.h"
 #include "shell/update_sysalert.h"
 #include "text/text_table.h"
 #include "theme/screen_scaler.h"
+#include "util/worker_pool.h"
 
 #include <QApplication>
 #include <QLabel>

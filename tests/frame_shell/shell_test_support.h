@@ -11,11 +11,11 @@
 #include "overlays/overlay_layer.h"
 #include "overlays/toast_box.h"
 #include "overlays/toasts.h"
-#include "page/worker_pool.h"
 #include "store/base_store.h"
 #include "store/kv_box.h"
 #include "text/text_table.h"
 #include "util/utils_hooks.h"
+#include "util/worker_pool.h"
 
 #include <QList>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #include "overlays/dialog_overlay.h"
 #include "overlays/local_png.h"
+#include "page/split_view.h"
 #include "routing/go_split_routers.h"
-#include "routing/split_view.h"
 #include "shell/gen_custom_nav.h"
 #include "shell/right_module_ui.h"
 #include "shell/swipe_pages.h"

@@ -15,13 +15,13 @@
 #include "lists/refresh_list_view.h"
 #include "overlays/overlay_layer.h"
 #include "overlays/toast_box.h"
-#include "page/worker_pool.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "store/base_store.h"
 #include "text/text_table.h"
 #include "theme/screen_scaler.h"
 #include "util/utils_format.h"
 #include "util/utils_hooks.h"
+#include "util/worker_pool.h"
 #include "widgets/tap_box.h"
 
 #include <QApplication>

@@ -12,14 +12,14 @@
 #include "net_test_support.h"
 #include "overlays/alert_overlay.h"
 #include "overlays/overlay_layer.h"
-#include "page/worker_pool.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "screen_shots.h"
 #include "store/base_store.h"
 #include "store/util_eventbus.h"
 #include "store/vexa_token.h"
 #include "text/text_table.h"
 #include "theme/screen_scaler.h"
+#include "util/worker_pool.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "images/netimage_tool.h"
 #include "markdown/markdown_sample.h"
 #include "overlays/dialog_overlay.h"
+#include "page/split_view.h"
 #include "publish_test_support.h"
-#include "routing/split_view.h"
 #include "widgets/pill_button.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 #include "api/user_api.h"
 #include "mine_test_support.h"
 #include "page/base_widget.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 
 #include <QPointer>
 

@@ -10,10 +10,9 @@
 #include "overlays/alert_overlay.h"
 #include "overlays/overlay_layer.h"
 #include "page/base_widget.h"
-#include "page/worker_pool.h"
+#include "page/split_view.h"
 #include "program_wiring.h"
 #include "routing/go_split_routers.h"
-#include "routing/split_view.h"
 #include "screen_shots.h"
 #include "shell/gen_custom_nav.h"
 #include "shell/index_page.h"
@@ -21,6 +20,7 @@
 #include "store/vexa_token.h"
 #include "text/text_table.h"
 #include "theme/screen_scaler.h"
+#include "util/worker_pool.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -9,7 +9,7 @@
 #include "mine/mine_swipe_row.h"
 #include "mine_test_support.h"
 #include "overlays/dialog_overlay.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "store/util_eventbus.h"
 
 #include <QAbstractButton>

@@ -12,7 +12,7 @@
 #include "mine/nvideo_url_minxin.h"
 #include "mine_test_support.h"
 #include "overlays/loading_overlay.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 
 #include <QLabel>
 #include <QPointer>

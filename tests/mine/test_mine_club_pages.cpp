@@ -5,7 +5,7 @@
 #include "mine/mine_subscript_set_page.h"
 #include "mine_test_support.h"
 #include "overlays/dialog_overlay.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -13,10 +13,10 @@
 #include "mine/mine_contribution_page.h"
 #include "mine/mine_contribution_row_delegate.h"
 #include "mine_peer_support.h"
+#include "overlays/busy_request.h"
 #include "overlays/dialog_overlay.h"
 #include "shell/gen_custom_nav.h"
 #include "store/box_keys.h"
-#include "util/busy_request.h"
 
 #include <QScrollBar>
 #include <QWheelEvent>

@@ -4,7 +4,7 @@
 #include "mine/mine_page.h"
 #include "mine_test_support.h"
 #include "overlays/dialog_overlay.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "store/util_eventbus.h"
 #include "widgets/pill_button.h"
 

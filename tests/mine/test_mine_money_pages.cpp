@@ -13,7 +13,7 @@
 #include "mine/mine_income_bill_delegate.h"
 #include "mine_test_support.h"
 #include "overlays/dialog_overlay.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "theme/style_theme.h"
 
 #include <QLabel>

@@ -11,8 +11,8 @@
 #include "lists/refresh_list_view.h"
 #include "mine/mine_other_user_center.h"
 #include "mine_peer_support.h"
+#include "overlays/busy_request.h"
 #include "overlays/dialog_overlay.h"
-#include "util/busy_request.h"
 
 #include "util/utils_format.h"
 #include <QScrollBar>

@@ -9,7 +9,7 @@
 #include "mine/mine_spending_row_delegate.h"
 #include "mine/mine_vrecord_page.h"
 #include "mine_test_support.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

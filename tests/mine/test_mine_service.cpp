@@ -11,7 +11,7 @@
 #include "mine/mine_service_page.h"
 #include "mine_test_support.h"
 #include "overlays/local_png.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "theme/desktop_extension.h"
 #include "widgets/tap_box.h"
 

@@ -8,7 +8,7 @@
 #include "mine_test_support.h"
 #include "overlays/alert_overlay.h"
 #include "overlays/dialog_overlay.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "store/util_eventbus.h"
 #include "widgets/elided_label.h"
 #include "widgets/pill_button.h"

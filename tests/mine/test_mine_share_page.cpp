@@ -4,7 +4,7 @@
 #include "mine/mine_qr_code.h"
 #include "mine/mine_share_page.h"
 #include "mine_test_support.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

@@ -6,7 +6,7 @@
 #include "overlays/login_gate.h"
 #include "overlays/overlay_layer.h"
 #include "page/fail_close.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "shell_test_support.h"
 #include "text/text_table.h"
 #include "util/date_read.h"

@@ -8,7 +8,6 @@
 #include "net_test_support.h"
 #include "overlays/alert_overlay.h"
 #include "overlays/overlay_layer.h"
-#include "page/worker_pool.h"
 #include "past/past_page.h"
 #include "routing/go_split_routers.h"
 #include "screen_shots.h"
@@ -17,6 +16,7 @@
 #include "shell/main_page.h"
 #include "text/text_table.h"
 #include "theme/screen_scaler.h"
+#include "util/worker_pool.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -9,8 +9,8 @@
 #include "inputs/xfile_progress_toast.h"
 #include "net/network_http.h"
 #include "net_test_support.h"
-#include "page/worker_pool.h"
 #include "store/kv_box.h"
+#include "util/worker_pool.h"
 
 #include <QApplication>
 

@@ -5,13 +5,13 @@
 #include "home/home_plot_page.h"
 #include "overlays/overlay_layer.h"
 #include "overlays/toast_box.h"
-#include "page/worker_pool.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "shell/right_module_ui.h"
 #include "text/text_table.h"
 #include "theme/screen_scaler.h"
 #include "util/utils_format.h"
 #include "util/utils_hooks.h"
+#include "util/worker_pool.h"
 
 #include <QDir>
 #include <QLabel>

@@ -8,13 +8,13 @@
 #include "overlays/dialog_overlay.h"
 #include "overlays/overlay_layer.h"
 #include "overlays/toast_box.h"
-#include "page/worker_pool.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "store/base_store.h"
 #include "store/vexa_token.h"
 #include "text/text_table.h"
 #include "theme/screen_scaler.h"
 #include "util/utils_hooks.h"
+#include "util/worker_pool.h"
 
 #include <QDir>
 #include <QLabel>

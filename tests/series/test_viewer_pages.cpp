@@ -5,16 +5,16 @@
 #include "home/home_preview_view_page.h"
 #include "net/enc_decrypt.h"
 #include "overlays/overlay_layer.h"
-#include "page/worker_pool.h"
+#include "page/split_view.h"
 #include "player/command_controller.h"
 #include "player/mpv_player.h"
 #include "player/short_vlc_player.h"
 #include "routing/route_string.h"
-#include "routing/split_view.h"
 #include "text/text_table.h"
 #include "theme/screen_scaler.h"
 #include "util/player_route.h"
 #include "util/utils_uri.h"
+#include "util/worker_pool.h"
 
 #include <QApplication>
 #include <QDir>

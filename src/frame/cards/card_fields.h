@@ -5,10 +5,14 @@
 #include <QString>
 
 // Tolerant reads of the server's item maps: a missing key or a value of another kind gives the
-// neutral value, because the cards draw whatever arrives.
+// neutral value, because the cards draw whatever arrives. These are the screens' readers of a
+// shown text (`text`) and of a whole number (`integer`); a text that must keep the JSON form of
+// what came (an id or cursor sent back as it was) is `Utils::jsonText`.
 namespace CardFields {
 
+/// The value under `key`; null when `map` is not a map or lacks the key.
 const Json& at(const Json& map, const char* key);
+/// The value under `key` as `asText` writes it.
 QString text(const Json& map, const char* key);
 /// A whole number: an integer as it is, a fraction cut towards zero, a number past the range of
 /// qint64 held at its end, a number in text read as such; 0 for NaN and for anything else.
@@ -17,7 +21,9 @@ qint64 integer(const Json& map, const char* key);
 QString string(const Json& map, const char* key);
 /// The number `value` as `integer` reads it.
 qint64 integerOf(double value);
-/// A value as text whatever its kind ("1" and 1 both give "1"); empty when absent or null.
+/// A value as text whatever its kind: a text as it is, an integer in decimal, a real in six
+/// significant digits (3.0 gives "3"), true and false as "1" and "0"; empty for null, an absent
+/// value, a list and a map.
 QString asText(const Json& value);
 
 } // namespace CardFields

@@ -62,7 +62,7 @@ void CardWidget::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     auto jump = [this](const QString& route) {
-        if (!route.isEmpty() && Utils::hooks().jumpRoute)
+        if (!route.isEmpty())
             Utils::hooks().jumpRoute(this, route);
     };
     const PostCard::Layout l = PostCard::layout(*m_item, width(), m_postOptions);

@@ -2,10 +2,10 @@
 
 #include "api/payment_api.h"
 #include "cards/utils_subscript.h"
+#include "overlays/busy_request.h"
 #include "overlays/toasts.h"
 #include "store/base_store.h"
 #include "text/text_table.h"
-#include "util/busy_request.h"
 #include "util/utils_hooks.h"
 
 #include "cards/card_fields.h"
@@ -29,8 +29,7 @@ void ClubJoin::start(QWidget* context, const std::shared_ptr<Json>& item,
     const Json& author = CardFields::at(post, "user");
     const auto& user = BaseStore::instance().user();
     if (user && CardFields::integer(author, "aff") == user->aff) {
-        if (Utils::hooks().showText)
-            Utils::hooks().showText(Utils::txt(QStringLiteral("bdyuezj")));
+        Utils::hooks().showText(Utils::txt(QStringLiteral("bdyuezj")));
         return;
     }
     if (CardFields::integer(post, "is_fans") == 1)
@@ -59,8 +58,7 @@ void ClubJoin::pick(QWidget* context, const std::weak_ptr<Json>& item, qint64 af
                [busy, item, onJoined](std::optional<RawResponseModel> reply) {
                    busy->finish();
                    if (!reply || reply->status != 1) {
-                       if (Utils::hooks().showText)
-                           Utils::hooks().showText(reply ? reply->msg : QString());
+                       Utils::hooks().showText(reply ? reply->msg : QString());
                        return;
                    }
                    const std::shared_ptr<Json> held = item.lock();

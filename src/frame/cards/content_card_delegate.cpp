@@ -140,7 +140,7 @@ bool ContentCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
     const PostCard::Layout l = PostCard::layout(*item, cardWidth(), m_post);
     const PostCard::Hit hit = PostCard::hit(l, mouse->position() - option.rect.topLeft());
     auto jump = [context](const QString& route) {
-        if (!route.isEmpty() && Utils::hooks().jumpRoute)
+        if (!route.isEmpty())
             Utils::hooks().jumpRoute(context, route);
     };
     switch (hit) {

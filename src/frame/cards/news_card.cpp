@@ -6,6 +6,7 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "util/date_read.h"
 #include "util/utils_format.h"
 #include "util/utils_hooks.h"
 #include "util/utils_links.h"
@@ -23,14 +24,8 @@ const TextStyle& titleStyleOf(const NewsCardOptions& options) {
 }
 
 QString dateText(const QString& created) {
-    QDateTime time = QDateTime::fromString(created, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!time.isValid())
-        time = QDateTime::fromString(created, Qt::ISODate);
-    if (!time.isValid())
-        time = QDateTime(QDate::fromString(created, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    if (!time.isValid())
-        return {};
-    return time.toString(QStringLiteral("yyyy年MM月dd日"));
+    const std::optional<QDateTime> time = Utils::readDateTime(created);
+    return time ? time->toString(QStringLiteral("yyyy年MM月dd日")) : QString();
 }
 
 } // namespace
@@ -99,7 +94,7 @@ void NewsCard::open(QWidget* context, const Json& item) {
         return;
     }
     const QString route = routeOf(item);
-    if (!route.isEmpty() && Utils::hooks().jumpRoute)
+    if (!route.isEmpty())
         Utils::hooks().jumpRoute(context, route);
 }
 

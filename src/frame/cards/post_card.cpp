@@ -7,6 +7,7 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "util/date_read.h"
 #include "util/utils_format.h"
 #include "util/utils_hooks.h"
 #include "util/utils_html.h"
@@ -24,11 +25,7 @@ using DesktopExtension::w;
 namespace {
 
 QString createdText(const Json& item) {
-    const QString raw = text(item, "created_at");
-    QDateTime time = QDateTime::fromString(raw, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!time.isValid())
-        time = QDateTime::fromString(raw, Qt::ISODate);
-    return Utils::format(time);
+    return Utils::format(Utils::readDateTime(text(item, "created_at")).value_or(QDateTime()));
 }
 
 QString topicText(const Json& item) {

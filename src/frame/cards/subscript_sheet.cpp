@@ -5,6 +5,7 @@
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 #include "util/utils_hooks.h"
+#include "widgets/screen_kit.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,13 +21,6 @@ using DesktopExtension::w;
 using DesktopExtension::wi;
 
 namespace {
-
-QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
 
 QString withBalance(const QString& key, qint64 balance) {
     return Utils::txt(key).replace(QStringLiteral("00"), QString::number(balance));
@@ -102,9 +96,9 @@ SubscriptSheet::SubscriptSheet(QWidget* host, const Json& item, qint64 balance, 
     auto* head = new QHBoxLayout;
     head->addSpacing(wi(20));
     head->addStretch();
-    head->addWidget(plainLabel(Utils::txt("dyueff"), StyleTheme::font_black_31_18, m_panel));
+    head->addWidget(Utils::plainLabel(Utils::txt("dyueff"), StyleTheme::font_black_31_18, m_panel));
     head->addStretch();
-    auto* close = plainLabel(QStringLiteral("✕"), StyleTheme::font_black_31_18, m_panel);
+    auto* close = Utils::plainLabel(QStringLiteral("✕"), StyleTheme::font_black_31_18, m_panel);
     close->setObjectName(QStringLiteral("sheetClose"));
     close->setFixedSize(wi(20), wi(20));
     close->setAlignment(Qt::AlignCenter);
@@ -131,10 +125,10 @@ SubscriptSheet::SubscriptSheet(QWidget* host, const Json& item, qint64 balance, 
         row->installEventFilter(this);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(plainLabel(m_plans[i].title, StyleTheme::font_black_31_14, row));
+        line->addWidget(Utils::plainLabel(m_plans[i].title, StyleTheme::font_black_31_14, row));
         line->addStretch();
-        line->addWidget(plainLabel(QString::number(m_plans[i].coins) + Utils::txt("jinb"),
-                                   StyleTheme::font_black_31_14, row));
+        line->addWidget(Utils::plainLabel(QString::number(m_plans[i].coins) + Utils::txt("jinb"),
+                                          StyleTheme::font_black_31_14, row));
         line->addStretch();
         auto* mark = new PlanMark(row);
         line->addWidget(mark);
@@ -144,7 +138,7 @@ SubscriptSheet::SubscriptSheet(QWidget* host, const Json& item, qint64 balance, 
     }
     column->addSpacing(wi(10));
 
-    m_button = plainLabel({}, StyleTheme::font_white_255_14, m_panel);
+    m_button = Utils::plainLabel({}, StyleTheme::font_white_255_14, m_panel);
     m_button->setObjectName(QStringLiteral("sheetButton"));
     m_button->setAlignment(Qt::AlignCenter);
     m_button->setFixedHeight(wi(40));
@@ -199,8 +193,7 @@ void SubscriptSheet::confirm() {
     QPointer<QWidget> host = parentWidget();
     if (m_balance < plan.coins) {
         close();
-        if (Utils::hooks().jumpRoute)
-            Utils::hooks().jumpRoute(host, QStringLiteral("/minegoldcenterpage"));
+        Utils::hooks().jumpRoute(host, QStringLiteral("/minegoldcenterpage"));
         return;
     }
     const OnPick onPick = m_onPick;

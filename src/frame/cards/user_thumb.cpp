@@ -21,7 +21,7 @@ UserThumb::UserThumb(const Json& user, int bsize, Decide fn, QWidget* parent)
 
 void UserThumb::jumpCenterPage() {
     const QString route = PostCard::userRoute(m_user);
-    if (!route.isEmpty() && Utils::hooks().jumpRoute)
+    if (!route.isEmpty())
         Utils::hooks().jumpRoute(this, route);
 }
 

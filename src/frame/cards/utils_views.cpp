@@ -115,11 +115,7 @@ QWidget* navModuleUI(QWidget* context) {
     site->setCursor(Qt::PointingHandCursor);
     row->addWidget(site);
     auto* search = new TapBox(
-        [header] {
-            if (Utils::hooks().jumpRoute)
-                Utils::hooks().jumpRoute(header, QStringLiteral("/homesearchpage"));
-        },
-        header);
+        [header] { Utils::hooks().jumpRoute(header, QStringLiteral("/homesearchpage")); }, header);
     search->setObjectName(QStringLiteral("navSearch"));
     search->setAttribute(Qt::WA_StyledBackground);
     search->setStyleSheet(QStringLiteral("#navSearch{background:%1;border-radius:%2px;}")

@@ -2,6 +2,7 @@
 
 #include "api/community_api.h"
 #include "api/contents_api.h"
+#include "cards/card_fields.h"
 #include "cards/utils_views.h"
 #include "comments/comment_likes.h"
 #include "images/netimage_tool.h"
@@ -10,6 +11,7 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "util/date_read.h"
 #include "util/player_route.h"
 #include "util/utils_format.h"
 #include "util/utils_hooks.h"
@@ -18,6 +20,7 @@
 #include "util/utils_platform.h"
 #include "widgets/divider_line.h"
 #include "widgets/rounded_box.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QDateTime>
@@ -40,23 +43,10 @@ const Json& at(const Json& map, const char* key) {
     return it == map.end() ? null : *it;
 }
 
-QString textOf(const Json& map, const char* key) {
-    const Json& v = at(map, key);
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_integer())
-        return QString::number(v.get<qint64>());
-    if (v.is_number())
-        return QString::number(v.get<double>());
-    return {};
-}
-
 qint64 intOf(const Json& map, const char* key) {
     const Json& v = at(map, key);
-    if (v.is_number_integer())
-        return v.get<qint64>();
     if (v.is_number())
-        return qint64(v.get<double>());
+        return CardFields::integer(map, key);
     if (v.is_string())
         return QString::fromStdString(v.get<std::string>()).toLongLong();
     return 0;
@@ -69,15 +59,8 @@ QString shown(const QString& text) {
     return Utils::convertEmojiAndHtml(t);
 }
 
-QLabel* label(const QString& text, const TextStyle& style) {
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    style.applyTo(l);
-    return l;
-}
-
 QLabel* badge(const QString& text, QRgb from, QRgb to, double height) {
-    auto* l = label(text, StyleTheme::font_white_255_10.get());
+    auto* l = Utils::plainLabel(text, StyleTheme::font_white_255_10.get());
     l->setAlignment(Qt::AlignCenter);
     l->setFixedHeight(wi(height));
     l->setContentsMargins(wi(4), 0, wi(4), 0);
@@ -89,7 +72,8 @@ QLabel* badge(const QString& text, QRgb from, QRgb to, double height) {
 }
 
 QWidget* replyChip() {
-    auto* chip = label(Utils::txt(QStringLiteral("hf")), StyleTheme::font_gray_153_11.get());
+    auto* chip =
+        Utils::plainLabel(Utils::txt(QStringLiteral("hf")), StyleTheme::font_gray_153_11.get());
     chip->setAlignment(Qt::AlignCenter);
     chip->setFixedHeight(wi(20));
     chip->setContentsMargins(wi(8), 0, wi(8), 0);
@@ -130,12 +114,12 @@ QString moreText(const Json& comment, CommentKind kind) {
 }
 
 QString authorName(const Json& comment, CommentKind kind) {
-    return kind == CommentKind::Post ? textOf(at(comment, "member"), "nickname")
-                                     : textOf(comment, "author");
+    return kind == CommentKind::Post ? CardFields::text(at(comment, "member"), "nickname")
+                                     : CardFields::text(comment, "author");
 }
 
 QString idText(const Json& comment, CommentKind kind) {
-    return textOf(comment, CommentKeys::of(kind).id);
+    return CardFields::text(comment, CommentKeys::of(kind).id);
 }
 
 QString replyHint(const Json& comment, CommentKind kind) {
@@ -209,21 +193,11 @@ bool CommentItem::leaveAllowed() {
 void CommentItem::jumpCenterPage(qint64 aff) {
     if (!leaveAllowed() || aff == 0)
         return;
-    if (Utils::hooks().jumpRoute)
-        Utils::hooks().jumpRoute(this,
-                                 QStringLiteral("/mineotherusercenter/") + QString::number(aff));
+    Utils::hooks().jumpRoute(this, QStringLiteral("/mineotherusercenter/") + QString::number(aff));
 }
 
 void CommentItem::rebuild() {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        // Hidden at once: an item drawn into a list row is drawn again before the event loop
-        // deletes the old parts.
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    Utils::clearLayout(m_layout);
     m_likeCount = nullptr;
     m_likeControl = nullptr;
     m_avatar = nullptr;
@@ -239,7 +213,7 @@ void CommentItem::rebuild() {
     auto* bl = new QVBoxLayout(body);
     bl->setContentsMargins(wi(46), 0, 0, 0);
     bl->setSpacing(wi(6));
-    QString text = textOf(c, keys.text);
+    QString text = CardFields::text(c, keys.text);
     if (m_options.kind == CommentKind::Post) {
         text = Utils::convertEmojiAndHtml(text);
         text.remove(u'\n');
@@ -290,14 +264,14 @@ QWidget* CommentItem::headRow() {
             jump();
     });
     h->addWidget(m_avatar, 0, Qt::AlignTop);
-    auto* name =
-        label(CommentRules::authorName(c, m_options.kind),
-              StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 700}));
+    auto* name = Utils::plainLabel(
+        CommentRules::authorName(c, m_options.kind),
+        StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 700}));
     name->setObjectName(QStringLiteral("commentAuthor"));
     h->addWidget(name);
     if (intOf(c, "is_landlord") == 1)
-        h->addWidget(label(u'[' + Utils::txt(QStringLiteral("louzu")) + u']',
-                           StyleTheme::font_red_246_12.get()));
+        h->addWidget(Utils::plainLabel(u'[' + Utils::txt(QStringLiteral("louzu")) + u']',
+                                       StyleTheme::font_red_246_12.get()));
     if (intOf(member, "is_official") == 1)
         h->addWidget(badge(Utils::txt(QStringLiteral("gfang")), 0xFFFF843A, 0xFFF50077, 14));
     h->addStretch(1);
@@ -313,7 +287,7 @@ QWidget* CommentItem::headRow() {
     auto* lh = new QHBoxLayout(likeBox);
     lh->setContentsMargins(0, 0, 0, 0);
     lh->setSpacing(wi(3));
-    m_likeCount = label(
+    m_likeCount = Utils::plainLabel(
         Utils::renderFixedNumber(intOf(c, "like_num")),
         StyleTheme::font({.size = 13, .color = QColor::fromRgba(liked ? 0xFFF64A52 : 0xFF1F1F1F)}));
     lh->addWidget(m_likeCount);
@@ -341,13 +315,13 @@ QWidget* CommentItem::quote() {
     });
     auto* wl = new QHBoxLayout(who);
     wl->setContentsMargins(0, 0, 0, 0);
-    wl->addWidget(label(
-        u'@' + textOf(reply, "nickname") + QStringLiteral("："),
+    wl->addWidget(Utils::plainLabel(
+        u'@' + CardFields::text(reply, "nickname") + QStringLiteral("："),
         StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 500})));
     h->addWidget(who, 0, Qt::AlignTop);
     h->addWidget(
         Utils::getContentSpan(
-            shown(textOf(reply, CommentKeys::of(m_options.kind).quoteText)),
+            shown(CardFields::text(reply, CommentKeys::of(m_options.kind).quoteText)),
             {.style = StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF666666)})}),
         1);
     return box;
@@ -375,11 +349,11 @@ QWidget* CommentItem::media() {
                 self->tapBody();
         });
         box->setFixedSize(size.toSize());
-        auto* image = new NetImageTool(textOf(*advert, "media_url"), size.width(), size.height(),
-                                       BoxFit::Cover, wi(6), box);
+        auto* image = new NetImageTool(CardFields::text(*advert, "media_url"), size.width(),
+                                       size.height(), BoxFit::Cover, wi(6), box);
         image->setGeometry(0, 0, int(size.width()), int(size.height()));
-        auto* mark =
-            label(Utils::txt(QStringLiteral("gangao")), StyleTheme::font_white_255_11.get());
+        auto* mark = Utils::plainLabel(Utils::txt(QStringLiteral("gangao")),
+                                       StyleTheme::font_white_255_11.get());
         mark->setParent(box);
         mark->setAlignment(Qt::AlignCenter);
         mark->setStyleSheet(
@@ -390,10 +364,10 @@ QWidget* CommentItem::media() {
     if (video) {
         const double w = width / 2;
         const double h = w * 9 / 16;
-        const QString cover = textOf(*video, "cover");
-        const QString url = textOf(*video, "media_url");
+        const QString cover = CardFields::text(*video, "cover");
+        const QString url = CardFields::text(*video, "media_url");
         auto* box = new TapBox([self = QPointer<CommentItem>(this), cover, url] {
-            if (self && Utils::unFocusNode(self) && Utils::hooks().jumpRoute)
+            if (self && Utils::unFocusNode(self))
                 Utils::hooks().jumpRoute(self,
                                          PlayerRoute::make(cover, url, QStringLiteral("0###0")));
         });
@@ -412,7 +386,7 @@ QWidget* CommentItem::media() {
     const double side = (width - 2 * wi(5)) / 3;
     QStringList urls;
     for (const Json& m : medias)
-        urls << textOf(m, "media_url");
+        urls << CardFields::text(m, "media_url");
     for (int i = 0; i < urls.size(); ++i) {
         const QString url = urls.at(i);
         auto* tile = new TapBox([self = QPointer<CommentItem>(this), urls, url] {
@@ -442,9 +416,9 @@ QWidget* CommentItem::footer() {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(wi(8));
     const QDateTime time =
-        QDateTime::fromString(textOf(*m_comment, CommentKeys::of(m_options.kind).time),
-                              QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    QLabel* when = label(Utils::format(time), StyleTheme::font_gray_153_11.get());
+        Utils::readDateTime(CardFields::text(*m_comment, CommentKeys::of(m_options.kind).time))
+            .value_or(QDateTime());
+    QLabel* when = Utils::plainLabel(Utils::format(time), StyleTheme::font_gray_153_11.get());
     when->setObjectName(QStringLiteral("commentTime"));
     h->addWidget(when);
     h->addWidget(replyChip());
@@ -470,8 +444,8 @@ QWidget* CommentItem::replyBox() {
         p->setContentsMargins(0, 0, 0, 0);
         p->setSpacing(0);
         if (intOf(r, "is_landlord") == 1)
-            p->addWidget(label(u'[' + Utils::txt(QStringLiteral("louzu")) + u']',
-                               StyleTheme::font_red_246_14.get()));
+            p->addWidget(Utils::plainLabel(u'[' + Utils::txt(QStringLiteral("louzu")) + u']',
+                                           StyleTheme::font_red_246_14.get()));
         const TextStyle nameStyle =
             StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 500});
         const qint64 aff = intOf(at(r, "member"), "aff");
@@ -482,9 +456,10 @@ QWidget* CommentItem::replyBox() {
         auto* nl = new QHBoxLayout(name);
         nl->setContentsMargins(0, 0, 0, 0);
         const Json& to = at(r, "reply_member");
-        nl->addWidget(label(CommentRules::authorName(r, kind) +
-                                (to.is_object() ? QStringLiteral(" @ ") : QStringLiteral("：")),
-                            nameStyle));
+        nl->addWidget(
+            Utils::plainLabel(CommentRules::authorName(r, kind) +
+                                  (to.is_object() ? QStringLiteral(" @ ") : QStringLiteral("：")),
+                              nameStyle));
         p->addWidget(name, 0, Qt::AlignTop);
         if (to.is_object()) {
             const qint64 toAff = intOf(to, "aff");
@@ -494,7 +469,8 @@ QWidget* CommentItem::replyBox() {
             });
             auto* tl = new QHBoxLayout(toName);
             tl->setContentsMargins(0, 0, 0, 0);
-            tl->addWidget(label(textOf(to, "nickname") + QStringLiteral("："), nameStyle));
+            tl->addWidget(Utils::plainLabel(CardFields::text(to, "nickname") + QStringLiteral("："),
+                                            nameStyle));
             p->addWidget(toName, 0, Qt::AlignTop);
         }
         const QString hint = CommentRules::replyHint(r, kind);
@@ -506,8 +482,9 @@ QWidget* CommentItem::replyBox() {
         auto* sl = new QHBoxLayout(says);
         sl->setContentsMargins(0, 0, 0, 0);
         sl->setSpacing(wi(6));
-        auto* text = label(shown(textOf(r, CommentKeys::of(kind).text)),
-                           StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF666666)}));
+        auto* text = Utils::plainLabel(
+            shown(CardFields::text(r, CommentKeys::of(kind).text)),
+            StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF666666)}));
         text->setWordWrap(true);
         sl->addWidget(text, 1);
         sl->addWidget(replyChip(), 0, Qt::AlignTop);
@@ -523,7 +500,7 @@ QWidget* CommentItem::replyBox() {
         m_more->setObjectName(QStringLiteral("commentMore"));
         auto* ml = new QHBoxLayout(m_more);
         ml->setContentsMargins(0, 0, 0, 0);
-        ml->addWidget(label(more, StyleTheme::font_blue_30_15_medium.get()));
+        ml->addWidget(Utils::plainLabel(more, StyleTheme::font_blue_30_15_medium.get()));
         ml->addStretch(1);
         v->addWidget(m_more);
     }

@@ -2,17 +2,18 @@
 
 #include "api/community_api.h"
 #include "api/contents_api.h"
+#include "cards/card_fields.h"
 #include "comments/comment_delegate.h"
 #include "inputs/focus_node.h"
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
+#include "overlays/busy_request.h"
 #include "overlays/local_png.h"
 #include "overlays/toasts.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
-#include "util/busy_request.h"
 #include "widgets/tap_box.h"
 
 #include <QEvent>
@@ -24,20 +25,7 @@
 using DesktopExtension::w;
 using DesktopExtension::wi;
 
-namespace {
-
-QString textOf(const Json& map, const char* key) {
-    if (!map.is_object() || !map.contains(key))
-        return {};
-    const Json& v = map.at(key);
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_integer())
-        return QString::number(v.get<qint64>());
-    return {};
-}
-
-} // namespace
+namespace {} // namespace
 
 RepliesSheet* RepliesSheet::open(QWidget* context, CommentKind kind, std::shared_ptr<Json> head,
                                  const QString& id) {
@@ -93,8 +81,8 @@ RepliesSheet::RepliesSheet(QWidget* context, CommentKind kind, std::shared_ptr<J
     bl->addWidget(m_titleLine);
 
     const Json headId =
-        Json(textOf(*m_head, m_kind == CommentKind::Post ? "id" : "coid").toStdString());
-    const Json cid = Json(textOf(*m_head, "cid").toStdString());
+        Json(CardFields::text(*m_head, m_kind == CommentKind::Post ? "id" : "coid").toStdString());
+    const Json cid = Json(CardFields::text(*m_head, "cid").toStdString());
     m_controller = new ListController(
         listConfig(),
         [kind = m_kind, headId, cid](const Json& params, QObject* context, RawDone done) {
@@ -194,9 +182,9 @@ CommentItemOptions RepliesSheet::rowOptions() {
 
 QString RepliesSheet::headHint() const {
     return Utils::txt(QStringLiteral("hf")) + u'@' +
-           textOf(m_head->is_object() && m_head->contains("member") ? m_head->at("member")
-                                                                    : Json::object(),
-                  "nickname");
+           CardFields::text(m_head->is_object() && m_head->contains("member") ? m_head->at("member")
+                                                                              : Json::object(),
+                            "nickname");
 }
 
 void RepliesSheet::layoutPanel() {
@@ -246,7 +234,7 @@ void RepliesSheet::resetXcfocusNode() {
 }
 
 void RepliesSheet::send(const QString& text) {
-    const QString headId = textOf(*m_head, m_kind == CommentKind::Post ? "id" : "coid");
+    const QString headId = CardFields::text(*m_head, m_kind == CommentKind::Post ? "id" : "coid");
     if (m_isReply) {
         const QString target = m_replyId;
         m_isReply = false;

@@ -5,8 +5,8 @@
 #include "net/enc_decrypt.h"
 #include "net/http_client.h"
 #include "net/tls_settings.h"
-#include "page/worker_pool.h"
 #include "store/kv_box.h"
+#include "util/worker_pool.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -7,16 +7,17 @@
 #include "inputs/focus_node.h"
 #include "inputs/input_text_field.h"
 #include "inputs/xfile_progress_toast.h"
+#include "overlays/busy_request.h"
 #include "overlays/local_png.h"
 #include "overlays/overlay_layer.h"
 #include "overlays/toasts.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
-#include "util/busy_request.h"
 #include "util/utils_platform.h"
 #include "widgets/divider_line.h"
 #include "widgets/rounded_box.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QDragEnterEvent>
@@ -422,10 +423,7 @@ void InputPhotoContainer::rebuild() {
 void InputPhotoContainer::rebuildMedia() {
     if (!m_grid)
         return;
-    while (QLayoutItem* item = m_grid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Utils::clearLayout(m_grid);
     m_deleteMarks.clear();
     m_addTile = nullptr;
     const double cell = cellSize();

@@ -17,7 +17,7 @@ void loginRequiredDialog(QWidget* context) {
         {.cancelTxt = Utils::txt(QStringLiteral("quxao")),
          .confirm =
              [self] {
-                 if (self && Utils::hooks().jumpRoute)
+                 if (self)
                      Utils::hooks().jumpRoute(self, QStringLiteral("/mineloginpage"));
              },
          .confirmTxt = Utils::txt(QStringLiteral("quren"))});

@@ -1,10 +1,9 @@
 #include "page/base_widget_state.h"
 
+#include "page/app_route_observer.h"
 #include "page/base_widget.h"
 #include "page/page_header.h"
-#include "routing/app_route_observer.h"
-#include "routing/go_split_routers.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
 

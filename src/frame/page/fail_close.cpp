@@ -1,7 +1,7 @@
 #include "page/fail_close.h"
 
 #include "overlays/toasts.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,7 +1,6 @@
 #include "routing/go_routers.h"
 
 #include "page/empty_page.h"
-#include "page/vexa_page.h"
 #include "routing/go_split_routers.h"
 
 #include <QStringList>
@@ -109,10 +108,12 @@ const PhoneRoute* match(const QList<PhoneRoute>& routes, const QStringList& segm
 
 } // namespace
 
-GoRouters* GoRouters::init() {
+GoRouters* GoRouters::init(std::function<QWidget*()> firstScreen) {
     auto* tree = new GoRouters;
     tree->m_root.path = QStringLiteral("/");
-    tree->m_root.builder = [](const Params&) { return VEXAPage::firstScreen(); };
+    tree->m_root.builder = [firstScreen = std::move(firstScreen)](const Params&) -> QWidget* {
+        return firstScreen ? firstScreen() : new EmptyPage;
+    };
     tree->m_root.routes = listA() + listB();
     return tree;
 }

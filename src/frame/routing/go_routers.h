@@ -22,8 +22,10 @@ struct PhoneRoute {
 class GoRouters : public QObject {
     Q_OBJECT
 public:
-    /// Builds the tree: "/" with the start page, its child routes and theirs.
-    static GoRouters* init();
+    /// Builds the tree: "/" with `firstScreen` (the empty page when none is given), its child
+    /// routes and theirs. The first screen is handed in because it sits in the shell, above the
+    /// routes.
+    static GoRouters* init(std::function<QWidget*()> firstScreen = {});
 
     const PhoneRoute& root() const { return m_root; }
     /// The page an address leads to (the deepest route it matches); the empty page when it

@@ -1,8 +1,8 @@
 #include "routing/go_split_routers.h"
 
 #include "page/empty_page.h"
+#include "page/split_view.h"
 #include "routing/route_string.h"
-#include "routing/split_view.h"
 
 #include <QLoggingCategory>
 

@@ -8,6 +8,7 @@
 #include "theme/style_theme.h"
 #include "util/utils_links.h"
 #include "widgets/rounded_box.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QApplication>
@@ -29,13 +30,6 @@ namespace {
 
 constexpr QRgb kCoverSelected = 0xFFFBE7E6;
 constexpr QRgb kCoverOther = 0xFFF6F6F6;
-
-QLabel* titleLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
 
 // The short bar under the selected title of the line look.
 class GradientBar : public QWidget {
@@ -336,7 +330,7 @@ QWidget* GenCustomNav::titleItem(int index) {
     auto* outer = new QHBoxLayout(item);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    QLabel* label = titleLabel(m_titles.at(index), style);
+    QLabel* label = Utils::plainLabel(m_titles.at(index), style);
 
     switch (m_options.type) {
     case GenCustomNavType::cover: {
@@ -386,7 +380,7 @@ QWidget* GenCustomNav::guideLabel() {
     label->setObjectName(QStringLiteral("navSiteLabel"));
     auto* layout = new QHBoxLayout(label);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(titleLabel(siteLabel(), StyleTheme::font_black_31_14));
+    layout->addWidget(Utils::plainLabel(siteLabel(), StyleTheme::font_black_31_14));
     return label;
 }
 

@@ -7,7 +7,7 @@
 #include "images/image_request_async.h"
 #include "overlays/load_status.h"
 #include "overlays/toasts.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "shell/popup_chain.h"
 #include "shell/right_module_ui.h"
 #include "store/box_keys.h"

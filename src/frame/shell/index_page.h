@@ -1,11 +1,11 @@
 #pragma once
 
-#include "page/rebuild_queue.h"
+#include "util/rebuild_queue.h"
 
 #include "model/config_model.h"
 #include "model/response_model.h"
 #include "model/user_model.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "shell/main_page.h"
 
 #include <QList>

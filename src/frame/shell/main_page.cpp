@@ -1,7 +1,7 @@
 #include "shell/main_page.h"
 
 #include "overlays/local_png.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "theme/desktop_extension.h"
 #include "theme/screen_scaler.h"
 #include "theme/style_theme.h"

@@ -17,6 +17,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/pill_button.h"
 #include "widgets/rounded_box.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -32,14 +33,6 @@ using DesktopExtension::w;
 namespace {
 
 constexpr QRgb kInputBorder = 0xFFC9CAD0;
-
-QLabel* plainLabel(const QString& text, const TextStyle& style, bool wrap = false) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    style.applyTo(label);
-    return label;
-}
 
 ElidedLabel* lineLabel(const QString& text, const TextStyle& style) {
     auto* label = new ElidedLabel(text);
@@ -144,9 +137,9 @@ QWidget* RightModuleUI::publishCard() {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(px(w(8)));
-    column->addWidget(
-        plainLabel(Utils::txt(m_isCommunity ? QStringLiteral("wyft") : QStringLiteral("tgzq")),
-                   StyleTheme::font_black_31_12_medium));
+    column->addWidget(Utils::plainLabel(
+        Utils::txt(m_isCommunity ? QStringLiteral("wyft") : QStringLiteral("tgzq")),
+        StyleTheme::font_black_31_12_medium));
 
     auto* input =
         new RoundedBox(QColor::fromRgba(StyleTheme::whiteColor), RoundedBox::Corners::all(w(3)));
@@ -158,10 +151,12 @@ QWidget* RightModuleUI::publishCard() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(px(w(5)));
     row->addWidget(new LocalPNG(QStringLiteral("ov_mine_imgpicker"), w(19), w(16)));
-    row->addWidget(plainLabel(Utils::txt(QStringLiteral("tp")), StyleTheme::font_gray_102_12));
+    row->addWidget(
+        Utils::plainLabel(Utils::txt(QStringLiteral("tp")), StyleTheme::font_gray_102_12));
     row->addSpacing(px(w(10)));
     row->addWidget(new LocalPNG(QStringLiteral("ov_mine_videopicker"), w(19), w(16)));
-    row->addWidget(plainLabel(Utils::txt(QStringLiteral("sping")), StyleTheme::font_gray_102_12));
+    row->addWidget(
+        Utils::plainLabel(Utils::txt(QStringLiteral("sping")), StyleTheme::font_gray_102_12));
     row->addStretch(1);
     row->addWidget(redPill(Utils::txt(QStringLiteral("fb")), 55, 21, 3));
     column->addLayout(row);
@@ -182,11 +177,13 @@ QWidget* RightModuleUI::contactGroups() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (const Json& group : m_groups) {
-        column->addWidget(
-            plainLabel(CardFields::string(group, "name"), StyleTheme::font_black_31_12_medium));
+        column->addWidget(Utils::plainLabel(CardFields::string(group, "name"),
+                                            StyleTheme::font_black_31_12_medium));
         column->addSpacing(px(w(4)));
-        column->addWidget(
-            plainLabel(CardFields::string(group, "decs"), StyleTheme::font_black_31_10, true));
+        QLabel* description =
+            Utils::plainLabel(CardFields::string(group, "decs"), StyleTheme::font_black_31_10);
+        description->setWordWrap(true);
+        column->addWidget(description);
         column->addSpacing(px(w(8)));
 
         auto* panel = new RoundedBox(QColor::fromRgba(StyleTheme::whiteColor),

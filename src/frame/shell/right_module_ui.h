@@ -1,6 +1,6 @@
 #pragma once
 
-#include "page/rebuild_queue.h"
+#include "util/rebuild_queue.h"
 
 #include "model/json.h"
 #include "model/user_model.h"

@@ -30,7 +30,7 @@ struct UtilsHooks {
     /// The current time of relative dates. Default: QDateTime::currentDateTime.
     std::function<QDateTime()> now;
 
-    /// Hooks holding the defaults above.
+    /// Hooks holding the defaults above (defined with the routes, routing/, which they reach).
     static UtilsHooks defaults();
 };
 

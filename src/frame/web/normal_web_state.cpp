@@ -102,8 +102,7 @@ void NormalWebState::helperFailed() {
     releaseWindow();
     if (m_link)
         m_link->deleteLater();
-    if (Utils::hooks().showText)
-        Utils::hooks().showText(Utils::txt(QStringLiteral("wyjzsb")));
+    Utils::hooks().showText(Utils::txt(QStringLiteral("wyjzsb")));
     setState();
 }
 

@@ -3,6 +3,7 @@
 #include "api/community_api.h"
 #include "api/contents_api.h"
 #include "api/user_api.h"
+#include "cards/card_fields.h"
 #include "cards/utils_cards.h"
 #include "cards/utils_views.h"
 #include "comments/comment_delegate.h"
@@ -19,24 +20,25 @@
 #include "lists/refresh_list_view.h"
 #include "model/alert_ads_model.h"
 #include "net/enc_decrypt.h"
+#include "overlays/busy_request.h"
 #include "overlays/dialogs.h"
 #include "overlays/load_status.h"
 #include "overlays/local_png.h"
 #include "overlays/toasts.h"
 #include "page/base_widget.h"
-#include "routing/split_view.h"
+#include "page/split_view.h"
 #include "shell/popup_chain.h"
 #include "shell/update_sysalert.h"
 #include "store/base_store.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
-#include "util/busy_request.h"
 #include "util/utils_hooks.h"
 #include "util/utils_html.h"
 #include "util/utils_links.h"
 #include "widgets/divider_line.h"
 #include "widgets/rounded_box.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QClipboard>
@@ -88,7 +90,7 @@ QString cursorText(const Json& ix) {
     if (ix.is_string())
         return QString::fromStdString(ix.get<std::string>());
     if (ix.is_number())
-        return QString::number(ix.get<qint64>());
+        return QString::number(CardFields::integerOf(ix.get<double>()));
     return QStringLiteral("0");
 }
 
@@ -100,24 +102,6 @@ const Json& at(const Json& map, const char* key) {
     return it == map.end() ? null : *it;
 }
 
-QLabel* label(const QString& t, const TextStyle& style) {
-    auto* l = new QLabel(t);
-    l->setTextFormat(Qt::PlainText);
-    style.applyTo(l);
-    return l;
-}
-
-void clear(QWidget* holder) {
-    if (QLayout* old = holder->layout()) {
-        while (QLayoutItem* item = old->takeAt(0)) {
-            if (QWidget* w = item->widget())
-                w->deleteLater();
-            delete item;
-        }
-        delete old;
-    }
-}
-
 // An icon with a count badge at its top right.
 QWidget* iconBox(const QString& icon, QLabel** badge, QWidget** iconOut) {
     auto* box = new QWidget;
@@ -127,7 +111,7 @@ QWidget* iconBox(const QString& icon, QLabel** badge, QWidget** iconOut) {
     if (iconOut)
         *iconOut = png;
     if (badge) {
-        auto* b = label(QString(), StyleTheme::font({.size = 9}));
+        auto* b = Utils::plainLabel(QString(), StyleTheme::font({.size = 9}));
         b->setParent(box);
         b->setAlignment(Qt::AlignCenter);
         b->setStyleSheet(QStringLiteral(
@@ -365,8 +349,7 @@ void ContentDetailState::showActivety(const Json& notice) {
             Utils::openURL(model.url.trimmed());
             return;
         }
-        if (Utils::hooks().jumpRoute)
-            Utils::hooks().jumpRoute(self, PopupChain::routeOf(model.router));
+        Utils::hooks().jumpRoute(self, PopupChain::routeOf(model.router));
     });
 }
 
@@ -502,8 +485,7 @@ void ContentDetailState::scrollToTop() {
 void ContentDetailState::openLabel(const Json& tag) {
     if (m_inputToggle && m_inputToggle(false))
         return;
-    if (Utils::hooks().jumpRoute)
-        Utils::hooks().jumpRoute(this, DetailRules::labelRoute(tag));
+    Utils::hooks().jumpRoute(this, DetailRules::labelRoute(tag));
 }
 
 HtmlBodyView* ContentDetailState::makeHtmlView(const QString& html, bool post) {
@@ -549,7 +531,7 @@ void ContentDetailState::build() {
     col->setContentsMargins(wi(13), 0, wi(13), 0);
     col->setSpacing(0);
     col->addSpacing(wi(10));
-    m_title = label(QString(), StyleTheme::font_black_31_20_semi.get());
+    m_title = Utils::plainLabel(QString(), StyleTheme::font_black_31_20_semi.get());
     m_title->setWordWrap(true);
     m_title->setObjectName(QStringLiteral("detailTitle"));
     col->addWidget(m_title);
@@ -560,9 +542,9 @@ void ContentDetailState::build() {
     col->addSpacing(wi(15));
     auto* heading = new QHBoxLayout;
     heading->setSpacing(0);
-    heading->addWidget(
-        label(Utils::txt(QStringLiteral("plly")) + u' ', StyleTheme::font_black_31_15_bold.get()));
-    m_commentCount = label(QString(), StyleTheme::font_gray_153_15.get());
+    heading->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("plly")) + u' ',
+                                         StyleTheme::font_black_31_15_bold.get()));
+    m_commentCount = Utils::plainLabel(QString(), StyleTheme::font_gray_153_15.get());
     heading->addWidget(m_commentCount);
     heading->addStretch(1);
     col->addLayout(heading);
@@ -622,7 +604,8 @@ void ContentDetailState::build() {
     pill->setStyleSheet(QStringLiteral("background:#F5F5F5; border-radius:%1px;").arg(wi(18)));
     auto* pl = new QHBoxLayout(pill);
     pl->setContentsMargins(wi(15), 0, wi(15), 0);
-    pl->addWidget(label(Utils::txt(QStringLiteral("wyddxf")), StyleTheme::font_gray_153_14.get()));
+    pl->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("wyddxf")),
+                                    StyleTheme::font_gray_153_14.get()));
     bar->addWidget(pill, 1);
     bar->addSpacing(wi(10));
     bar->addWidget(iconBox(QStringLiteral("ov_comments_n"), &m_commentBadge, nullptr));
@@ -649,8 +632,7 @@ void ContentDetailState::build() {
             return;
         if (self->m_inputToggle)
             self->m_inputToggle(false);
-        if (Utils::hooks().jumpRoute)
-            Utils::hooks().jumpRoute(self, QStringLiteral("/minesharepage"));
+        Utils::hooks().jumpRoute(self, QStringLiteral("/minesharepage"));
     });
     auto* sl = new QHBoxLayout(shareTap);
     sl->setContentsMargins(0, 0, 0, 0);
@@ -742,14 +724,14 @@ void ContentDetailState::sync() {
     if (m_shownDataVersion != m_dataVersion) {
         m_shownDataVersion = m_dataVersion;
         m_title->setText(Utils::convertEmojiAndHtml(text(item(), "title")));
-        clear(m_pageBox);
+        Utils::clearBox(m_pageBox);
         auto* pl = new QVBoxLayout(m_pageBox);
         pl->setContentsMargins(0, 0, 0, 0);
         pl->setSpacing(0);
         fillBody(pl);
         syncRight();
         if (m_hotHolder) {
-            clear(m_hotHolder);
+            Utils::clearBox(m_hotHolder);
             auto* hl = new QVBoxLayout(m_hotHolder);
             hl->setContentsMargins(0, 0, 0, 0);
             if (QWidget* strip = hotStrip())
@@ -803,21 +785,23 @@ QWidget* ContentDetailState::hotStrip() {
     auto* h = new QHBoxLayout(strip);
     h->setContentsMargins(wi(13), 0, wi(13), 0);
     h->setSpacing(wi(6));
-    auto* mark = label(Utils::txt(QStringLiteral("rsou")), StyleTheme::font_red_246_12.get());
+    auto* mark =
+        Utils::plainLabel(Utils::txt(QStringLiteral("rsou")), StyleTheme::font_red_246_12.get());
     mark->setStyleSheet(
         QStringLiteral("border:1px solid #F64A52; border-radius:%1px; padding:0 %2px;")
             .arg(wi(8))
             .arg(wi(4)));
     h->addWidget(mark);
     h->addWidget(
-        label(text(hot, "title") + QStringLiteral(" >>"),
-              StyleTheme::font({.size = 13, .color = QColor(0xFF, 0x84, 0x3A), .weight = 700})),
+        Utils::plainLabel(
+            text(hot, "title") + QStringLiteral(" >>"),
+            StyleTheme::font({.size = 13, .color = QColor(0xFF, 0x84, 0x3A), .weight = 700})),
         1);
     return strip;
 }
 
 void ContentDetailState::syncRight() {
-    clear(m_rightContent);
+    Utils::clearBox(m_rightContent);
     auto* v = new QVBoxLayout(m_rightContent);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -834,8 +818,8 @@ void ContentDetailState::syncRight() {
     const Json& next = at(m_data, "next");
     if (next.is_object()) {
         v->addSpacing(wi(15));
-        v->addWidget(
-            label(Utils::txt(QStringLiteral("gwtj")), StyleTheme::font_black_31_16_bold.get()));
+        v->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("gwtj")),
+                                       StyleTheme::font_black_31_16_bold.get()));
         v->addSpacing(wi(10));
         v->addWidget(Utils::newsModuleUI(m_rightContent, next,
                                          NewsCardOptions{.style = 0, .bottom = 0, .width = width}));
@@ -896,7 +880,7 @@ void ContentDetailState::mailSubscribe() {
                           {.cancelTxt = Utils::txt(QStringLiteral("quxao")),
                            .confirm =
                                [self] {
-                                   if (self && Utils::hooks().jumpRoute)
+                                   if (self)
                                        Utils::hooks().jumpRoute(self,
                                                                 QStringLiteral("/mineloginpage"));
                                },
@@ -908,7 +892,7 @@ void ContentDetailState::mailSubscribe() {
                           {.cancelTxt = Utils::txt(QStringLiteral("quxao")),
                            .confirm =
                                [self] {
-                                   if (self && Utils::hooks().jumpRoute)
+                                   if (self)
                                        Utils::hooks().jumpRoute(
                                            self, QStringLiteral("/mineupdatepage/email/") +
                                                      Utils::txt(QStringLiteral("yxmail")));
@@ -934,16 +918,16 @@ void ContentDetailState::mailSubscribe() {
             [email] {
                 auto* box = new QWidget;
                 auto* v = new QVBoxLayout(box);
-                auto* ok =
-                    label(Utils::txt(QStringLiteral("yxdycg")),
-                          StyleTheme::font(
-                              {.size = 16, .color = QColor(0x2E, 0xB8, 0x5C), .weight = 700}));
+                auto* ok = Utils::plainLabel(
+                    Utils::txt(QStringLiteral("yxdycg")),
+                    StyleTheme::font(
+                        {.size = 16, .color = QColor(0x2E, 0xB8, 0x5C), .weight = 700}));
                 ok->setAlignment(Qt::AlignCenter);
                 v->addWidget(ok);
-                v->addWidget(label(Utils::txt(QStringLiteral("ndqyxw")) + email,
-                                   StyleTheme::font_black_31_14.get()));
-                auto* note =
-                    label(Utils::txt(QStringLiteral("dyyxgz")), StyleTheme::font_red_246_12.get());
+                v->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("ndqyxw")) + email,
+                                               StyleTheme::font_black_31_14.get()));
+                auto* note = Utils::plainLabel(Utils::txt(QStringLiteral("dyyxgz")),
+                                               StyleTheme::font_red_246_12.get());
                 note->setWordWrap(true);
                 v->addWidget(note);
                 return box;

@@ -7,6 +7,7 @@
 #include "theme/style_theme.h"
 #include "util/date_read.h"
 #include "util/utils_format.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QDateTime>
@@ -20,13 +21,6 @@ using DetailRules::integer;
 using DetailRules::text;
 
 namespace {
-
-QLabel* label(const QString& t, const TextStyle& style) {
-    auto* l = new QLabel(t);
-    l->setTextFormat(Qt::PlainText);
-    style.applyTo(l);
-    return l;
-}
 
 const Json& at(const Json& map, const char* key) {
     static const Json null;
@@ -83,7 +77,8 @@ AppTitleArgs titleArgs(const Json& cur, std::function<void()> onShare) {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(wi(3));
     h->addWidget(new LocalPNG(QStringLiteral("ov_nav_share_info"), w(18), w(18)));
-    h->addWidget(label(Utils::txt(QStringLiteral("fenxag")), StyleTheme::font_black_31_14.get()));
+    h->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("fenxag")),
+                                   StyleTheme::font_black_31_14.get()));
     return {.title = DetailRules::title(at(cur, "tags"), at(cur, "category")), .rightW = share};
 }
 
@@ -98,12 +93,12 @@ QWidget* authorLine(const Json& cur) {
     line->setContentsMargins(0, 0, 0, 0);
     const QString left = text(at(cur, "author"), "screenName") + QStringLiteral("・") +
                          dateText(text(cur, "created"));
-    auto* author = label(left, StyleTheme::font_gray_153_12.get());
+    auto* author = Utils::plainLabel(left, StyleTheme::font_gray_153_12.get());
     author->setObjectName(QStringLiteral("authorLine"));
     line->addWidget(author, 1);
-    auto* views =
-        label(Utils::renderFixedNumber(integer(cur, "view")) + Utils::txt(QStringLiteral("ll")),
-              StyleTheme::font_gray_153_12.get());
+    auto* views = Utils::plainLabel(Utils::renderFixedNumber(integer(cur, "view")) +
+                                        Utils::txt(QStringLiteral("ll")),
+                                    StyleTheme::font_gray_153_12.get());
     views->setObjectName(QStringLiteral("viewCount"));
     line->addWidget(views);
     return box;
@@ -126,11 +121,12 @@ void addChips(QVBoxLayout* into, const Json& cur, const std::function<void(const
             l->setContentsMargins(0, 0, 0, 0);
             QLabel* name;
             if (tags) {
-                name = label(u'#' + text(tag, "name").trimmed(),
-                             StyleTheme::font_black_31_14_medium.get());
+                name = Utils::plainLabel(u'#' + text(tag, "name").trimmed(),
+                                         StyleTheme::font_black_31_14_medium.get());
             } else {
-                name = label(text(tag, "name"),
-                             StyleTheme::font({.size = 10, .color = QColor(0xF6, 0x4A, 0x52)}));
+                name = Utils::plainLabel(
+                    text(tag, "name"),
+                    StyleTheme::font({.size = 10, .color = QColor(0xF6, 0x4A, 0x52)}));
                 name->setStyleSheet(
                     QStringLiteral("background:#FFE6E6; border-radius:%1px; padding:%2px %3px;")
                         .arg(wi(3))

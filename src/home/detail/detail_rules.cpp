@@ -1,5 +1,6 @@
 #include "home/detail/detail_rules.h"
 
+#include "cards/card_fields.h"
 #include "util/utils_uri.h"
 
 #include <QStringList>
@@ -60,10 +61,8 @@ qint64 integer(const Json& map, const char* key, qint64 fallback) {
     const auto it = map.find(key);
     if (it == map.end())
         return fallback;
-    if (it->is_number_integer())
-        return it->get<qint64>();
     if (it->is_number())
-        return qint64(it->get<double>());
+        return CardFields::integer(map, key);
     if (it->is_string()) {
         bool ok = false;
         const qint64 v = QString::fromStdString(it->get<std::string>()).toLongLong(&ok);
@@ -75,18 +74,7 @@ qint64 integer(const Json& map, const char* key, qint64 fallback) {
 }
 
 QString text(const Json& map, const char* key) {
-    if (!map.is_object())
-        return {};
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    if (it->is_number_integer())
-        return QString::number(it->get<qint64>());
-    if (it->is_number())
-        return QString::number(it->get<double>());
-    return {};
+    return CardFields::text(map, key);
 }
 
 } // namespace DetailRules

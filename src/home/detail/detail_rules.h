@@ -20,7 +20,7 @@ int toggle(Json& item, const char* flagKey, const char* countKey = nullptr);
 QString labelRoute(const Json& tag);
 /// An integer of a map that may hold it as a number or as digits; `fallback` otherwise.
 qint64 integer(const Json& map, const char* key, qint64 fallback = 0);
-/// A text of a map, numbers written out; "" otherwise.
+/// A text of a map as `CardFields::text` reads it.
 QString text(const Json& map, const char* key);
 
 } // namespace DetailRules

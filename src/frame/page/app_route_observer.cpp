@@ -1,4 +1,4 @@
-#include "routing/app_route_observer.h"
+#include "page/app_route_observer.h"
 
 #include "page/base_widget_state.h"
 

@@ -1,4 +1,4 @@
-#include "page/vexa_page.h"
+#include "shell/vexa_page.h"
 
 #include "global/app_global.h"
 #include "overlays/overlay_layer.h"

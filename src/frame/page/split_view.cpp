@@ -1,4 +1,4 @@
-#include "routing/split_view.h"
+#include "page/split_view.h"
 
 #include "overlays/alert_overlay.h"
 #include "overlays/overlay_layer.h"

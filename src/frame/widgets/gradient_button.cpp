@@ -1,4 +1,4 @@
-#include "mine/mine_gradient_button.h"
+#include "widgets/gradient_button.h"
 
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
@@ -9,8 +9,7 @@
 using DesktopExtension::w;
 using DesktopExtension::wi;
 
-MineGradientButton::MineGradientButton(const QString& text, double height, double radius,
-                                       QWidget* parent)
+GradientButton::GradientButton(const QString& text, double height, double radius, QWidget* parent)
     : QAbstractButton(parent), m_height(height), m_radius(radius) {
     setText(text);
     setCursor(Qt::PointingHandCursor);
@@ -18,16 +17,16 @@ MineGradientButton::MineGradientButton(const QString& text, double height, doubl
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void MineGradientButton::setFixedDesignWidth(double width) {
+void GradientButton::setFixedDesignWidth(double width) {
     setFixedWidth(wi(width));
 }
 
-QSize MineGradientButton::sizeHint() const {
+QSize GradientButton::sizeHint() const {
     const QFont font = StyleTheme::font_white_255_14->font();
     return {QFontMetrics(font).horizontalAdvance(text()) + wi(40), wi(m_height)};
 }
 
-void MineGradientButton::paintEvent(QPaintEvent*) {
+void GradientButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

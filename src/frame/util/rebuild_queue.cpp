@@ -1,4 +1,4 @@
-#include "page/rebuild_queue.h"
+#include "util/rebuild_queue.h"
 
 RebuildQueue::RebuildQueue(QObject* owner, std::function<void()> build)
     : m_owner(owner), m_build(std::move(build)) {}

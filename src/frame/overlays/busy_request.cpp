@@ -1,4 +1,4 @@
-#include "util/busy_request.h"
+#include "overlays/busy_request.h"
 
 #include "overlays/toasts.h"
 

@@ -1,4 +1,4 @@
-#include "page/app_startup.h"
+#include "shell/app_startup.h"
 
 #include "api/home_api.h"
 #include "net/enc_decrypt.h"
@@ -6,11 +6,10 @@
 #include "net/tls_settings.h"
 #include "overlays/dialogs.h"
 #include "overlays/toasts.h"
-#include "page/vexa_page.h"
-#include "page/worker_pool.h"
 #include "platform/platform.h"
 #include "routing/go_routers.h"
 #include "routing/go_split_routers.h"
+#include "shell/vexa_page.h"
 #include "store/base_store.h"
 #include "store/box_keys.h"
 #include "store/kv_box.h"
@@ -18,6 +17,7 @@
 #include "theme/style_theme.h"
 #include "util/utils_hooks.h"
 #include "util/utils_platform.h"
+#include "util/worker_pool.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -122,7 +122,7 @@ bool AppStartup::_initData(const StartupOptions& options, QString* error) {
         return false;
     }
 
-    AppGlobal::appRouter = GoRouters::init();
+    AppGlobal::appRouter = GoRouters::init(&VEXAPage::firstScreen);
     return true;
 }
 

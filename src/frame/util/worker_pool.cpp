@@ -1,4 +1,4 @@
-#include "page/worker_pool.h"
+#include "util/worker_pool.h"
 
 #include <QCoreApplication>
 #include <QList>

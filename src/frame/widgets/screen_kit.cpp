@@ -1,0 +1,46 @@
+#include "widgets/screen_kit.h"
+
+#include "theme/style_theme.h"
+
+#include <QLabel>
+#include <QLayout>
+
+namespace Utils {
+
+QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    style.applyTo(label);
+    return label;
+}
+
+TextStyle styleOf(int size, QRgb color, int weight, TextDecoration decoration) {
+    return StyleTheme::font({.size = size,
+                             .color = QColor::fromRgba(color),
+                             .weight = weight,
+                             .decoration = decoration});
+}
+
+void clearLayout(QLayout* layout) {
+    if (!layout)
+        return;
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+void clearBox(QWidget* holder) {
+    if (QLayout* old = holder ? holder->layout() : nullptr) {
+        clearLayout(old);
+        delete old;
+    }
+}
+
+} // namespace Utils

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "theme/text_style.h"
+
+#include <QRgb>
+#include <QString>
+
+class QLabel;
+class QLayout;
+class QWidget;
+
+// The small pieces every screen builds its parts from, kept once here instead of a copy per
+// screen.
+namespace Utils {
+
+/// A label showing `text` as plain text (never read as rich text: server text goes here) in
+/// `style`, on one line unless the caller turns word wrap on.
+QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
+
+/// A text style scaled to the window as it is now: `size` in design units, `color` as ARGB.
+TextStyle styleOf(int size, QRgb color, int weight = 400,
+                  TextDecoration decoration = TextDecoration::None);
+
+/// Empties `layout`, nested layouts too. Each widget is hidden and taken out of its parent at
+/// once, and deleted on the next turn of the event loop: the widget may be the one whose tap is
+/// being handled. The layout itself stays.
+void clearLayout(QLayout* layout);
+/// Empties the layout of `holder` as `clearLayout` does and deletes it, so that the holder takes
+/// a new one.
+void clearBox(QWidget* holder);
+
+} // namespace Utils
