@@ -9,11 +9,12 @@ bench_under_xvfb() {
     fi
 }
 
-# Configures the build folder as the benchmarks measure it and builds the given targets.
+# Configures the build folder as the benchmarks measure it and builds the given targets, with
+# BENCH_JOBS jobs at most (default: one a processor).
 bench_build() {
     # shellcheck disable=SC2154 # set by the script that sources this file
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$build" --parallel "$(nproc)" --target "$@" >/dev/null
+    cmake --build "$build" --parallel "${BENCH_JOBS:-$(nproc)}" --target "$@" >/dev/null
 }
 
 # The median of the numbers on standard input, one a line.

@@ -69,7 +69,8 @@ PRAGMA wal_checkpoint(TRUNCATE);
 SQL
 chmod 600 "$cached/vexabox_ImageCache.sqlite"
 
-# One run: prints "<ms to first frame> <RSS KiB 2 s later> <RSS KiB 10 s later> <peak RSS KiB>".
+# One run: prints "<ms to first frame> <RSS KiB 2 s later> <RSS KiB 10 s later> <peak RSS KiB>
+# <threads 2 s later>".
 measure() {
     local name=$1
     shift
@@ -100,8 +101,14 @@ measure() {
         return 1
     fi
     sleep 2
-    local rss2 rss10
+    local rss2 rss10 threads
     rss2=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+    threads=$(find "/proc/$pid/task" -mindepth 1 -maxdepth 1 | wc -l)
+    # SMAPS_DIR=dir keeps the memory map of each run at +2 s, for a look by mapping.
+    if [ -n "${SMAPS_DIR:-}" ]; then
+        mkdir -p "$SMAPS_DIR"
+        cp "/proc/$pid/smaps" "$SMAPS_DIR/$name-$RANDOM.smaps" 2>/dev/null || true
+    fi
     # The libraries that only the player or the web page need, as mapped now.
     grep -oE '[^/ ]*(libmpv|libav[a-z]*|libsw[a-z]*|libpostproc|libGLX_mesa|libEGL_mesa|_dri|libLLVM|libQt6WebEngine[A-Za-z]*)[^/ ]*$' \
         "/proc/$pid/maps" | sort -u >>"$work/$name.maps" || true
@@ -114,7 +121,7 @@ measure() {
         echo "startup_bench: the client did not keep the image cache it found" >&2
     fi
     rm -rf "$home"
-    echo "$((frame - start)) $rss2 $rss10 $(tail -n1 "$timing")"
+    echo "$((frame - start)) $rss2 $rss10 $(tail -n1 "$timing") $threads"
 }
 
 : >"$work/client.runs"
@@ -132,33 +139,36 @@ done
 
 report() {
     local file=$1 field
-    for field in 1 2 3 4; do
+    for field in 1 2 3 4 5; do
         printf '%s ' "$(cut -d' ' -f"$field" "$file" | median)"
     done
     echo
 }
-read -r c_ms c_rss c_rss10 c_peak <<<"$(report "$work/client.runs")"
-read -r b_ms b_rss b_rss10 b_peak <<<"$(report "$work/bare.runs")"
-read -r f_ms f_rss f_rss10 f_peak <<<"$(report "$work/floor.runs")"
-read -r k_ms k_rss k_rss10 k_peak <<<"$(report "$work/cached.runs")"
+read -r c_ms c_rss c_rss10 c_peak c_thr <<<"$(report "$work/client.runs")"
+read -r b_ms b_rss b_rss10 b_peak b_thr <<<"$(report "$work/bare.runs")"
+read -r f_ms f_rss f_rss10 f_peak f_thr <<<"$(report "$work/floor.runs")"
+read -r k_ms k_rss k_rss10 k_peak k_thr <<<"$(report "$work/cached.runs")"
 
 awk -v runs="$runs" -v cores="$(nproc)" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
     -v cm="$c_ms" -v cr="$c_rss" -v cr10="$c_rss10" -v cp="$c_peak" \
     -v bm="$b_ms" -v br="$b_rss" -v br10="$b_rss10" -v bp="$b_peak" \
     -v fm="$f_ms" -v fr="$f_rss" -v fr10="$f_rss10" -v fp="$f_peak" \
-    -v km="$k_ms" -v kr="$k_rss" -v kr10="$k_rss10" -v kp="$k_peak" 'BEGIN {
+    -v km="$k_ms" -v kr="$k_rss" -v kr10="$k_rss10" -v kp="$k_peak" \
+    -v ct="$c_thr" -v bt="$b_thr" -v ft="$f_thr" -v kt="$k_thr" 'BEGIN {
     printf "Start-up, median of %d runs on %d cores (load average %s at the end):\n", runs, cores, load
-    printf "%-12s %17s %18s %19s %15s\n", "", "first frame (ms)", "RSS at +2 s (MiB)", "RSS at +10 s (MiB)", "peak RSS (MiB)"
-    printf "%-12s %17d %18.1f %19.1f %15.1f\n", "client", cm, cr / 1024, cr10 / 1024, cp / 1024
-    printf "%-12s %17d %18.1f %19.1f %15.1f\n", "bare window", bm, br / 1024, br10 / 1024, bp / 1024
-    printf "%-12s %17.2f %18.2f %19.2f %15.2f\n", "ratio", cm / bm, cr / br, cr10 / br10, cp / bp
-    printf "%-12s %17d %18.1f %19.1f %15.1f\n", "floor", fm, fr / 1024, fr10 / 1024, fp / 1024
-    printf "%-12s %17.2f %18.2f %19.2f %15.2f\n", "floor ratio", fm / bm, fr / br, fr10 / br10, fp / bp
+    printf "%-13s %17s %18s %19s %15s %16s\n", "", "first frame (ms)", "RSS at +2 s (MiB)", "RSS at +10 s (MiB)", "peak RSS (MiB)", "threads at +2 s"
+    printf "%-13s %17d %18.1f %19.1f %15.1f %16d\n", "client", cm, cr / 1024, cr10 / 1024, cp / 1024, ct
+    printf "%-13s %17d %18.1f %19.1f %15.1f %16d\n", "bare window", bm, br / 1024, br10 / 1024, bp / 1024, bt
+    printf "%-13s %17d %18.1f %19.1f %15.1f %16d\n", "floor", fm, fr / 1024, fr10 / 1024, fp / 1024, ft
     print "(floor: the bare window with one HTTPS request, one SQLite file and a bold line)"
-    printf "%-12s %17d %18.1f %19.1f %15.1f\n", "client, cache", km, kr / 1024, kr10 / 1024, kp / 1024
-    printf "%-12s %17.2f %18.2f %19.2f %15.2f\n", "cache ratio", km / bm, kr / br, kr10 / br10, kp / bp
+    printf "%-13s %17d %18.1f %19.1f %15.1f %16d\n", "client, cache", km, kr / 1024, kr10 / 1024, kp / 1024, kt
     print "(client, cache: the client with a 300 MB image cache in its home)"
-    print "Targets: first frame at most 1.3x the bare window, memory at +2 s at most 1.3x."
+    printf "First frame, client / bare window:  %.2f (target at most 1.10)\n", cm / bm
+    printf "RSS at +2 s, client / floor:         %.2f (target at most 1.15)\n", cr / fr
+    printf "RSS at +10 s, client / floor:        %.2f\n", cr10 / fr10
+    printf "With the cache: first frame %.2f, RSS at +2 s %.2f of the same\n", km / bm, kr / fr
+    printf "Floor / bare window: RSS at +2 s %.2f\n", fr / br
+    printf "Threads of the client at +2 s: %d\n", ct
 }'
 if [ -s "$work/client.maps" ]; then
     echo "Mapped by the client 2 s after its first frame (should be none):"

@@ -159,6 +159,7 @@ private slots:
         AppGlobal::imageCacheBox = m_box.get();
         ImageRequestAsync::setLimits({});
         ImageCache::instance().clear();
+        ImageCache::instance().setMaximumBytes(ImageCache::kDefaultMaximumBytes);
         ImageRequestAsync::resetCounters();
     }
 
@@ -196,16 +197,22 @@ private slots:
         QVERIFY(ImageRequestAsync::boxKey(url) == ImageRequestAsync::boxKey(url).toLower());
         QCOMPARE(boxed(url).value_or(QByteArray()), plain);
 
-        // A view made later in the same run is served from memory at once.
-        NetImageTool later(url, 40, 30, BoxFit::Cover, 6);
+        // A view of the same box made later in the same run is served from memory at once; one
+        // with round corners gets its own decoding, from the box, without the network.
+        NetImageTool later(url, 40, 30);
         later.show();
         QVERIFY(!later.isLoading());
-        // Drawn from a copy fitted on a worker: the picture inside, the rounded corner outside.
-        QTRY_COMPARE_WITH_TIMEOUT(later.grab().toImage().pixelColor(20, 15), QColor(Qt::red), 5000);
-        QVERIFY(later.grab().toImage().pixelColor(0, 0) != QColor(Qt::red));
+        NetImageTool rounded(url, 40, 30, BoxFit::Cover, 6);
+        rounded.show();
+        QTRY_COMPARE_WITH_TIMEOUT(rounded.grab().toImage().pixelColor(20, 15), QColor(Qt::red),
+                                  5000);
+        QVERIFY(rounded.grab().toImage().pixelColor(0, 0) != QColor(Qt::red));
+        QCOMPARE(requestsFor(*m_server, path), 1);
+        QCOMPARE(ImageRequestAsync::counters().decodes, 2);
 
         host.reset();
         ImageCache::instance().clear();
+        ImageRequestAsync::resetCounters();
         NetImageTool afterRestart(url, 40, 30);
         afterRestart.show();
         QTRY_VERIFY_WITH_TIMEOUT(!afterRestart.isLoading(), 10000);
@@ -468,7 +475,7 @@ private slots:
         delete context;
         m_server->releaseFile(path);
         QTRY_VERIFY_WITH_TIMEOUT(boxed(url).has_value(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!ImageCache::instance().find(url).isNull(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ImageCache::instance().holds(url), 10000);
         QTest::qWait(100);
         QVERIFY(!called);
         QCOMPARE(shown.count(), 0);
@@ -519,33 +526,90 @@ private slots:
         QCOMPARE(view.sizeHint(), QSize(40, 20));
     }
 
-    // A copy for a box of the picture's own size with square corners is the picture itself,
-    // sharing its pixels; any other box gets pixels of its own, and the source is left as it was.
-    void fittedCopyAtTheOwnSizeIsShared() {
-        QImage source(40, 20, QImage::Format_RGB32);
-        source.fill(Qt::green);
-        source.setPixelColor(0, 0, Qt::red);
-        const struct {
-            QSize pixels;
-            BoxFit fit;
-            double radius;
-            double ratio;
-            bool shared;
-        } cases[] = {
-            {{40, 20}, BoxFit::Cover, 0, 1.0, true},  {{40, 20}, BoxFit::Contain, 0, 1.0, true},
-            {{40, 20}, BoxFit::Cover, 4, 1.0, false}, {{20, 10}, BoxFit::Cover, 0, 1.0, false},
-            {{20, 20}, BoxFit::Cover, 0, 1.0, false}, {{40, 20}, BoxFit::Cover, 0, 2.0, false},
-        };
-        for (const auto& c : cases) {
-            const QImage made = ImageCache::makeFitted(source, c.pixels, c.fit, c.radius, c.ratio);
-            QCOMPARE(made.size(), c.pixels);
-            QCOMPARE(made.devicePixelRatio(), c.ratio);
-            QCOMPARE(made.constBits() == source.constBits(), c.shared);
-            QCOMPARE(made.pixelColor(c.pixels.width() / 2, c.pixels.height() / 2),
-                     QColor(Qt::green));
+    // A picture is decoded straight to the device pixels of the box that shows it, the middle
+    // of the source cut to the box's proportions, and nothing larger is held; a box that grows
+    // asks for its new size, decoded anew from the box without the network. (Run again at the
+    // device-pixel ratio 2, where the pixels double.)
+    void picturesAreDecodedAtTheSizeTheyAreShown() {
+        // 2000 x 1000: red left, blue right, and yellow bands at the top and bottom that the
+        // cut for a wider box takes off.
+        QImage source(2000, 1000, QImage::Format_RGB32);
+        source.fill(Qt::red);
+        QPainter p(&source);
+        p.fillRect(1000, 0, 1000, 1000, Qt::blue);
+        p.fillRect(0, 0, 2000, 40, Qt::yellow);
+        p.fillRect(0, 960, 2000, 40, Qt::yellow);
+        p.end();
+        QByteArray plain;
+        QBuffer buffer(&plain);
+        buffer.open(QIODevice::WriteOnly);
+        source.save(&buffer, "PNG");
+        const std::string path = freshPath("wide");
+        const QString url = servePng(path, plain);
+
+        NetImageTool view(url, 350, 150);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 10000);
+        const double ratio = view.devicePixelRatioF();
+        const QImage shown = view.image();
+        QCOMPARE(shown.size(), (QSizeF(350, 150) * ratio).toSize());
+        QCOMPARE(shown.devicePixelRatio(), ratio);
+        QCOMPARE(view.sourceSize(), QSize(2000, 1000));
+        QVERIFY(sameColour(shown.pixelColor(3, 1), Qt::red));
+        QVERIFY(sameColour(shown.pixelColor(shown.width() - 3, shown.height() - 2), Qt::blue));
+        // What the cache holds is the box's pixels, not the 8 MB of the whole source.
+        QCOMPARE(ImageCache::instance().currentBytes(), shown.sizeInBytes());
+        QVERIFY(sameColour(view.grab().toImage().pixelColor(int(340 * ratio), int(75 * ratio)),
+                           Qt::blue));
+
+        view.setBoxSize(700, 300);
+        QTRY_COMPARE_WITH_TIMEOUT(view.image().size(), (QSizeF(700, 300) * ratio).toSize(), 10000);
+        QCOMPARE(requestsFor(*m_server, path), 1);
+        QCOMPARE(ImageRequestAsync::counters().downloads, 1);
+        QCOMPARE(ImageRequestAsync::counters().decodes, 2);
+        QCOMPARE(ImageRequestAsync::counters().boxHits, 1);
+    }
+
+    // Over its budget the cache lets go first of the pictures shown least recently; a picture
+    // that a view holds never goes, however small the budget.
+    void budgetLetsTheLeastRecentlyShownGo() {
+        ImageCache& cache = ImageCache::instance();
+        ImageShape shape;
+        shape.pixels = {100, 100};
+        const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::cyan};
+        QStringList urls;
+        for (const QColor& colour : colours)
+            urls << servePng(freshPath("budget"), png({200, 200}, colour));
+        const qint64 one = 100 * 100 * 4;
+        cache.setMaximumBytes(3 * one);
+        int arrived = 0;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(cache.load(urls[i], shape, this, [&arrived](const QImage&) { ++arrived; }));
+            QTRY_COMPARE_WITH_TIMEOUT(arrived, i + 1, 10000);
         }
-        QCOMPARE(source.devicePixelRatio(), 1.0);
-        QCOMPARE(source.pixelColor(0, 0), QColor(Qt::red));
+        // The first is shown again: the second is now the one shown least recently.
+        QVERIFY(!cache.find(urls[0], shape).isNull());
+        QVERIFY(cache.load(urls[3], shape, this, [&arrived](const QImage&) { ++arrived; }));
+        QTRY_COMPARE_WITH_TIMEOUT(arrived, 4, 10000);
+        QVERIFY(cache.find(urls[1], shape).isNull());
+        for (int i : {0, 2, 3})
+            QVERIFY2(!cache.find(urls[i], shape).isNull(), qPrintable(urls[i]));
+        QCOMPARE(cache.currentBytes(), 3 * one);
+
+        // A view on screen keeps its picture through a budget of nothing.
+        const QString kept = servePng(freshPath("kept"), png({200, 200}, Qt::magenta));
+        NetImageTool view(kept, 100, 100);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 10000);
+        cache.setMaximumBytes(0);
+        QVERIFY(cache.holds(kept));
+        QCOMPARE(cache.count(), 1);
+        QVERIFY(!cache.holds(urls[0]));
+        NetImageTool twin(kept, 100, 100);
+        twin.show();
+        QVERIFY(!twin.isLoading());
+        QVERIFY(sameColour(view.grab().toImage().pixelColor(50, 50), Qt::magenta));
+        cache.setMaximumBytes(ImageCache::kDefaultMaximumBytes);
     }
 
     // A painted list row gets its picture without a widget: null at first, the row repainted
@@ -611,9 +675,9 @@ private slots:
         std::unique_ptr<UserThumb> thumb(Utils::userThumbWidget(nullptr, user, 50));
         card.show();
         thumb->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!ImageCache::instance().find(avatar).isNull(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ImageCache::instance().holds(avatar), 10000);
         if (framed)
-            QTRY_VERIFY_WITH_TIMEOUT(!ImageCache::instance().find(frame).isNull(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(ImageCache::instance().holds(frame), 10000);
         const QRect inCard = PostCard::layout(*item, 400, {}).avatar.toAlignedRect();
         for (const auto& [shot, box] : {std::pair(card.grab().toImage(), inCard),
                                         std::pair(thumb->grab().toImage(), thumb->rect())}) {
@@ -651,14 +715,14 @@ private slots:
         // The shimmer: grey with a lighter band somewhere across the tile.
         const QImage first = card.grab().toImage().copy(tile);
         QTRY_VERIFY_WITH_TIMEOUT(cardPaints.count >= 3 && rowPaints.count >= 3, 2500);
-        QVERIFY(ImageCache::instance().find(url).isNull());
+        QVERIFY(!ImageCache::instance().holds(url));
         const QImage later = card.grab().toImage().copy(tile);
         QVERIFY(first != later);
         m_server->releaseFile(path);
         const QColor middle = first.pixelColor(first.rect().center());
         QVERIFY(sameColour(middle, QColor::fromRgba(0xFFCCCCCC)) && middle != QColor(Qt::white));
 
-        QTRY_VERIFY_WITH_TIMEOUT(!ImageCache::instance().find(url).isNull(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ImageCache::instance().holds(url), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(
             sameColour(card.grab().toImage().pixelColor(tile.center()), Qt::green), 5000);
         QTest::qWait(400);

@@ -163,7 +163,7 @@ void TestStartupPage::advertTap() {
     QTRY_VERIFY_WITH_TIMEOUT(!picture->isLoading(), 10000);
     QWidget* advert = page->findChild<QWidget*>(QStringLiteral("startupAdvert"));
     QTRY_COMPARE(advert->height(), page->height());
-    const QImage image = picture->image();
+    const QSize image = picture->sourceSize();
     QVERIFY(qAbs(advert->width() - page->height() * image.width() / image.height()) <= 1);
     tap(advert);
     if (url.isEmpty())

@@ -3,6 +3,8 @@
 #include "images/image_cache.h"
 #include "images/net_image_painter.h"
 
+#include <QHash>
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,6 +14,24 @@ namespace {
 NetImagePainter* g_pictures = nullptr;
 QModelIndex g_index;
 QWidget* g_widget = nullptr;
+
+// The pictures each widget has drawn, held while it lives so that the cache never lets a shown
+// one go; a widget that has drawn many lets go of them all and keeps those it draws next.
+constexpr int kHeldPerWidget = 32;
+QHash<QWidget*, QHash<QString, QImage>> g_held;
+
+void hold(QWidget* widget, const QString& url, const ImageShape& shape, const QImage& image) {
+    const QString key =
+        QStringLiteral("%1|%2x%3").arg(url).arg(shape.pixels.width()).arg(shape.pixels.height());
+    auto it = g_held.find(widget);
+    if (it == g_held.end()) {
+        it = g_held.insert(widget, {});
+        QObject::connect(widget, &QObject::destroyed, [widget] { g_held.remove(widget); });
+    }
+    if (it->size() >= kHeldPerWidget && !it->contains(key))
+        it->clear();
+    it->insert(key, image);
+}
 
 } // namespace
 
@@ -34,20 +54,23 @@ CardPicture::ForWidget::~ForWidget() {
     g_widget = m_previous;
 }
 
-QImage CardPicture::image(const QString& url) {
+QImage CardPicture::image(const QString& url, const ImageShape& shape) {
     if (url.isEmpty())
         return {};
     if (g_pictures)
-        return g_pictures->image(url, g_index);
+        return g_pictures->image(url, g_index, shape);
     if (!g_widget)
         return {};
     ImageCache& cache = ImageCache::instance();
-    const QImage image = cache.find(url);
-    if (!image.isNull())
+    const QImage image = cache.find(url, shape);
+    if (!image.isNull()) {
+        hold(g_widget, url, shape, image);
         return image;
-    if (!cache.isLoading(url)) {
+    }
+    // One listener a widget and picture: a widget repaints often while its picture loads.
+    if (!cache.isLoading(url, shape)) {
         QPointer<QWidget> widget(g_widget);
-        cache.load(url, g_widget, [widget](const QImage&) {
+        cache.load(url, shape, g_widget, [widget](const QImage&) {
             if (widget)
                 widget->update();
         });
@@ -64,9 +87,14 @@ void CardPicture::paint(QPainter& painter, const QRectF& box, const QString& url
         NetImagePainter::drawPlaceholder(&painter, box, radius);
         return;
     }
-    const QImage picture = image(url);
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    ImageShape shape;
+    shape.pixels = (box.size() * ratio).toSize();
+    shape.radius = radius * ratio;
+    shape.ratio = ratio;
+    const QImage picture = shape.pixels.isEmpty() ? QImage() : image(url, shape);
     if (!picture.isNull()) {
-        NetImagePainter::drawPicture(&painter, box, picture, BoxFit::Cover, radius);
+        painter.drawImage(box.topLeft(), picture);
         return;
     }
     NetImagePainter::drawLoading(&painter, box, BoxFit::Cover, radius, g_widget);

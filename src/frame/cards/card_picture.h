@@ -1,5 +1,7 @@
 #pragma once
 
+#include "images/image_request_async.h"
+
 #include <QImage>
 #include <QModelIndex>
 #include <QRectF>
@@ -39,10 +41,11 @@ public:
         QWidget* m_previous;
     };
 
-    /// Draws the picture of `url` into `box` under the fit cover; the loading placeholder until
-    /// it is there, the grey box for an empty address.
+    /// Draws the picture of `url` into `box` under the fit cover, decoded for the device pixels
+    /// of `box`; the loading placeholder until it is there, the grey box for an empty address.
     static void paint(QPainter& painter, const QRectF& box, const QString& url, double radius);
-    /// The decoded picture of `url`, or a null image while it loads (the load is started as for
-    /// `paint`); null for an empty address.
-    static QImage image(const QString& url);
+    /// The picture of `url` decoded for `shape` (its own size by default), or a null image while
+    /// it loads (the load is started as for `paint`); null for an empty address. A widget holds
+    /// the pictures it has drawn for as long as it lives.
+    static QImage image(const QString& url, const ImageShape& shape = {});
 };

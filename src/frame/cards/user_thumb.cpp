@@ -49,7 +49,12 @@ void UserThumb::paint(QPainter& p, const QRectF& box, const Json& user) {
     // mostly transparent, so nothing stands in for it while it loads.
     const QString frame = CardFields::text(user, "thumb_bg");
     if (!frame.isEmpty()) {
-        const QImage picture = CardPicture::image(frame);
+        const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        ImageShape shape;
+        shape.pixels = (box.size() * ratio).toSize();
+        shape.fit = BoxFit::ScaleDown;
+        shape.ratio = ratio;
+        const QImage picture = CardPicture::image(frame, shape);
         if (!picture.isNull()) {
             const QSizeF own = QSizeF(picture.size()) / picture.devicePixelRatio();
             p.drawImage(LocalPNG::fitRect(own, box, BoxFit::ScaleDown), picture);

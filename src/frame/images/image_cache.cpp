@@ -1,18 +1,14 @@
 #include "images/image_cache.h"
 
-#include "images/image_request_async.h"
-
 #include <QCoreApplication>
-#include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
-// QCache counts in whole units; kibibytes keep large budgets within range on every platform.
-qsizetype costOf(const QImage& image) {
-    return std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-}
+// Past this many, the remembered sizes of pictures start again from nothing.
+constexpr int kMaxSourceSizes = 4096;
 
 } // namespace
 
@@ -22,43 +18,193 @@ ImageCache& ImageCache::instance() {
 }
 
 ImageCache::ImageCache() {
-    m_images.setMaxCost(128 * 1024);
-    // Fitted copies are small, and a screenful of them is what keeps drawing cheap.
-    m_fitted.setMaxCost(48 * 1024);
     m_clock.start();
 }
 
-QImage ImageCache::find(const QString& url) {
-    if (const QImage* image = m_images.object(url))
-        return *image;
-    return {};
+QString ImageCache::keyOf(const QString& url, const ImageShape& shape) {
+    if (shape.natural())
+        return url;
+    return QStringLiteral("%1|%2x%3|%4|%5|%6")
+        .arg(url)
+        .arg(shape.pixels.width())
+        .arg(shape.pixels.height())
+        .arg(int(shape.fit))
+        .arg(shape.radius)
+        .arg(shape.ratio);
+}
+
+QImage ImageCache::find(const QString& url, const ImageShape& shape) {
+    const auto it = m_entries.find(keyOf(url, shape));
+    if (it == m_entries.end())
+        return {};
+    it->shown = ++m_shownClock;
+    return it->image;
+}
+
+bool ImageCache::holds(const QString& url) const {
+    return m_entriesOfUrl.value(url) > 0;
 }
 
 bool ImageCache::isLoading(const QString& url) const {
-    return m_pending.contains(url);
+    return m_pendingOfUrl.value(url) > 0;
+}
+
+bool ImageCache::isLoading(const QString& url, const ImageShape& shape) const {
+    return m_pending.contains(keyOf(url, shape));
+}
+
+QSize ImageCache::sourceSize(const QString& url) const {
+    return m_sourceSizes.value(url);
 }
 
 quint64 ImageCache::load(const QString& url, QObject* context, OnImage onImage) {
+    return load(url, ImageShape{}, context, std::move(onImage));
+}
+
+quint64 ImageCache::load(const QString& url, const ImageShape& shape, QObject* context,
+                         OnImage onImage) {
     if (url.isEmpty())
         return 0;
-    if (const QImage* image = m_images.object(url)) {
+    const QString key = keyOf(url, shape);
+    if (const auto held = m_entries.find(key); held != m_entries.end()) {
+        held->shown = ++m_shownClock;
         if (onImage)
-            onImage(*image);
+            onImage(QImage(held->image));
         return 0;
     }
-    if (!m_pending.contains(url)) {
+    if (!isLoading(url)) {
         const auto failed = m_failedAt.constFind(url);
         if (failed != m_failedAt.constEnd() && m_clock.elapsed() - *failed < m_retryAfterMs)
             return 0;
         m_failedAt.remove(url);
     }
-    const bool startNow = !m_pending.contains(url);
+    const bool startNow = !m_pending.contains(key);
     const quint64 ticket = m_nextTicket++;
-    m_pending[url].listeners.append({ticket, context, context != nullptr, std::move(onImage)});
-    m_ticketUrls.insert(ticket, url);
+    Pending& pending = m_pending[key];
+    if (startNow) {
+        pending.url = url;
+        pending.shape = shape;
+        ++m_pendingOfUrl[url];
+    }
+    pending.listeners.append({ticket, context, context != nullptr, std::move(onImage)});
+    m_ticketKeys.insert(ticket, key);
     if (startNow)
-        start(url);
+        start(url, key);
     return ticket;
+}
+
+void ImageCache::start(const QString& url, const QString& key) {
+    // Every shape of a URL waits for the one download of its bytes.
+    const auto fetching = m_fetching.find(url);
+    if (fetching != m_fetching.end()) {
+        fetching->append(key);
+        return;
+    }
+    m_fetching.insert(url, {key});
+    ImageRequestAsync::getImageRequest(
+        url, this, [this, url](const ImageRequestAsync::Result& result) { fetched(url, result); });
+}
+
+void ImageCache::fetched(const QString& url, const ImageRequestAsync::Result& result) {
+    const QList<QString> keys = m_fetching.take(url);
+    if (!result.ok() || !result.picture) {
+        failed(url, keys);
+        return;
+    }
+    QPointer<ImageCache> self(this);
+    for (const QString& key : keys) {
+        const auto pending = m_pending.constFind(key);
+        if (pending == m_pending.constEnd())
+            continue;
+        const ImageShape shape = pending->shape;
+        const QByteArray bytes = result.bytes;
+        ImageRequestAsync::runOnWorker([self, key, bytes, shape] {
+            QSize source;
+            QImage image = ImageRequestAsync::decode(bytes, shape, nullptr, &source);
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app)
+                return;
+            QMetaObject::invokeMethod(
+                app,
+                [self, key, image = std::move(image), source] {
+                    if (self)
+                        self->decoded(key, image, source);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+void ImageCache::failed(const QString& url, const QList<QString>& keys) {
+    for (const QString& key : keys) {
+        const Pending pending = m_pending.take(key);
+        for (const Listener& l : pending.listeners)
+            m_ticketKeys.remove(l.ticket);
+        if (--m_pendingOfUrl[url] <= 0)
+            m_pendingOfUrl.remove(url);
+    }
+    rememberFailure(url);
+    emit loadFailed(url);
+}
+
+void ImageCache::decoded(const QString& key, const QImage& image, QSize source) {
+    const auto found = m_pending.constFind(key);
+    if (found == m_pending.constEnd())
+        return;
+    const QString url = found->url;
+    if (image.isNull()) {
+        failed(url, {key});
+        return;
+    }
+    const Pending pending = m_pending.take(key);
+    if (--m_pendingOfUrl[url] <= 0)
+        m_pendingOfUrl.remove(url);
+    for (const Listener& l : pending.listeners)
+        m_ticketKeys.remove(l.ticket);
+    if (source.isValid()) {
+        if (m_sourceSizes.size() >= kMaxSourceSizes && !m_sourceSizes.contains(url))
+            m_sourceSizes.clear();
+        m_sourceSizes.insert(url, source);
+    }
+    drop(key);
+    m_entries.insert(key, Entry{image, url, ++m_shownClock});
+    ++m_entriesOfUrl[url];
+    m_bytes += image.sizeInBytes();
+    for (const Listener& l : pending.listeners) {
+        if (l.hadContext && l.context.isNull())
+            continue;
+        if (l.onImage)
+            l.onImage(image);
+    }
+    trim();
+    emit imageReady(url);
+}
+
+void ImageCache::drop(const QString& key) {
+    const auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return;
+    m_bytes -= it->image.sizeInBytes();
+    if (--m_entriesOfUrl[it->url] <= 0)
+        m_entriesOfUrl.remove(it->url);
+    m_entries.erase(it);
+}
+
+void ImageCache::trim() {
+    if (m_bytes <= m_maxBytes)
+        return;
+    // Only the cache's own copy may go: one that a view still holds shares its pixels and stays.
+    std::vector<std::pair<quint64, QString>> order;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (it->image.isDetached())
+            order.emplace_back(it->shown, it.key());
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [shown, key] : order) {
+        if (m_bytes <= m_maxBytes)
+            break;
+        drop(key);
+    }
 }
 
 void ImageCache::rememberFailure(const QString& url) {
@@ -94,141 +240,39 @@ int ImageCache::failureCount() const {
     return int(m_failedAt.size());
 }
 
-void ImageCache::start(const QString& url) {
-    ImageRequestAsync::getImage(url, this, [this, url](const ImageRequestAsync::Result& result) {
-        finished(url, result.ok() ? result.image : QImage());
-    });
-}
-
-void ImageCache::finished(const QString& url, const QImage& image) {
-    const Pending pending = m_pending.take(url);
-    for (const Listener& l : pending.listeners)
-        m_ticketUrls.remove(l.ticket);
-    if (image.isNull()) {
-        rememberFailure(url);
-        emit loadFailed(url);
-        return;
-    }
-    m_images.insert(url, new QImage(image), costOf(image));
-    for (const Listener& l : pending.listeners) {
-        if (l.hadContext && l.context.isNull())
-            continue;
-        if (l.onImage)
-            l.onImage(image);
-    }
-    emit imageReady(url);
-}
-
 void ImageCache::cancel(quint64 ticket) {
-    const auto it = m_ticketUrls.find(ticket);
-    if (it == m_ticketUrls.end())
+    const auto it = m_ticketKeys.find(ticket);
+    if (it == m_ticketKeys.end())
         return;
     const auto pending = m_pending.find(*it);
     if (pending != m_pending.end())
         pending->listeners.removeIf([ticket](const Listener& l) { return l.ticket == ticket; });
-    m_ticketUrls.erase(it);
-}
-
-QImage ImageCache::fitted(const QString& url, const QImage& source, QSize pixels, BoxFit fit,
-                          double radius, double ratio, QObject* context, OnImage onReady) {
-    if (source.isNull() || pixels.isEmpty())
-        return {};
-    const QString key = QStringLiteral("%1|%2x%3|%4|%5|%6")
-                            .arg(url)
-                            .arg(pixels.width())
-                            .arg(pixels.height())
-                            .arg(int(fit))
-                            .arg(radius)
-                            .arg(ratio);
-    if (const QImage* held = m_fitted.object(key))
-        return *held;
-    const bool startNow = !m_fitting.contains(key);
-    m_fitting[key].listeners.append({0, context, context != nullptr, std::move(onReady)});
-    if (!startNow)
-        return {};
-    QPointer<ImageCache> self(this);
-    ImageRequestAsync::runOnWorker([self, key, source, pixels, fit, radius, ratio] {
-        QImage made = makeFitted(source, pixels, fit, radius, ratio);
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, key, made = std::move(made)] {
-                if (!self)
-                    return;
-                const Pending pending = self->m_fitting.take(key);
-                if (made.isNull())
-                    return;
-                self->m_fitted.insert(key, new QImage(made), costOf(made));
-                for (const Listener& l : pending.listeners) {
-                    if ((!l.hadContext || !l.context.isNull()) && l.onImage)
-                        l.onImage(made);
-                }
-            },
-            Qt::QueuedConnection);
-    });
-    return {};
-}
-
-QImage ImageCache::makeFitted(const QImage& source, QSize pixels, BoxFit fit, double radius,
-                              double ratio) {
-    if (source.isNull() || pixels.isEmpty())
-        return {};
-    QRectF part(QPointF(0, 0), QSizeF(source.size()));
-    if (fit == BoxFit::Cover) {
-        const double scale = std::max(double(pixels.width()) / source.width(),
-                                      double(pixels.height()) / source.height());
-        const QSizeF cut(pixels.width() / scale, pixels.height() / scale);
-        part = QRectF(
-            QPointF((source.width() - cut.width()) / 2, (source.height() - cut.height()) / 2), cut);
-    }
-    const QRect whole(QPoint(0, 0), source.size());
-    if (radius <= 0 && pixels == source.size() && part.toAlignedRect() == whole) {
-        // Shown at its own size with square corners: the copy is the picture itself, shared,
-        // not a second buffer of the same pixels.
-        QImage same = source;
-        same.setDevicePixelRatio(ratio);
-        return same;
-    }
-    QImage scaled = source.copy(part.toAlignedRect())
-                        .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (radius <= 0) {
-        scaled.setDevicePixelRatio(ratio);
-        return scaled;
-    }
-    QImage rounded(pixels, QImage::Format_ARGB32_Premultiplied);
-    rounded.fill(Qt::transparent);
-    QPainter p(&rounded);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(scaled);
-    p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), radius, radius);
-    p.end();
-    rounded.setDevicePixelRatio(ratio);
-    return rounded;
+    m_ticketKeys.erase(it);
 }
 
 void ImageCache::clear() {
-    m_fitted.clear();
-    m_images.clear();
+    m_entries.clear();
+    m_entriesOfUrl.clear();
+    m_bytes = 0;
     m_failedAt.clear();
+    m_sourceSizes.clear();
 }
 
 void ImageCache::setMaximumBytes(qint64 bytes) {
-    m_images.setMaxCost(std::max<qsizetype>(1, bytes / 1024));
+    m_maxBytes = std::max<qint64>(0, bytes);
+    trim();
 }
 
 qint64 ImageCache::maximumBytes() const {
-    return qint64(m_images.maxCost()) * 1024;
+    return m_maxBytes;
 }
 
 qint64 ImageCache::currentBytes() const {
-    return qint64(m_images.totalCost()) * 1024;
+    return m_bytes;
 }
 
 int ImageCache::count() const {
-    return int(m_images.count());
+    return int(m_entries.size());
 }
 
 void ImageCache::setRetryAfterMs(int ms) {

@@ -10,18 +10,21 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPainter>
 #include <QPointer>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 #ifdef Q_OS_LINUX
@@ -32,6 +35,12 @@
 Q_LOGGING_CATEGORY(lcImages, "vexa.frame.images")
 
 namespace {
+
+// True once the workers are being stopped (as the application object goes away): downloads under
+// way end at once, so that nothing waits for a slow host at exit, and no new job starts.
+bool closing() {
+    return WorkerPool::closing();
+}
 
 constexpr int kExitWatchMs = 50;
 std::atomic<int> g_timeoutMs{ImageRequestAsync::Limits().timeoutMs};
@@ -44,18 +53,117 @@ std::atomic<int> g_decodes{0};
 std::atomic<int> g_boxHits{0};
 std::atomic<int> g_boxWrites{0};
 
-// The HTTP client of the worker that runs the job: made at its first job, kept for the run, and
-// deleted as the worker's thread finishes, while the thread can still delete what it leaves for
-// later (after that, thread-local values go without an event loop, and the client's parts with
-// them would be left over).
-QNetworkAccessManager& workerClient() {
-    thread_local QNetworkAccessManager* client = nullptr;
-    if (!client) {
-        client = new QNetworkAccessManager;
-        QObject::connect(QThread::currentThread(), &QThread::finished,
-                         [] { delete std::exchange(client, nullptr); });
-    }
+// The one HTTP client of the picture jobs, on a thread of its own. A job hands its request over
+// and waits on its worker for the answer; the client is made on its first request, and it and
+// its thread end once the workers have drained at exit.
+struct SharedClient {
+    QThread thread;
+    QObject* home = nullptr;
+    QNetworkAccessManager* manager = nullptr;
+};
+
+SharedClient& sharedClient() {
+    static SharedClient* client = [] {
+        auto* c = new SharedClient;
+        c->thread.setObjectName(QStringLiteral("picture-http"));
+        c->home = new QObject;
+        c->home->moveToThread(&c->thread);
+        c->thread.start();
+        WorkerPool::whenStopped([c] {
+            QMetaObject::invokeMethod(
+                c->home,
+                [c] {
+                    delete std::exchange(c->manager, nullptr);
+                    delete std::exchange(c->home, nullptr);
+                    c->thread.quit();
+                },
+                Qt::QueuedConnection);
+            c->thread.wait();
+        });
+        return c;
+    }();
     return *client;
+}
+
+// What one download brought, filled in on the client's thread.
+struct Download {
+    QSemaphore done;
+    QByteArray body;
+    QVariant status;
+    QString errorText;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    bool tooLarge = false;
+    bool timedOut = false;
+    bool badRedirect = false;
+};
+
+// Runs on the client's thread: starts the request of `req` and releases `state->done` once its
+// reply has ended, whichever way.
+void startDownload(const QNetworkRequest& req, const std::shared_ptr<Download>& state,
+                   qint64 maxBody, int timeoutMs) {
+    SharedClient& client = sharedClient();
+    if (!client.manager)
+        client.manager = new QNetworkAccessManager(client.home);
+    const QUrl address = req.url();
+    QNetworkReply* reply = client.manager->get(req);
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    auto* exitWatch = new QTimer(reply);
+    exitWatch->setInterval(kExitWatchMs);
+    QObject::connect(exitWatch, &QTimer::timeout, reply, [reply] {
+        if (closing())
+            reply->abort();
+    });
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply, state] {
+        state->timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::redirected, reply,
+                     [reply, state, address](const QUrl& next) {
+                         // Redirects stay on web addresses and never step down from https to http.
+                         if (HttpClient::isWebUrl(next) &&
+                             !(address.scheme() == u"https" && next.scheme() == u"http")) {
+                             emit reply->redirectAllowed();
+                         } else {
+                             state->badRedirect = true;
+                             reply->abort();
+                         }
+                     });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, state, maxBody] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBody) {
+            state->tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, state, maxBody] {
+        if (state->tooLarge)
+            return;
+        state->body += reply->readAll();
+        if (state->body.size() > maxBody) {
+            state->tooLarge = true;
+            state->body.clear();
+            reply->abort();
+        }
+    });
+    auto end = [reply, state, deadline] {
+        deadline->stop();
+        state->status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!state->tooLarge && reply->isOpen())
+            state->body += reply->readAll();
+        state->errorText = reply->errorString();
+        state->error = reply->error();
+        reply->disconnect();
+        reply->deleteLater();
+        state->done.release();
+    };
+    if (reply->isFinished()) {
+        end();
+        return;
+    }
+    QObject::connect(reply, &QNetworkReply::finished, reply, end);
+    deadline->start(timeoutMs);
+    exitWatch->start();
 }
 
 QString forLog(const QUrl& url) {
@@ -63,37 +171,33 @@ QString forLog(const QUrl& url) {
         .toDisplayString();
 }
 
-// Painting is fastest from these two formats, and the conversion belongs off the interface
-// thread like the decoding itself. A picture whose header announces more pixels than
-// `ImageRequestAsync::kMaxPixels` is refused before anything is decoded: a few kilobytes of
-// compressed file could otherwise ask for gigabytes.
-QImage decode(const QByteArray& bytes, QString* error = nullptr) {
-    ++g_decodes;
+// A picture whose header announces more pixels than `ImageRequestAsync::kMaxPixels` is refused
+// before anything is decoded: a few kilobytes of compressed file could otherwise ask for
+// gigabytes.
+bool refusedAsTooLarge(QSize announced, QString* error) {
+    if (!announced.isValid() ||
+        qint64(announced.width()) * announced.height() <= ImageRequestAsync::kMaxPixels)
+        return false;
+    if (error)
+        *error = QStringLiteral("picture too large, %1 x %2")
+                     .arg(announced.width())
+                     .arg(announced.height());
+    return true;
+}
+
+// True when `bytes` look like a picture that can be read, judged from its header alone.
+bool isPicture(const QByteArray& bytes, QString* error) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize announced = reader.size();
-    if (announced.isValid() &&
-        qint64(announced.width()) * announced.height() > ImageRequestAsync::kMaxPixels) {
-        if (error)
-            *error = QStringLiteral("picture too large, %1 x %2")
-                         .arg(announced.width())
-                         .arg(announced.height());
-        return {};
-    }
-    QImage image = reader.read();
-    if (image.isNull())
-        return image;
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                         : QImage::Format_RGB32);
+    if (refusedAsTooLarge(reader.size(), error))
+        return false;
+    return reader.canRead();
 }
 
 // True once the workers are being stopped (as the application object goes away): downloads under
 // way end at once, so that nothing waits for a slow host at exit, and no new job starts.
-bool closing() {
-    return WorkerPool::closing();
-}
 
 QThreadPool* jobPool() {
     if (g_pool)
@@ -105,6 +209,7 @@ QThreadPool* jobPool() {
     static QThreadPool* fallback = [] {
         auto* pool = new QThreadPool;
         pool->setMaxThreadCount(WorkerPool::workerCount(QThread::idealThreadCount()));
+        pool->setExpiryTimeout(WorkerPool::kIdleExpiryMs);
         WorkerPool::drainAtExit(pool);
         return pool;
     }();
@@ -153,19 +258,27 @@ void request(const QString& url, bool wantImage, QObject* context, ImageRequestA
 
     auto fetch = [url, wantImage, guard, hadContext, key, done] {
         onWorker(
-            [url] {
+            [url, wantImage] {
                 ImageRequestAsync::Result result = ImageRequestAsync::isolatedImage(url);
-                if (result.ok())
-                    result.image = decode(result.bytes, &result.error);
-                if (!result.ok())
+                if (!result.ok()) {
                     result.bytes.clear();
+                } else if (wantImage) {
+                    result.image = ImageRequestAsync::decode(result.bytes, {}, &result.error);
+                    result.picture = !result.image.isNull();
+                    if (!result.ok())
+                        result.bytes.clear();
+                } else {
+                    result.picture = isPicture(result.bytes, &result.error);
+                    if (!result.ok())
+                        result.bytes.clear();
+                }
                 return result;
             },
             [wantImage, guard, hadContext, key, done](const ImageRequestAsync::Result& fetched) {
                 ImageRequestAsync::Result result = fetched;
                 // The box open now gets the picture (none when it has been closed meanwhile).
                 const KvBox* box = AppGlobal::imageCacheBox;
-                const bool store = result.ok() && !result.image.isNull() && box;
+                const bool store = result.ok() && result.picture && box;
                 if (!wantImage)
                     result.image = QImage();
                 if (!store) {
@@ -206,6 +319,8 @@ void request(const QString& url, bool wantImage, QObject* context, ImageRequestA
             ++g_boxHits;
             ImageRequestAsync::Result hit;
             hit.bytes = lookup.bytes;
+            // Only pictures are stored.
+            hit.picture = true;
             if (!wantImage) {
                 finish(guard, hadContext, done, hit);
                 return;
@@ -215,7 +330,8 @@ void request(const QString& url, bool wantImage, QObject* context, ImageRequestA
             onWorker(
                 [hit] {
                     ImageRequestAsync::Result decoded = hit;
-                    decoded.image = decode(hit.bytes, &decoded.error);
+                    decoded.image = ImageRequestAsync::decode(hit.bytes, {}, &decoded.error);
+                    decoded.picture = !decoded.image.isNull();
                     if (!decoded.ok())
                         decoded.bytes.clear();
                     return decoded;
@@ -262,66 +378,28 @@ ImageRequestAsync::Result ImageRequestAsync::isolatedImage(const QString& url) {
     req.setTransferTimeout(g_idleTimeoutMs.load());
 
     const qint64 maxBody = g_maxBodyBytes.load();
+    const int timeoutMs = g_timeoutMs.load();
     ++g_downloads;
-    QNetworkReply* reply = workerClient().get(req);
-    QByteArray body;
-    bool tooLarge = false;
-    bool timedOut = false;
-    bool badRedirect = false;
+    auto state = std::make_shared<Download>();
+    QObject* client = sharedClient().home;
+    // Once the client has ended (the program is closing) nothing would answer.
+    if (!client ||
+        !QMetaObject::invokeMethod(
+            client,
+            [req, state, maxBody, timeoutMs] { startDownload(req, state, maxBody, timeoutMs); },
+            Qt::QueuedConnection)) {
+        result.error = QStringLiteral("HTTP request cancelled, ") + url;
+        return result;
+    }
+    state->done.acquire();
 
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QTimer exitWatch;
-    exitWatch.setInterval(kExitWatchMs);
-    QObject::connect(&exitWatch, &QTimer::timeout, reply, [&] {
-        if (closing())
-            reply->abort();
-    });
-    QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl& next) {
-        // Redirects stay on web addresses and never step down from https to http.
-        if (HttpClient::isWebUrl(next) &&
-            !(address.scheme() == u"https" && next.scheme() == u"http")) {
-            emit reply->redirectAllowed();
-        } else {
-            badRedirect = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBody) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        if (tooLarge)
-            return;
-        body += reply->readAll();
-        if (body.size() > maxBody) {
-            tooLarge = true;
-            body.clear();
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    deadline.start(g_timeoutMs.load());
-    exitWatch.start();
-    if (!reply->isFinished())
-        loop.exec();
-    deadline.stop();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!tooLarge && reply->isOpen())
-        body += reply->readAll();
-    const QString errorText = reply->errorString();
-    const QNetworkReply::NetworkError error = reply->error();
-    delete reply;
+    const QVariant status = state->status;
+    const QString errorText = state->errorText;
+    const QNetworkReply::NetworkError error = state->error;
+    const bool tooLarge = state->tooLarge;
+    const bool timedOut = state->timedOut;
+    const bool badRedirect = state->badRedirect;
+    QByteArray body = std::move(state->body);
 
     if (tooLarge) {
         result.error = QStringLiteral("HTTP response too large, ") + url;
@@ -348,6 +426,79 @@ ImageRequestAsync::Result ImageRequestAsync::isolatedImage(const QString& url) {
     if (!result.ok())
         qCDebug(lcImages) << "picture not loaded:" << forLog(address);
     return result;
+}
+
+QSize ImageShape::decodedSize(QSize source) const {
+    if (source.isEmpty())
+        return {};
+    if (natural())
+        return source;
+    const QSize box = pixels;
+    if (box.height() <= 0) {
+        const int width = std::min(box.width(), int(std::lround(source.width() * ratio)));
+        return QSize(
+            std::max(1, width),
+            std::max(1, int(std::lround(double(width) * source.height() / source.width()))));
+    }
+    if (fit == BoxFit::Cover || fit == BoxFit::Fill)
+        return box;
+    // The fits that keep a picture at its own size take it in device-independent pixels.
+    const bool ownSize = fit == BoxFit::ScaleDown || fit == BoxFit::None;
+    const QSizeF from = ownSize ? QSizeF(source) * ratio : QSizeF(source);
+    const QSizeF fitted = LocalPNG::fitRect(from, QRectF(QPointF(0, 0), QSizeF(box)), fit).size();
+    return QSize(std::max(1, int(std::lround(fitted.width()))),
+                 std::max(1, int(std::lround(fitted.height()))));
+}
+
+QImage ImageRequestAsync::decode(const QByteArray& bytes, const ImageShape& shape, QString* error,
+                                 QSize* source) {
+    ++g_decodes;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize announced = reader.size();
+    if (source)
+        *source = announced;
+    if (refusedAsTooLarge(announced, error))
+        return {};
+    const QSize target = shape.decodedSize(announced);
+    if (announced.isValid() && !shape.natural() && target.isValid()) {
+        if (shape.fit == BoxFit::Cover && shape.pixels.height() > 0) {
+            // The middle part of the source that has the box's proportions.
+            const double scale = std::max(double(target.width()) / announced.width(),
+                                          double(target.height()) / announced.height());
+            const QSize part(
+                std::clamp(int(std::lround(target.width() / scale)), 1, announced.width()),
+                std::clamp(int(std::lround(target.height() / scale)), 1, announced.height()));
+            reader.setClipRect(QRect(QPoint((announced.width() - part.width()) / 2,
+                                            (announced.height() - part.height()) / 2),
+                                     part));
+        }
+        if (target != announced)
+            reader.setScaledSize(target);
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    if (source && !announced.isValid())
+        *source = image.size();
+    image = image.convertToFormat(image.hasAlphaChannel() || shape.radius > 0
+                                      ? QImage::Format_ARGB32_Premultiplied
+                                      : QImage::Format_RGB32);
+    if (shape.radius > 0) {
+        QImage rounded(image.size(), QImage::Format_ARGB32_Premultiplied);
+        rounded.fill(Qt::transparent);
+        QPainter p(&rounded);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(image);
+        p.drawRoundedRect(QRectF(rounded.rect()), shape.radius, shape.radius);
+        p.end();
+        image = std::move(rounded);
+    }
+    image.setDevicePixelRatio(shape.natural() ? 1.0 : shape.ratio);
+    return image;
 }
 
 QString ImageRequestAsync::boxKey(const QString& url) {

@@ -1,13 +1,35 @@
 #pragma once
 
+#include "overlays/local_png.h"
+
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <functional>
 
 class QObject;
 class QThreadPool;
+
+/// How a picture is wanted: decoded straight to the device pixels of the box that shows it,
+/// so that drawing it is a plain copy and no larger copy is ever held.
+struct ImageShape {
+    /// The box in device pixels. No width: the picture at its own size. A width without a
+    /// height: at most that wide and never wider than the picture itself times `ratio`, its
+    /// proportions kept.
+    QSize pixels;
+    BoxFit fit = BoxFit::Cover;
+    /// Corners cut round, in device pixels.
+    double radius = 0;
+    /// The device-pixel ratio of the screen the box is on.
+    double ratio = 1.0;
+
+    bool natural() const { return pixels.width() <= 0; }
+    bool operator==(const ImageShape& other) const = default;
+    /// The size in pixels of the picture decoded for this shape from a source of `source`.
+    QSize decodedSize(QSize source) const;
+};
 
 /// The byte source of network pictures: the image cache box first; on a miss a download and
 /// decipher job on the worker pool, whose picture is stored in the box.
@@ -18,6 +40,8 @@ public:
         QByteArray bytes;
         /// The decoded picture when it was asked for and the bytes are one.
         QImage image;
+        /// True when the bytes are a picture that can be read.
+        bool picture = false;
         QString error;
         bool ok() const { return error.isEmpty(); }
     };
@@ -52,6 +76,11 @@ public:
     static void getImageRequest(const QString& url, QObject* context, Done done);
     /// As `getImageRequest`, with the picture also decoded on a worker (in `Result::image`).
     static void getImage(const QString& url, QObject* context, Done done);
+    /// Decodes `bytes` for `shape` (see `ImageShape`), cropped for the fit cover and with its
+    /// corners cut round, converted to a format that paints fast; `source` gets the picture's own
+    /// size. Refuses a picture whose header announces more than `kMaxPixels`. Counted as a decode.
+    static QImage decode(const QByteArray& bytes, const ImageShape& shape, QString* error = nullptr,
+                         QSize* source = nullptr);
     /// The job of a worker: downloads `url` and deciphers the body. Blocks; never called on the
     /// interface thread.
     static Result isolatedImage(const QString& url);

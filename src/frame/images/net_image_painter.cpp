@@ -13,6 +13,8 @@ namespace {
 
 // One frame: deferred loads are looked at again as often as the screen is drawn.
 constexpr int kFrameMs = 16;
+// How often at most the pictures held for rows are looked over while rows are painted.
+constexpr int kReleaseEveryMs = 250;
 
 QRectF coverSource(const QSizeF& image, const QRectF& box) {
     const double scale = std::max(box.width() / image.width(), box.height() / image.height());
@@ -26,18 +28,34 @@ QRectF coverSource(const QSizeF& image, const QRectF& box) {
 NetImagePainter::NetImagePainter(QAbstractItemView* view) : QObject(view), m_view(view) {
     m_retry.setInterval(kFrameMs);
     connect(&m_retry, &QTimer::timeout, this, &NetImagePainter::retryDeferred);
-    connect(&ImageCache::instance(), &ImageCache::loadFailed, this,
-            [this](const QString& url) { m_waiting.remove(url); });
+    connect(&ImageCache::instance(), &ImageCache::loadFailed, this, [this](const QString& url) {
+        m_waiting.removeIf([&url](const auto& entry) {
+            return entry.key() == url || entry.key().startsWith(url + u'|');
+        });
+    });
 }
 
-QImage NetImagePainter::image(const QString& url, const QModelIndex& index) {
+QImage NetImagePainter::image(const QString& url, const QModelIndex& index,
+                              const ImageShape& shape) {
     if (url.isEmpty())
         return {};
     ImageCache& cache = ImageCache::instance();
-    const QImage held = cache.find(url);
-    if (!held.isNull())
+    const QImage held = cache.find(url, shape);
+    const QString key = shape.natural() ? url
+                                        : QStringLiteral("%1|%2x%3|%4|%5")
+                                              .arg(url)
+                                              .arg(shape.pixels.width())
+                                              .arg(shape.pixels.height())
+                                              .arg(int(shape.fit))
+                                              .arg(shape.radius);
+    if (!held.isNull()) {
+        if (index.isValid())
+            m_held[QPersistentModelIndex(index)].insert(key, held);
+        if (!m_sinceRelease.isValid() || m_sinceRelease.elapsed() > kReleaseEveryMs)
+            releaseHidden();
         return held;
-    const auto waiting = m_waiting.find(url);
+    }
+    const auto waiting = m_waiting.find(key);
     if (waiting != m_waiting.end()) {
         if (!waiting->contains(index))
             waiting->append(index);
@@ -45,23 +63,36 @@ QImage NetImagePainter::image(const QString& url, const QModelIndex& index) {
     }
     const ScrollVelocity* velocity = ScrollVelocity::of(m_view);
     if (!cache.isLoading(url) && velocity && velocity->tooFastForLoads()) {
-        QList<QPersistentModelIndex>& rows = m_deferred[url];
+        QList<QPersistentModelIndex>& rows = m_deferred[key];
         if (!rows.contains(index))
             rows.append(index);
         if (!m_retry.isActive())
             m_retry.start();
         return {};
     }
-    m_waiting[url].append(index);
+    m_waiting[key].append(index);
     // Nothing comes for a URL that failed a moment ago: the row keeps its placeholder.
-    if (cache.load(url, this, [this, url](const QImage&) { arrived(url); }) == 0)
-        m_waiting.remove(url);
+    if (cache.load(url, shape, this, [this, key](const QImage&) { arrived(key); }) == 0)
+        m_waiting.remove(key);
     return {};
+}
+
+void NetImagePainter::releaseHidden() {
+    m_sinceRelease.start();
+    for (auto it = m_held.begin(); it != m_held.end();)
+        it = rowVisible(it.key()) ? std::next(it) : m_held.erase(it);
 }
 
 void NetImagePainter::paint(QPainter* painter, const QRectF& rect, const QString& url,
                             const QModelIndex& index, BoxFit fit, double radius) {
-    const QImage picture = image(url, index);
+    // Decoded for the device pixels of this very box, corners included, and drawn as it is.
+    const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    ImageShape shape;
+    shape.pixels = (rect.size() * ratio).toSize();
+    shape.fit = fit;
+    shape.radius = radius * ratio;
+    shape.ratio = ratio;
+    const QImage picture = shape.pixels.isEmpty() ? QImage() : image(url, index, shape);
     if (picture.isNull()) {
         if (url.isEmpty()) {
             drawPlaceholder(painter, rect, radius);
@@ -70,26 +101,13 @@ void NetImagePainter::paint(QPainter* painter, const QRectF& rect, const QString
         drawLoading(painter, rect, fit, radius, m_view->viewport());
         return;
     }
-    // Drawn from a copy made on a worker for this box; the first paint scales the picture itself.
-    const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const QRectF target =
-        fit == BoxFit::Cover ? rect : LocalPNG::fitRect(picture.size(), rect, fit);
-    const QSize pixels = (target.size() * ratio).toSize();
-    const QPersistentModelIndex row(index);
-    const QImage copy = ImageCache::instance().fitted(url, picture, pixels, fit, radius * ratio,
-                                                      ratio, this, [this, row](const QImage&) {
-                                                          if (row.isValid())
-                                                              m_view->update(row);
-                                                      });
-    if (copy.isNull()) {
-        drawPicture(painter, rect, picture, fit, radius);
-        return;
-    }
-    painter->drawImage(target.topLeft(), copy);
+    const QSizeF own = QSizeF(picture.size()) / picture.devicePixelRatio();
+    const QRectF target = fit == BoxFit::Cover ? rect : LocalPNG::fitRect(own, rect, BoxFit::None);
+    painter->drawImage(target.topLeft(), picture);
 }
 
-void NetImagePainter::arrived(const QString& url) {
-    const QList<QPersistentModelIndex> rows = m_waiting.take(url);
+void NetImagePainter::arrived(const QString& key) {
+    const QList<QPersistentModelIndex> rows = m_waiting.take(key);
     for (const QPersistentModelIndex& row : rows) {
         if (row.isValid())
             m_view->update(row);

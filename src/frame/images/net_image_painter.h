@@ -1,6 +1,9 @@
 #pragma once
 
+#include "images/image_request_async.h"
 #include "overlays/local_png.h"
+
+#include <QElapsedTimer>
 
 #include <QHash>
 #include <QImage>
@@ -25,11 +28,12 @@ public:
     /// Repaints rows of `view`; owned by the view.
     explicit NetImagePainter(QAbstractItemView* view);
 
-    /// The decoded picture of `url`, or a null image while it loads (or when `url` is empty);
-    /// `index` is the row repainted when it arrives.
-    QImage image(const QString& url, const QModelIndex& index);
-    /// Draws the picture of `url` into `rect`; the loading placeholder while it loads, the grey
-    /// box for an empty address.
+    /// The picture of `url` decoded for `shape` (its own size by default), or a null image while
+    /// it loads (or when `url` is empty); `index` is the row repainted when it arrives. The
+    /// picture is held for as long as the row is on screen.
+    QImage image(const QString& url, const QModelIndex& index, const ImageShape& shape = {});
+    /// Draws the picture of `url` into `rect`, decoded for the device pixels of `rect`; the
+    /// loading placeholder while it loads, the grey box for an empty address.
     void paint(QPainter* painter, const QRectF& rect, const QString& url, const QModelIndex& index,
                BoxFit fit = BoxFit::Cover, double radius = 0);
 
@@ -46,12 +50,17 @@ public:
                             QWidget* repaint);
 
 private:
-    void arrived(const QString& url);
+    void arrived(const QString& key);
     void retryDeferred();
     bool rowVisible(const QPersistentModelIndex& index) const;
+    // Lets go of the pictures of rows no longer on screen.
+    void releaseHidden();
 
     QAbstractItemView* m_view;
     QHash<QString, QList<QPersistentModelIndex>> m_waiting;
     QHash<QString, QList<QPersistentModelIndex>> m_deferred;
     QTimer m_retry;
+    // The pictures of the rows on screen, so that the cache never lets them go.
+    QHash<QPersistentModelIndex, QHash<QString, QImage>> m_held;
+    QElapsedTimer m_sinceRelease;
 };

@@ -20,6 +20,8 @@ using DesktopExtension::w;
 namespace {
 
 constexpr int kFrameMs = 16;
+// How long a box must keep its size before its picture is decoded for it.
+constexpr int kSettleMs = 100;
 
 // One timer drives every placeholder animation. Each tick redraws every other placeholder, so a
 // screenful of them costs half a frame's drawing at a time and each still moves 30 times a
@@ -102,11 +104,12 @@ void NetImageTool::setUrl(const QString& url) {
     if (m_ticket)
         NetworkImageCRP::cancel(m_ticket);
     m_ticket = 0;
-    m_requested = false;
+    m_askedUrl.clear();
     m_provider = NetworkImageCRP(url, this);
     if (url.isEmpty()) {
         m_image = QImage();
-        m_shown = QImage();
+        m_sourceSize = QSize();
+        m_imageUrl.clear();
         setAnimating(false);
     } else if (m_image.isNull()) {
         setAnimating(true);
@@ -122,13 +125,54 @@ void NetImageTool::showEvent(QShowEvent* event) {
     resolve();
 }
 
-void NetImageTool::resolve() {
-    if (m_requested || m_provider.url().isEmpty())
+void NetImageTool::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A box that grows or shrinks asks for its picture at its new size, once it has settled;
+    // meanwhile the picture it has is drawn scaled.
+    if (!isVisible())
         return;
-    const QImage held = m_provider.cachedImage();
+    if (m_image.isNull()) {
+        resolve();
+        return;
+    }
+    if (!m_settle) {
+        m_settle = new QTimer(this);
+        m_settle->setSingleShot(true);
+        m_settle->setInterval(kSettleMs);
+        connect(m_settle, &QTimer::timeout, this, &NetImageTool::resolve);
+    }
+    m_settle->start();
+}
+
+std::optional<ImageShape> NetImageTool::wantedShape() const {
+    const double ratio = devicePixelRatioF();
+    ImageShape shape;
+    shape.fit = m_fit;
+    shape.radius = m_radius * ratio;
+    shape.ratio = ratio;
+    if (m_fit == BoxFit::Cover)
+        shape.pixels = (QSizeF(size()) * ratio).toSize();
+    else
+        shape.pixels = QSize(int(std::lround(width() * ratio)), 0);
+    if (shape.pixels.width() <= 0 || (m_fit == BoxFit::Cover && shape.pixels.height() <= 0))
+        return std::nullopt;
+    return shape;
+}
+
+void NetImageTool::resolve() {
+    const QString url = m_provider.url();
+    if (url.isEmpty())
+        return;
+    const std::optional<ImageShape> shape = wantedShape();
+    if (!shape || (m_askedUrl == url && m_asked == *shape))
+        return;
+    const QImage held = m_provider.cachedImage(*shape);
     if (!held.isNull()) {
-        m_requested = true;
-        received(m_provider.url(), held);
+        if (m_ticket)
+            NetworkImageCRP::cancel(std::exchange(m_ticket, 0));
+        m_asked = *shape;
+        m_askedUrl = url;
+        received(url, *shape, held);
         return;
     }
     if (!isVisible())
@@ -144,24 +188,34 @@ void NetImageTool::resolve() {
         }
         return;
     }
-    m_requested = true;
-    const QString url = m_provider.url();
-    m_ticket = m_provider.load(this, [this, url](const QImage& image) {
-        m_ticket = 0;
-        received(url, image);
-    });
+    if (m_ticket)
+        NetworkImageCRP::cancel(std::exchange(m_ticket, 0));
+    m_asked = *shape;
+    m_askedUrl = url;
+    const ImageShape asked = *shape;
+    m_ticket = m_provider.load(
+        this,
+        [this, url, asked](const QImage& image) {
+            m_ticket = 0;
+            received(url, asked, image);
+        },
+        asked);
 }
 
-void NetImageTool::received(const QString& url, const QImage& image) {
-    if (url != m_provider.url() || image.isNull())
+void NetImageTool::received(const QString& url, const ImageShape& shape, const QImage& image) {
+    if (url != m_provider.url() || image.isNull() || !(shape == m_asked))
         return;
+    const bool first = m_image.isNull() || m_imageUrl != url;
     m_image = image;
     m_imageUrl = url;
+    const QSize source = ImageCache::instance().sourceSize(url);
+    m_sourceSize = source.isValid() ? source : image.size();
     setAnimating(false);
-    if (hasHeightForWidth())
+    if (hasHeightForWidth() || first)
         updateGeometry();
     update();
-    emit imageShown();
+    if (first)
+        emit imageShown();
 }
 
 void NetImageTool::setAnimating(bool on) {
@@ -176,15 +230,15 @@ bool NetImageTool::hasHeightForWidth() const {
 }
 
 int NetImageTool::heightForWidth(int width) const {
-    if (m_image.isNull() || m_image.width() <= 0)
+    if (m_sourceSize.isEmpty())
         return m_fit == BoxFit::Contain ? px(w(46)) : 0;
-    const int boxWidth = std::min(width, m_image.width());
-    return px(double(boxWidth) * m_image.height() / m_image.width());
+    const int boxWidth = std::min(width, m_sourceSize.width());
+    return px(double(boxWidth) * m_sourceSize.height() / m_sourceSize.width());
 }
 
 QSize NetImageTool::sizeHint() const {
     QSize hint(std::max(0, px(m_width)), std::max(0, px(m_height)));
-    if (m_image.isNull()) {
+    if (m_sourceSize.isEmpty()) {
         // The spinner of the fit contain keeps 13 units of space on every side.
         if (m_fit == BoxFit::Contain) {
             if (m_width <= 0)
@@ -195,18 +249,19 @@ QSize NetImageTool::sizeHint() const {
         return hint;
     }
     if (m_width <= 0)
-        hint.setWidth(m_image.width());
+        hint.setWidth(m_sourceSize.width());
     if (m_height <= 0)
-        hint.setHeight(m_fit == BoxFit::Cover ? m_image.height() : heightForWidth(hint.width()));
+        hint.setHeight(m_fit == BoxFit::Cover ? m_sourceSize.height()
+                                              : heightForWidth(hint.width()));
     return hint;
 }
 
 QRectF NetImageTool::pictureBox() const {
-    if (m_fit == BoxFit::Cover || m_image.isNull() || m_image.width() <= 0)
+    if (m_fit == BoxFit::Cover || m_sourceSize.isEmpty())
         return QRectF(rect());
     // Never wider than the picture itself, and as high as its proportions ask.
-    const double boxWidth = std::min<double>(width(), m_image.width());
-    return QRectF(0, 0, boxWidth, boxWidth * m_image.height() / m_image.width());
+    const double boxWidth = std::min<double>(width(), m_sourceSize.width());
+    return QRectF(0, 0, boxWidth, boxWidth * m_sourceSize.height() / m_sourceSize.width());
 }
 
 void NetImageTool::paintEvent(QPaintEvent*) {
@@ -217,24 +272,17 @@ void NetImageTool::paintEvent(QPaintEvent*) {
         return;
     }
     if (!m_image.isNull()) {
-        // The picture is drawn from a copy made on a worker for this very box, corners
-        // included; until it is there, the copy of a previous size or address stands in.
+        // The picture was decoded for this very box, corners included, and is drawn as it is;
+        // the one of a previous size or address stands in, scaled, until the new one is there.
         const QRectF box = pictureBox();
-        const double ratio = devicePixelRatioF();
-        const QSize pixels = (box.size() * ratio).toSize();
-        const QImage copy =
-            ImageCache::instance().fitted(m_imageUrl, m_image, pixels, m_fit, m_radius * ratio,
-                                          ratio, this, [this](const QImage&) { update(); });
-        if (!copy.isNull()) {
-            m_shown = copy;
-            p.drawImage(box.topLeft(), copy);
-            return;
-        }
-        if (!m_shown.isNull()) {
+        const QSize pixels = (box.size() * devicePixelRatioF()).toSize();
+        if (m_image.size() == pixels) {
+            p.drawImage(box.topLeft(), m_image);
+        } else {
             p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(box, m_shown);
-            return;
+            p.drawImage(box, m_image);
         }
+        return;
     }
     LoadingPlaceholder::paint(p, area, m_fit, m_radius, LoadingPlaceholder::now());
 }

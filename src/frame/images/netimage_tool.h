@@ -1,11 +1,15 @@
 #pragma once
 
+#include "images/image_request_async.h"
 #include "images/network_imagecrp.h"
 #include "overlays/local_png.h"
 
 #include <QImage>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 /// A network picture of the server's content, through the encrypted picture pipeline: a grey box
 /// for an empty address, a placeholder (a shimmer, or a spinner for the fit contain) until the
@@ -31,8 +35,11 @@ public:
 
     /// True until the first picture has arrived (an empty address never loads).
     bool isLoading() const { return m_image.isNull(); }
-    /// The picture shown; null while loading.
+    /// The picture shown, decoded for the device pixels of the box it fills (the one of a
+    /// previous size or address while the new one is decoded); null while loading.
     QImage image() const { return m_image; }
+    /// The own size of the picture shown; invalid while loading.
+    QSize sourceSize() const { return m_sourceSize; }
     const NetworkImageCRP& provider() const { return m_provider; }
 
     QSize sizeHint() const override;
@@ -46,10 +53,14 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void resolve();
-    void received(const QString& url, const QImage& image);
+    // The shape the box asks for now: its device pixels (only its width for the fits that take
+    // the picture's proportions); none while it has no size.
+    std::optional<ImageShape> wantedShape() const;
+    void received(const QString& url, const ImageShape& shape, const QImage& image);
     void setAnimating(bool on);
     QRectF pictureBox() const;
 
@@ -59,12 +70,16 @@ private:
     double m_width = 0;
     double m_height = 0;
     QImage m_image;
+    QSize m_sourceSize;
     // The address `m_image` came from: it differs from the current one while a new address
     // loads.
     QString m_imageUrl;
-    // The fitted copy drawn last; it stands in while a copy for a new size is made.
-    QImage m_shown;
+    // What was asked for last, and for which address.
+    ImageShape m_asked;
+    QString m_askedUrl;
     quint64 m_ticket = 0;
-    bool m_requested = false;
     bool m_deferred = false;
+    // Made at the first resize that has a picture to stand in: a box being resized asks for its
+    // new size once it has settled.
+    QTimer* m_settle = nullptr;
 };

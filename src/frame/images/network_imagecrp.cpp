@@ -9,8 +9,8 @@
 NetworkImageCRP::NetworkImageCRP(QString url, QWidget* context)
     : m_url(std::move(url)), m_context(context) {}
 
-QImage NetworkImageCRP::cachedImage() const {
-    return ImageCache::instance().find(m_url);
+QImage NetworkImageCRP::cachedImage(const ImageShape& shape) const {
+    return ImageCache::instance().find(m_url, shape);
 }
 
 bool NetworkImageCRP::isLoading() const {
@@ -22,8 +22,9 @@ bool NetworkImageCRP::deferLoading() const {
     return velocity && velocity->tooFastForLoads();
 }
 
-quint64 NetworkImageCRP::load(QObject* receiver, std::function<void(const QImage&)> onImage) const {
-    return ImageCache::instance().load(m_url, receiver, std::move(onImage));
+quint64 NetworkImageCRP::load(QObject* receiver, std::function<void(const QImage&)> onImage,
+                              const ImageShape& shape) const {
+    return ImageCache::instance().load(m_url, shape, receiver, std::move(onImage));
 }
 
 void NetworkImageCRP::cancel(quint64 ticket) {

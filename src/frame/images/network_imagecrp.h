@@ -1,5 +1,7 @@
 #pragma once
 
+#include "images/image_request_async.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -22,17 +24,19 @@ public:
 
     bool operator==(const NetworkImageCRP& other) const { return m_url == other.m_url; }
 
-    /// The decoded picture when the cache holds it; a null image otherwise.
-    QImage cachedImage() const;
+    /// The picture decoded for `shape` (its own size by default) when the cache holds it; a null
+    /// image otherwise.
+    QImage cachedImage(const ImageShape& shape = {}) const;
     /// True while a load of this URL is under way.
     bool isLoading() const;
     /// True while the list around the context scrolls too fast for a new load to start.
     bool deferLoading() const;
 
-    /// Starts or joins the load; `onImage` runs on the interface thread with the picture, never
-    /// after `receiver` is destroyed and not at all when the load fails. Returns a ticket for
-    /// `cancel` (0 when `onImage` ran at once or nothing will come).
-    quint64 load(QObject* receiver, std::function<void(const QImage&)> onImage) const;
+    /// Starts or joins the load of the picture decoded for `shape`; `onImage` runs on the interface
+    /// thread with the picture, never after `receiver` is destroyed and not at all when the load
+    /// fails. Returns a ticket for `cancel` (0 when `onImage` ran at once or nothing will come).
+    quint64 load(QObject* receiver, std::function<void(const QImage&)> onImage,
+                 const ImageShape& shape = {}) const;
     /// Takes back the listener of a ticket of `load`.
     static void cancel(quint64 ticket);
 

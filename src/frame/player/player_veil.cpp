@@ -33,7 +33,7 @@ QRect PlayerVeil::coverBox(QSize picture, QSize area) {
 void PlayerVeil::place() {
     // The cover's own box takes the picture's proportions, so the cover fit fills it whole: the
     // picture is contained in the area, centred, enlarged or reduced.
-    m_cover->setGeometry(coverBox(m_cover->image().size(), size()));
+    m_cover->setGeometry(coverBox(m_cover->sourceSize(), size()));
     m_veil->setGeometry(rect());
     if (m_centre) {
         const QSize size = m_centre->sizeHint().expandedTo(m_centre->minimumSize());

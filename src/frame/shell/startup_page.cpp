@@ -45,8 +45,8 @@ public:
     void relayout() {
         // Until the picture is there its placeholder takes the whole page.
         QRect area = rect();
-        const QImage image = m_picture->image();
-        if (!image.isNull() && image.height() > 0) {
+        const QSize image = m_picture->sourceSize();
+        if (!image.isEmpty()) {
             const int fitted =
                 std::min(width(), px(double(height()) * image.width() / image.height()));
             area = QRect((width() - fitted) / 2, 0, fitted, height());

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 QThreadPool* g_pool = nullptr;
@@ -16,6 +17,8 @@ constexpr int kStartTimeoutMs = 10000;
 std::atomic<bool> g_closing{false};
 std::mutex g_drainMutex;
 QList<QThreadPool*> g_drained;
+std::vector<std::function<void()>> g_afterStop;
+bool g_stopped = false;
 
 // Registered once; the application object runs it from its destructor, while it still exists.
 void stopAtExit() {
@@ -47,21 +50,13 @@ bool WorkerPool::start(int workers, QString* error) {
     workers = std::max(1, workers);
     auto* pool = new QThreadPool;
     pool->setMaxThreadCount(workers);
-    // The workers live for the run, as the image jobs may come at any time.
-    pool->setExpiryTimeout(-1);
+    // Threads come as the jobs do and go when left idle: a screen at rest keeps none.
+    pool->setExpiryTimeout(kIdleExpiryMs);
 
-    // Every task holds its thread until all have started, so each one gets a thread of its own.
+    // One job proves that a thread can start at all.
     auto started = std::make_shared<QSemaphore>();
-    auto go = std::make_shared<QSemaphore>();
-    for (int i = 0; i < workers; ++i) {
-        pool->start([started, go] {
-            started->release();
-            go->acquire();
-        });
-    }
-    const bool ready = started->tryAcquire(workers, kStartTimeoutMs);
-    go->release(workers);
-    if (!ready) {
+    pool->start([started] { started->release(); });
+    if (!started->tryAcquire(1, kStartTimeoutMs)) {
         if (error)
             *error = QStringLiteral("the background workers did not start");
         pool->waitForDone();
@@ -95,6 +90,28 @@ void WorkerPool::stop() {
         drain(pool);
         delete pool;
     }
+    std::vector<std::function<void()>> steps;
+    {
+        std::lock_guard lock(g_drainMutex);
+        g_stopped = true;
+        steps.swap(g_afterStop);
+    }
+    for (const auto& step : steps)
+        step();
+}
+
+void WorkerPool::whenStopped(std::function<void()> step) {
+    {
+        std::lock_guard lock(g_drainMutex);
+        if (!g_stopped) {
+            g_afterStop.push_back(std::move(step));
+            step = nullptr;
+        }
+    }
+    if (step)
+        step();
+    else
+        stopAtExit();
 }
 
 bool WorkerPool::closing() {

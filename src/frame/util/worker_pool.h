@@ -2,9 +2,13 @@
 
 #include <QString>
 
+#include <functional>
+
 class QThreadPool;
 
-/// The background workers of the image pipeline: one fewer than the processors, at least one.
+/// The background workers of the image pipeline: at most one fewer than the processors, at least
+/// one. Threads start as the work asks for them, up to that count, and a thread left idle for
+/// `kIdleExpiryMs` ends; a still program keeps none.
 ///
 /// The workers end before the application object does: as it goes away (or on `stop`) jobs not
 /// yet begun are dropped, `closing` turns true so that running ones give up early, and every
@@ -12,10 +16,13 @@ class QThreadPool;
 /// once it is gone.
 class WorkerPool {
 public:
-    /// How many workers a machine of `processors` processors gets.
+    /// How long an idle worker thread waits for a job before it ends.
+    static constexpr int kIdleExpiryMs = 1500;
+
+    /// How many workers a machine of `processors` processors gets at most.
     static int workerCount(int processors);
-    /// Starts `workers` threads and returns once every one of them runs; false with a reason when
-    /// they did not all start in time.
+    /// Makes the pool of at most `workers` threads and returns once a first one has run a job;
+    /// false with a reason when it did not in time.
     static bool start(int workers, QString* error = nullptr);
     /// The pool; null until `start` succeeded (and again after `stop`).
     static QThreadPool* instance();
@@ -28,4 +35,7 @@ public:
     static bool closing();
     /// Has `pool` (not owned, kept for the run) drained by `stop` too.
     static void drainAtExit(QThreadPool* pool);
+    /// Runs `step` at the end of `stop`, once every pool has drained (for what the jobs used,
+    /// such as their network client); at once when `stop` has run already.
+    static void whenStopped(std::function<void()> step);
 };
