@@ -267,6 +267,7 @@ void HtmlBodyView::layoutSlice() {
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
     QElapsedTimer clock;
     clock.start();
+    const double before = m_laidHeight;
     // Asking where a block stands lays the document out up to it, a few hundred characters past
     // the last one laid out each time.
     while (m_layoutNext.isValid() && clock.nsecsElapsed() < kLayoutSliceNs) {
@@ -282,7 +283,10 @@ void HtmlBodyView::layoutSlice() {
         m_geometryClock.start();
         updateGeometry();
     }
-    update();
+    // Only what was laid out in view now is drawn.
+    const QRect shown = visibleRegion().boundingRect();
+    if (!shown.isEmpty() && before < shown.bottom() && m_laidHeight > shown.top())
+        update(QRect(0, int(before), width(), int(std::ceil(m_laidHeight - before)) + 1));
 }
 
 bool HtmlBodyView::isLaidOut(int position) const {
