@@ -579,6 +579,7 @@ private:
         of.setProperty(HtmlBodyBuilder::kObjectIndex, int(m_objects.size()));
         if (obj.kind == HtmlBodyObject::Kind::Chip)
             of.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        obj.position = m_cursor.position();
         m_objects.push_back(std::move(obj));
         m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), of);
         m_hasContent = true;

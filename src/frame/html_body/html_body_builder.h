@@ -61,6 +61,8 @@ struct HtmlBodyObject {
     QString text;
     /// A video without its address, shown with the members-only line above its poster.
     bool locked = false;
+    /// Where its character stands in the document.
+    int position = -1;
 };
 
 /// A body made from HTML: one document whose object characters stand for `objects`.

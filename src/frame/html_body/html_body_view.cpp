@@ -55,6 +55,10 @@ const TextStyle& noteStyle() {
     return StyleTheme::font_red_246_14.get();
 }
 
+// Past what a document's layout lays out at once when it is made or given a width (a step of
+// 1,000 characters, to the end of the block it ends in, and a block is at most 4,096).
+constexpr int kFirstLaidLength = 8192;
+
 // The workers that build long bodies, drained before the application object goes.
 QThreadPool* buildPool() {
     static QThreadPool* pool = [] {
@@ -129,14 +133,18 @@ void HtmlBodyView::rebuild() {
     pending->view = this;
     m_pending = pending;
     QThread* home = thread();
-    buildPool()->start([pending, home, html = m_html, style = m_style] {
+    const double width = this->width();
+    buildPool()->start([pending, home, width, html = m_html, style = m_style] {
         if (pending->cancel || WorkerPool::closing())
             return;
         auto body =
             std::make_shared<HtmlBody>(HtmlBodyBuilder::build(html, style, &pending->cancel));
-        // Making the document's layout walks the whole document once: here, not on the
-        // interface thread. (The lines it lays out are laid out again at the view's width.)
+        // Making the document's layout and giving it its width each walk the whole document
+        // once: here, not on the interface thread. The first lines it lays out meanwhile,
+        // without the view's object sizes, are laid out again when the view takes it.
         body->document->documentLayout();
+        if (width > 0)
+            body->document->setTextWidth(width);
         QMutexLocker lock(&pending->mutex);
         if (!pending->view || WorkerPool::closing())
             return;
@@ -168,19 +176,21 @@ void HtmlBodyView::install(HtmlBody body, bool current) {
     QTextDocument* doc = m_body.document.get();
     doc->documentLayout()->registerHandler(HtmlBodyBuilder::kObjectType, m_handler.get());
     doc->documentLayout()->installEventFilter(this);
-    m_positions.assign(m_body.objects.size(), -1);
+    // Where the builder wrote each object (on a worker, not walked again here).
+    m_positions.clear();
+    m_positions.reserve(m_body.objects.size());
+    for (const HtmlBodyObject& o : m_body.objects)
+        m_positions.push_back(o.position);
     m_sizeQueries.assign(m_body.objects.size(), 0);
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            const QTextCharFormat cf = f.charFormat();
-            if (cf.objectType() != HtmlBodyBuilder::kObjectType)
-                continue;
-            const int index = cf.property(HtmlBodyBuilder::kObjectIndex).toInt();
-            if (index >= 0 && index < int(m_positions.size()))
-                m_positions[size_t(index)] = f.position();
-        }
-    doc->setTextWidth(width() > 0 ? width() : -1);
+    if (width() > 0 && qFuzzyCompare(doc->textWidth(), double(width()))) {
+        // Laid out at this width on the worker, up to its first lines, without the objects'
+        // sizes: the objects there again.
+        for (const int position : m_positions)
+            if (position >= 0 && position < kFirstLaidLength)
+                doc->markContentsDirty(position, 1);
+    } else {
+        doc->setTextWidth(width() > 0 ? width() : -1);
+    }
     startLayout();
     m_built = current;
     requestPictures();
