@@ -1,11 +1,17 @@
 #include "hook_doubles.h"
+#include "image_test_support.h"
+#include "net_test_support.h"
 
 #include "html_body/html_body_builder.h"
 #include "html_body/html_body_view.h"
+#include "images/image_cache.h"
+#include "page/worker_pool.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/screen_scaler.h"
 
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -76,6 +82,56 @@ HtmlBodyStyle testStyle(bool post) {
     return s;
 }
 
+// The words of the document's text, in order, objects and breaks counting as blanks.
+QStringList words(const QTextDocument* doc) {
+    QString text = doc->toPlainText();
+    text.replace(QChar::ObjectReplacementCharacter, u' ');
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.split(blanks, Qt::SkipEmptyParts);
+}
+
+// A body of `depth` elements, each inside the one before, each starting with a word of its own;
+// with `closed`, every one is closed at the end.
+QString nested(int depth, bool closed, QStringList* expected) {
+    static const char* const tags[] = {"div", "b",          "i",       "span", "em",  "p",
+                                       "u",   "blockquote", "section", "li",   "pre", "strong"};
+    static const int count = int(std::size(tags));
+    QString html;
+    for (int i = 0; i < depth; ++i) {
+        html += u'<' + QLatin1String(tags[i % count]) + u'>';
+        html += QStringLiteral("w%1 ").arg(i);
+        *expected << QStringLiteral("w%1").arg(i);
+    }
+    if (closed)
+        for (int i = depth - 1; i >= 0; --i)
+            html += QStringLiteral("</") + QLatin1String(tags[i % count]) + u'>';
+    return html;
+}
+
+// `paragraphs` paragraphs of `perParagraph` words, with `pictures` pictures spread among them.
+QString paragraphs(int paragraphs, int perParagraph, int pictures, QStringList* expected,
+                   const std::function<QString(int)>& picture = {}) {
+    QString html;
+    int next = 0;
+    int shown = 0;
+    for (int i = 0; i < paragraphs; ++i) {
+        html += QStringLiteral("<p>");
+        for (int k = 0; k < perParagraph; ++k) {
+            const QString word = QStringLiteral("p%1").arg(next++);
+            html += word + u' ';
+            *expected << word;
+        }
+        html += QStringLiteral("</p>");
+        if (pictures > 0 && i % std::max(1, paragraphs / pictures) == 0 && shown < pictures) {
+            html += QStringLiteral("<p><img src=\"%1\"></p>")
+                        .arg(picture ? picture(shown)
+                                     : QStringLiteral("https://i.example/%1.jpg").arg(shown));
+            ++shown;
+        }
+    }
+    return html;
+}
+
 const char* kRouter = R"({"url_str":"homelabelpage??mid=3&name=x","redirect_type":1})";
 const char* kRouterEscaped =
     "{&quot;url_str&quot;:&quot;homelabelpage??mid=3&amp;name=x&quot;,&quot;redirect_type&quot;:1}";
@@ -89,6 +145,19 @@ private slots:
     void initTestCase() {
         QVERIFY(Utils::loadJSON());
         ScreenScaler::instance().setScreenSize(QSizeF(1138, 761));
+        // Pictures come from the stand-in's file server, before any other request.
+        m_server = NetTest::startServer(StandinServer::Options{.lines = 1});
+        QVERIFY(m_server);
+        QVERIFY(WorkerPool::start(WorkerPool::workerCount(QThread::idealThreadCount())));
+        m_box = KvBox::open(m_dir.path(), QStringLiteral("vexabox_ImageCache"),
+                            KvBox::OnCorrupt::RebuildEmpty);
+        QVERIFY(m_box);
+        AppGlobal::imageCacheBox = m_box.get();
+    }
+
+    void cleanupTestCase() {
+        AppGlobal::imageCacheBox = nullptr;
+        m_server.reset();
     }
 
     void init() {
@@ -289,8 +358,165 @@ private slots:
         QCOMPARE(view.objectRect(1).width(), 200.0);
     }
 
+    // Bodies far past what an article holds, through the view: no crash, every word kept in its
+    // order (deeper elements than the bound only lose their own formatting), built on a worker
+    // when long, so the view exists before its body does.
+    void hostileBodies_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("objects");
+        QStringList e;
+        QString html = nested(100, true, &e);
+        QTest::newRow("100 nested elements") << html << e << 0;
+        e.clear();
+        html = nested(10000, true, &e);
+        QTest::newRow("10,000 nested elements") << html << e << 0;
+        e.clear();
+        html = nested(100000, true, &e);
+        QTest::newRow("100,000 nested elements") << html << e << 0;
+        e.clear();
+        html = nested(100000, false, &e);
+        QTest::newRow("100,000 elements never closed") << html << e << 0;
+        e.clear();
+        html = paragraphs(120000, 1, 0, &e);
+        QTest::newRow("120,000 paragraphs, past the element bound") << html << e << 0;
+        e.clear();
+        html = paragraphs(14000, 50, 300, &e, [this](int i) {
+            return QString::fromStdString(m_server->filesUrl()) +
+                   QStringLiteral("/img/missing-%1.jpg").arg(i);
+        });
+        QVERIFY(html.size() >= 5 * 1000 * 1000);
+        QTest::newRow("5 MB of paragraphs and 300 pictures") << html << e << 300;
+    }
+
+    void hostileBodies() {
+        QFETCH(QString, html);
+        QFETCH(QStringList, expected);
+        QFETCH(int, objects);
+        HtmlBodyView view(html, testStyle(false));
+        QSignalSpy built(&view, &HtmlBodyView::built);
+        if (html.size() > HtmlBodyView::kInlineBuildLength) {
+            QVERIFY(!view.isBuilt());
+            QCOMPARE(view.document()->characterCount(), 1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(view.isBuilt(), 300000);
+        const QStringList got = words(view.document());
+        if (got != expected) {
+            qsizetype at = 0;
+            while (at < got.size() && at < expected.size() && got[at] == expected[at])
+                ++at;
+            QFAIL(qPrintable(QStringLiteral("%1 words instead of %2; first difference at %3: %4")
+                                 .arg(got.size())
+                                 .arg(expected.size())
+                                 .arg(at)
+                                 .arg(got.value(at))));
+        }
+        QCOMPARE(int(view.body().objects.size()), objects);
+        // Shown and drawn like any body; a long one is laid out in slices between events.
+        view.resize(600, 400);
+        view.show();
+        if (view.document()->characterCount() > HtmlBodyView::kSlicedLayoutLength)
+            QVERIFY(view.isLayingOut());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLayingOut(), 300000);
+        QVERIFY(view.heightForWidth(600) > 400);
+        QCOMPARE(view.heightForWidth(600), int(std::ceil(view.document()->size().height())));
+        QVERIFY(!view.grab().isNull());
+    }
+
+    // A long body built on a worker is the body the same text gives at once: every construct.
+    void longBodyIsTheSameBody() {
+        QString unit;
+        for (const char* part :
+             {"one<br>two</br>three<br/>x<BR>y", "<p>x</p>\n  <p>y</p>tail", "a &lt;b&gt; &amp; c",
+              "<a href=\"https://e.example/x\"><b>bold</b> tail</a><a>bare</a>",
+              "<h2>Title</h2><ul><li>a<li>b</ul><ol><li>one</li></ol><pre>x  y\nz</pre>",
+              "<script>alert(1)</script><img src=\"https://i.example/a.jpg?x=1&amp;y=2\">",
+              "<img class=\"ad\" src=\"//i.example/ad.jpg\" router=\"{&quot;a&quot;:1}\">",
+              "see <span class=\"tag\"># <b>topic</b></span><span class=\"x\"></span>",
+              "<span>plain</span><video pic=\"https://i.example/p.jpg\" "
+              "src=\"https://v.example/a.mp4\"></video><video src=\"https://v.example/a\">"
+              "</video><video></video><blockquote>q<table><tr><th>h<td>c</table></blockquote><hr>"})
+            unit += QString::fromUtf8(part);
+        QString html;
+        while (html.size() <= HtmlBodyView::kInlineBuildLength)
+            html += unit;
+        for (bool post : {false, true}) {
+            HtmlBodyView view(html, testStyle(post));
+            QVERIFY(!view.isBuilt());
+            QTRY_VERIFY_WITH_TIMEOUT(view.isBuilt(), 60000);
+            const QString want = describe(HtmlBodyBuilder::build(html, testStyle(post)), 15);
+            QVERIFY(want.contains(QStringLiteral("[chip # topic]")));
+            QCOMPARE(describe(view.body(), 15), want);
+        }
+    }
+
+    // A build under way never reaches a view that closed, nor shows a text that was replaced.
+    void buildsThatAreNoLongerWanted() {
+        QStringList a, b;
+        const QString first = paragraphs(4000, 3, 0, &a);
+        const QString second = nested(3000, true, &b);
+        {
+            auto* closing = new HtmlBodyView(first, testStyle(false));
+            delete closing;
+        }
+        HtmlBodyView view(first, testStyle(false));
+        QSignalSpy built(&view, &HtmlBodyView::built);
+        view.setHtml(second);
+        QVERIFY(HtmlBodyView::waitForBuilds(120000));
+        QTRY_VERIFY_WITH_TIMEOUT(view.isBuilt(), 60000);
+        QTest::qWait(50); // a late call for the first text would come now
+        QCOMPARE(built.count(), 1);
+        QCOMPARE(words(view.document()), b);
+    }
+
+    // Pictures that arrive one by one lay out their own blocks: together no more work than one
+    // layout of the whole body, and each block has its picture's size.
+    void arrivingPicturesLayOutTheirBlocks() {
+        StandinServer* server = m_server.get();
+        ImageCache::instance().clear();
+        const QByteArray png = ImageTest::encipher(ImageTest::png({40, 20}, Qt::red));
+        const int pictures = 300;
+        QStringList e;
+        const QString html = paragraphs(pictures, 20, pictures, &e, [&](int i) {
+            return ImageTest::serve(*server, "/img/body-" + std::to_string(i) + ".png", png);
+        });
+        HtmlBodyView view(html, testStyle(false));
+        view.resize(600, 400);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(view.isBuilt(), 60000);
+        QCOMPARE(int(view.body().objects.size()), pictures);
+        QTRY_COMPARE_WITH_TIMEOUT(view.picturesShown(), pictures, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLayingOut(), 60000);
+        QVERIFY(!view.grab().isNull());
+        const auto queries = [&] {
+            int n = 0;
+            for (int i = 0; i < pictures; ++i)
+                n += view.sizeQueries(i);
+            return n;
+        };
+        const int arrived = queries();
+        for (int i = 0; i < pictures; ++i) {
+            QCOMPARE(view.objectRect(i).size(), QSizeF(40, 20));
+            QCOMPARE(ImageTest::requestsFor(*server, "/img/body-" + std::to_string(i) + ".png"), 1);
+        }
+        // One layout of the whole body, for the size of all its objects.
+        view.resize(500, 400);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLayingOut(), 60000);
+        QVERIFY(!view.grab().isNull());
+        const int whole = queries() - arrived;
+        QVERIFY(whole >= pictures);
+        QVERIFY2(arrived <= 2 * whole, qPrintable(QStringLiteral("%1 sizes asked for %2 arrivals; "
+                                                                 "one layout asks %3")
+                                                      .arg(arrived)
+                                                      .arg(pictures)
+                                                      .arg(whole)));
+    }
+
 private:
     HookDoubles m_hooks;
+    std::unique_ptr<StandinServer> m_server;
+    QTemporaryDir m_dir;
+    std::unique_ptr<KvBox> m_box;
 };
 
 QTEST_MAIN(TestHtmlBody)

@@ -1,9 +1,7 @@
 #include "html_body/html_body_builder.h"
 
-#include "theme/desktop_extension.h"
-#include "theme/style_theme.h"
-
 #include <QFontDatabase>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -12,15 +10,12 @@
 #include <gumbo.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
-
-HtmlBodyStyle styleOf(double rem) {
-    HtmlBodyStyle s;
-    s.font = StyleTheme::font({.size = 15}).font();
-    s.lineHeightRem = rem;
-    return s;
-}
 
 QString attr(const GumboElement& element, const char* name) {
     const GumboAttribute* a = gumbo_get_attribute(&element.attributes, name);
@@ -49,17 +44,23 @@ QString collapse(const QString& text) {
     return out;
 }
 
+// All text under `node`, in document order (an explicit stack: no recursion on the depth).
 void allText(const GumboNode* node, QString& out) {
-    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
-        node->type == GUMBO_NODE_CDATA) {
-        out += QString::fromUtf8(node->v.text.text);
-        return;
+    std::vector<const GumboNode*> stack{node};
+    while (!stack.empty()) {
+        const GumboNode* n = stack.back();
+        stack.pop_back();
+        if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE ||
+            n->type == GUMBO_NODE_CDATA) {
+            out += QString::fromUtf8(n->v.text.text);
+            continue;
+        }
+        if (n->type != GUMBO_NODE_ELEMENT && n->type != GUMBO_NODE_TEMPLATE)
+            continue;
+        const GumboVector& children = n->v.element.children;
+        for (unsigned i = children.length; i > 0; --i)
+            stack.push_back(static_cast<const GumboNode*>(children.data[i - 1]));
     }
-    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
-        return;
-    const GumboVector& children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i)
-        allText(static_cast<const GumboNode*>(children.data[i]), out);
 }
 
 double headingScale(GumboTag tag) {
@@ -117,6 +118,276 @@ bool skipped(GumboTag tag) {
            tag == GUMBO_TAG_IFRAME || tag == GUMBO_TAG_OBJECT || tag == GUMBO_TAG_EMBED;
 }
 
+// The writer's own bound on the tree's depth, above the text's: the parser adds the elements a
+// document implies ("html", "body", a table's body) on top of what the text holds.
+constexpr int kWriteDepth = HtmlBodyBuilder::kMaxDepth + 32;
+
+// The longest block the writer makes, in characters; a longer paragraph goes on in a new block.
+constexpr int kMaxBlockLength = 4096;
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isTagSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// Elements without an end tag.
+bool isVoidName(std::string_view n) {
+    static constexpr std::string_view names[] = {
+        "area", "base",  "basefont", "bgsound", "br",   "col",   "embed",  "frame", "hr", "image",
+        "img",  "input", "keygen",   "link",    "meta", "param", "source", "track", "wbr"};
+    for (std::string_view v : names)
+        if (n == v)
+            return true;
+    return false;
+}
+
+// Elements that a second one of their kind closes ("<p>a<p>b" is two paragraphs).
+bool closesItsKind(std::string_view n) {
+    static constexpr std::string_view names[] = {"p",  "li", "dt", "dd", "option", "optgroup",
+                                                 "tr", "td", "th", "rb", "rt",     "rp"};
+    for (std::string_view v : names)
+        if (n == v)
+            return true;
+    return false;
+}
+
+// Elements that are never shown and whose content is not markup: left out whole.
+bool isHiddenRaw(std::string_view n) {
+    return n == "script" || n == "style" || n == "title" || n == "iframe" || n == "noscript" ||
+           n == "noframes" || n == "noembed";
+}
+
+// Elements that the parser keeps in its list of formatting to open again in every new block
+// until their own end tag: each one open multiplies the elements of every paragraph after it.
+bool isFormatting(std::string_view n) {
+    static constexpr std::string_view names[] = {"a",      "b",      "big",  "code", "em",
+                                                 "font",   "i",      "nobr", "s",    "small",
+                                                 "strike", "strong", "tt",   "u"};
+    for (std::string_view v : names)
+        if (n == v)
+            return true;
+    return false;
+}
+
+// The most formatting elements open at once; past them their tags are taken out.
+constexpr int kMaxFormatting = 12;
+
+// Elements whose content is text up to their end tag.
+bool isShownRaw(std::string_view n) {
+    return n == "textarea" || n == "xmp";
+}
+
+std::uint32_t nameKey(std::string_view n) {
+    std::uint32_t h = 2166136261u;
+    for (char c : n)
+        h = (h ^ std::uint8_t(c)) * 16777619u;
+    return h;
+}
+
+// Where the markup construct that starts at `from` (a "<") ends: after its ">", or the text's
+// end. Quoted attribute values may hold ">".
+qsizetype tagEnd(const QByteArray& s, qsizetype from) {
+    char quote = 0;
+    for (qsizetype i = from + 1; i < s.size(); ++i) {
+        const char c = s[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            if (i > 0 && (s[i - 1] == '=' || isTagSpace(s[i - 1])))
+                quote = c;
+        } else if (c == '>') {
+            return i + 1;
+        }
+    }
+    return s.size();
+}
+
+// Where the end tag "</name" that closes raw content starting at `from` begins; the text's end
+// when there is none.
+qsizetype rawEnd(const QByteArray& s, qsizetype from, std::string_view name) {
+    for (qsizetype i = s.indexOf("</", from); i >= 0; i = s.indexOf("</", i + 2)) {
+        if (i + 2 + qsizetype(name.size()) > s.size())
+            break;
+        bool same = true;
+        for (size_t k = 0; k < name.size() && same; ++k)
+            same = lower(s[i + 2 + qsizetype(k)]) == name[k];
+        if (same)
+            return i;
+    }
+    return s.size();
+}
+
+// The text with every tag past the bounds taken out, its content kept where it stands: start
+// tags that would open an element deeper than `kMaxDepth`, or past the `kMaxElements`th, and
+// their end tags; comments and hidden raw elements (scripts, styles) go whole. A cheap pass of
+// its own, so that the parser, whose work grows with the square of the depth, never sees a
+// deeper tree. Its depth follows the tags as written, with the closing rules that keep ordinary
+// bodies shallow ("<p>" closes an open "<p>", an end tag closes what is open inside its
+// element), so it is never below the tree's; text and pictures within the bounds are untouched.
+QByteArray boundTags(const QByteArray& s) {
+    QByteArray out;
+    out.reserve(s.size());
+    std::vector<std::uint32_t> open;    // kept elements, innermost last
+    std::vector<std::uint32_t> dropped; // elements whose start tag was taken out, innermost last
+    std::unordered_map<std::uint32_t, int> openCount;
+    // Formatting elements whose end tag has not come, kept and taken out, by name.
+    std::unordered_map<std::uint32_t, int> formattingOpen;
+    std::unordered_map<std::uint32_t, int> formattingDropped;
+    int formatting = 0;
+    int elements = 0;
+    std::string name;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    const auto popTo = [&](std::uint32_t key) {
+        while (!open.empty()) {
+            const std::uint32_t k = open.back();
+            open.pop_back();
+            --openCount[k];
+            if (k == key)
+                return;
+        }
+    };
+    while (i < n) {
+        const qsizetype lt = s.indexOf('<', i);
+        if (lt < 0) {
+            out.append(s.constData() + i, n - i);
+            break;
+        }
+        out.append(s.constData() + i, lt - i);
+        i = lt;
+        if (i + 1 >= n) {
+            out.append('<');
+            break;
+        }
+        const char next = s[i + 1];
+        if (next == '!') {
+            // A comment, a doctype or a bogus comment: nothing shown.
+            qsizetype end;
+            if (s.mid(i, 4) == "<!--") {
+                const qsizetype close = s.indexOf("-->", i + 4);
+                end = close < 0 ? n : close + 3;
+            } else {
+                end = tagEnd(s, i);
+            }
+            i = end;
+            continue;
+        }
+        const bool closing = next == '/';
+        const qsizetype nameAt = i + (closing ? 2 : 1);
+        if (nameAt >= n || !isLetter(s[nameAt])) {
+            if (closing || next == '?') {
+                i = tagEnd(s, i); // "</ x>", "<?x>": a bogus comment
+                continue;
+            }
+            out.append('<'); // a "<" that starts no tag is text
+            ++i;
+            continue;
+        }
+        qsizetype k = nameAt;
+        name.clear();
+        while (k < n && !isTagSpace(s[k]) && s[k] != '/' && s[k] != '>')
+            name += lower(s[k++]);
+        const qsizetype end = tagEnd(s, k - 1);
+        const std::uint32_t key = nameKey(name);
+        if (closing) {
+            // The innermost taken-out element of the name, when it is near the top, closes
+            // without a trace; an end tag of a kept element closes what was taken out inside it.
+            bool keep = false;
+            bool closedDropped = false;
+            if (auto it = formattingDropped.find(key);
+                it != formattingDropped.end() && it->second > 0) {
+                --it->second;
+                i = end;
+                continue;
+            }
+            if (auto it = formattingOpen.find(key); it != formattingOpen.end() && it->second > 0) {
+                --it->second;
+                --formatting;
+            }
+            for (size_t d = 0; d < 8 && d < dropped.size() && !closedDropped; ++d)
+                if (dropped[dropped.size() - 1 - d] == key) {
+                    dropped.resize(dropped.size() - 1 - d);
+                    closedDropped = true;
+                }
+            if (!closedDropped) {
+                if (auto it = openCount.find(key); it != openCount.end() && it->second > 0) {
+                    dropped.clear();
+                    popTo(key);
+                    keep = true;
+                } else if (name == "p" || name == "br") {
+                    // A lone "</p>" or "</br>" makes an element of its own.
+                    keep = elements < HtmlBodyBuilder::kMaxElements;
+                    elements += keep;
+                }
+            }
+            if (keep)
+                out.append(s.constData() + i, end - i);
+            i = end;
+            continue;
+        }
+        if (isHiddenRaw(name)) {
+            const qsizetype close = rawEnd(s, end, name);
+            i = close < n ? tagEnd(s, close) : n;
+            continue;
+        }
+        if (isShownRaw(name)) {
+            const qsizetype close = rawEnd(s, end, name);
+            const qsizetype after = close < n ? tagEnd(s, close) : n;
+            if (elements < HtmlBodyBuilder::kMaxElements &&
+                open.size() < size_t(HtmlBodyBuilder::kMaxDepth)) {
+                ++elements;
+                out.append(s.constData() + i, after - i);
+            } else {
+                // Only the text, which must not turn into markup on its own.
+                out.append(s.mid(end, close - end).replace('<', "&lt;"));
+            }
+            i = after;
+            continue;
+        }
+        if (name == "plaintext") {
+            out.append(s.constData() + i, n - i); // the rest is text
+            break;
+        }
+        if (!open.empty() && open.back() == key && closesItsKind(name))
+            popTo(key);
+        if (isFormatting(name)) {
+            if (formatting >= kMaxFormatting) {
+                ++formattingDropped[key];
+                i = end;
+                continue;
+            }
+        }
+        const bool isVoid = isVoidName(name);
+        const bool fits =
+            elements < HtmlBodyBuilder::kMaxElements &&
+            (isVoid || (dropped.empty() && open.size() < size_t(HtmlBodyBuilder::kMaxDepth)));
+        if (fits) {
+            ++elements;
+            out.append(s.constData() + i, end - i);
+            if (!isVoid) {
+                open.push_back(key);
+                ++openCount[key];
+            }
+            if (isFormatting(name)) {
+                ++formattingOpen[key];
+                ++formatting;
+            }
+        } else if (!isVoid) {
+            dropped.push_back(key);
+        }
+        i = end;
+    }
+    return out;
+}
+
 // Writes the parsed tree into the document. Block elements start a block of their own; the
 // text between them is written with HTML's white-space collapsing, except inside "pre".
 class Writer {
@@ -138,10 +409,53 @@ public:
         m_cursor.setCharFormat(m_base);
     }
 
-    void node(const GumboNode* n, const QTextCharFormat& cf) {
+    /// Writes the tree under `root`; stops early, leaving the document short, once `cancel` is
+    /// set. The walk keeps its own stack, so the input's depth never reaches the call stack.
+    void write(const GumboNode* root, const std::atomic<bool>* cancel) {
+        // One edit for the whole body: outside an edit the cursor measures its line after every
+        // insertion, which costs the whole block each time.
+        m_cursor.beginEditBlock();
+        walk(root, cancel);
+        m_cursor.endEditBlock();
+    }
+
+private:
+    void walk(const GumboNode* root, const std::atomic<bool>* cancel) {
+        std::vector<Frame> stack;
+        enter(root, m_base, stack);
+        unsigned steps = 0;
+        while (!stack.empty()) {
+            if (cancel && (++steps & 1023u) == 0 && cancel->load(std::memory_order_relaxed))
+                return;
+            Frame& top = stack.back();
+            if (top.next < top.children->length) {
+                const auto* child = static_cast<const GumboNode*>(top.children->data[top.next++]);
+                const QTextCharFormat cf = top.cf; // `enter` may move the frames
+                enter(child, cf, stack);
+                continue;
+            }
+            const Frame done = std::move(stack.back());
+            stack.pop_back();
+            leave(done);
+        }
+    }
+
+private:
+    // What an element does once its children are written.
+    enum class Exit { None, List, Item, Element };
+    struct Frame {
+        const GumboVector* children;
+        QTextCharFormat cf;
+        unsigned next;
+        Exit exit;
+        GumboTag tag;
+        bool block;
+    };
+
+    void enter(const GumboNode* n, const QTextCharFormat& cf, std::vector<Frame>& stack) {
         switch (n->type) {
         case GUMBO_NODE_DOCUMENT:
-            children(n->v.document.children, cf);
+            stack.push_back({&n->v.document.children, cf, 0, Exit::None, GUMBO_TAG_UNKNOWN, false});
             return;
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_CDATA:
@@ -149,17 +463,33 @@ public:
             text(QString::fromUtf8(n->v.text.text), cf);
             return;
         case GUMBO_NODE_ELEMENT:
-            element(n, cf);
+            element(n, cf, stack);
             return;
         default:
             return;
         }
     }
 
-private:
-    void children(const GumboVector& list, const QTextCharFormat& cf) {
-        for (unsigned i = 0; i < list.length; ++i)
-            node(static_cast<const GumboNode*>(list.data[i]), cf);
+    void leave(const Frame& f) {
+        switch (f.exit) {
+        case Exit::None:
+            return;
+        case Exit::List:
+            m_lists.pop_back();
+            m_pendingBlock = true;
+            return;
+        case Exit::Item:
+            m_pendingBlock = true;
+            return;
+        case Exit::Element:
+            if (f.tag == GUMBO_TAG_PRE)
+                --m_pre;
+            if (f.tag == GUMBO_TAG_BLOCKQUOTE)
+                --m_quoteDepth;
+            if (f.block)
+                m_pendingBlock = true;
+            return;
+        }
     }
 
     // A new block for the next content, unless the current one is still empty.
@@ -196,7 +526,7 @@ private:
             if (t.isEmpty())
                 return;
             beforeInline();
-            m_cursor.insertText(t, cf);
+            insertRun(t, cf);
             m_hasContent = true;
             m_lastSpace = false;
             return;
@@ -214,18 +544,42 @@ private:
             t.remove(0, 1);
         if (t.isEmpty())
             return;
-        m_cursor.insertText(t, cf);
+        insertRun(t, cf);
         m_hasContent = true;
         m_lastSpace = t.endsWith(u' ');
     }
 
+    // Inserts `t`, going on in a new block of the same kind where the block would pass
+    // `kMaxBlockLength` (at a blank when there is one): a block is laid out in one piece, so
+    // none may be long enough to hold the interface thread.
+    void insertRun(QString t, const QTextCharFormat& cf) {
+        while (m_cursor.positionInBlock() + t.size() > kMaxBlockLength) {
+            const qsizetype room = std::max(0, kMaxBlockLength - m_cursor.positionInBlock());
+            qsizetype cut = room > 0 ? t.lastIndexOf(u' ', room - 1) + 1 : 0;
+            if (cut <= 0)
+                cut = room;
+            if (cut > 0 && t[cut - 1].isHighSurrogate())
+                --cut;
+            if (cut > 0) {
+                m_cursor.insertText(t.left(cut), cf);
+                t.remove(0, cut);
+            }
+            m_cursor.insertBlock(currentBlockFormat(), m_base);
+        }
+        if (!t.isEmpty())
+            m_cursor.insertText(t, cf);
+    }
+
     void object(HtmlBodyObject obj, const QTextCharFormat& cf) {
         beforeInline();
+        if (m_cursor.positionInBlock() >= kMaxBlockLength)
+            m_cursor.insertBlock(currentBlockFormat(), m_base);
         QTextCharFormat of = cf;
         of.setObjectType(HtmlBodyBuilder::kObjectType);
         of.setProperty(HtmlBodyBuilder::kObjectIndex, int(m_objects.size()));
         if (obj.kind == HtmlBodyObject::Kind::Chip)
             of.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        obj.position = m_cursor.position();
         m_objects.push_back(std::move(obj));
         m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), of);
         m_hasContent = true;
@@ -239,11 +593,18 @@ private:
         m_lastSpace = true;
     }
 
-    void element(const GumboNode* n, const QTextCharFormat& parent) {
+    void element(const GumboNode* n, const QTextCharFormat& parent, std::vector<Frame>& stack) {
         const GumboElement& e = n->v.element;
         const GumboTag tag = e.tag;
         if (skipped(tag))
             return;
+        // Deeper than the bound, an element is only its text, in its ancestor's format.
+        if (stack.size() >= size_t(kWriteDepth)) {
+            QString t;
+            allText(n, t);
+            text(t, parent);
+            return;
+        }
         QTextCharFormat cf = parent;
         switch (tag) {
         case GUMBO_TAG_BR:
@@ -348,9 +709,7 @@ private:
             lf.setIndent(int(m_lists.size()) + 1);
             m_lists.push_back({lf, nullptr});
             m_pendingBlock = true;
-            children(e.children, cf);
-            m_lists.pop_back();
-            m_pendingBlock = true;
+            stack.push_back({&e.children, cf, 0, Exit::List, tag, false});
             return;
         }
         if (tag == GUMBO_TAG_LI) {
@@ -362,8 +721,7 @@ private:
                 else
                     top.list->add(m_cursor.block());
             }
-            children(e.children, cf);
-            m_pendingBlock = true;
+            stack.push_back({&e.children, cf, 0, Exit::Item, tag, false});
             return;
         }
         if (tag == GUMBO_TAG_HR) {
@@ -389,18 +747,14 @@ private:
             ++m_quoteDepth;
         if (block)
             startBlock(currentBlockFormat());
-        children(e.children, cf);
-        if (tag == GUMBO_TAG_PRE)
-            --m_pre;
-        if (tag == GUMBO_TAG_BLOCKQUOTE)
-            --m_quoteDepth;
-        if (block)
-            m_pendingBlock = true;
+        stack.push_back({&e.children, cf, 0, Exit::Element, tag, block});
     }
 
     struct ListLevel {
         QTextListFormat format;
-        QTextList* list;
+        // The document deletes a list that loses its last block (a list item whose block became
+        // another kind of block, a quote): the next item then starts a new one.
+        QPointer<QTextList> list;
     };
 
     QTextDocument* m_doc;
@@ -422,30 +776,6 @@ public:
 
 } // namespace
 
-HtmlBodyStyle HtmlBodyStyle::article() {
-    HtmlBodyStyle s = styleOf(1.8);
-    s.videoWidth = StyleTheme::contentWidth();
-    return s;
-}
-
-HtmlBodyStyle HtmlBodyStyle::post() {
-    HtmlBodyStyle s = styleOf(2.16);
-    s.videoWidth = StyleTheme::contentWidth() - 2 * DesktopExtension::w(13);
-    s.chipGap = DesktopExtension::w(10);
-    s.hideVideoWithoutPic = false;
-    s.lockVideoWithoutSrc = true;
-    return s;
-}
-
-HtmlBodyStyle HtmlBodyStyle::preview() {
-    HtmlBodyStyle s = styleOf(2.16);
-    s.videoWidth = StyleTheme::contentWidth();
-    s.videoNoteKey = QStringLiteral("spbky");
-    s.videoTaps = false;
-    s.emptyChipText = QStringLiteral("#");
-    return s;
-}
-
 namespace HtmlBodyBuilder {
 
 QString clean(const QString& html) {
@@ -455,20 +785,23 @@ QString clean(const QString& html) {
     return out;
 }
 
-HtmlBody build(const QString& html, const HtmlBodyStyle& style) {
+HtmlBody build(const QString& html, const HtmlBodyStyle& style, const std::atomic<bool>* cancel) {
     HtmlBody body;
     body.document = std::make_unique<QTextDocument>();
     body.document->setDocumentMargin(0);
     body.document->setDefaultFont(style.font);
     body.document->setUndoRedoEnabled(false);
-    const QByteArray utf8 = clean(html).toUtf8();
-    GumboOutput* out =
-        gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+    const QByteArray utf8 = boundTags(clean(html).toUtf8());
+    if (cancel && cancel->load())
+        return body;
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0; // the parse errors are not read
+    GumboOutput* out = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
     if (!out)
         return body;
     Writer writer(body.document.get(), style, body.objects);
-    writer.node(out->document, writer.base());
-    gumbo_destroy_output(&kGumboDefaultOptions, out);
+    writer.write(out->document, cancel);
+    gumbo_destroy_output(&options, out);
     return body;
 }
 

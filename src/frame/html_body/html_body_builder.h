@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTextFormat>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,8 @@ struct HtmlBodyObject {
     QString text;
     /// A video without its address, shown with the members-only line above its poster.
     bool locked = false;
+    /// Where its character stands in the document.
+    int position = -1;
 };
 
 /// A body made from HTML: one document whose object characters stand for `objects`.
@@ -75,13 +78,22 @@ constexpr int kObjectType = QTextFormat::UserObject + 17;
 /// The character property holding the object's index in `HtmlBody::objects`.
 constexpr int kObjectIndex = QTextFormat::UserProperty + 17;
 
+/// The deepest element a body keeps: the start tags of deeper ones are taken out before the
+/// text is parsed, and their content stands in their ancestor's text.
+constexpr int kMaxDepth = 128;
+/// The most elements a body keeps: past them, tags are taken out the same way, their text kept.
+constexpr int kMaxElements = 50000;
+
 /// The text as it is parsed: every "<br>", then every "</br>", removed (exact, case-sensitive).
 QString clean(const QString& html);
 /// Parses `html` (after `clean`) and writes it into a new document in `style`: blocks for
 /// paragraphs, headings, list items, quotes and preformatted text, inline styles for emphasis and
 /// links (the anchor is the link's target), object characters for "img", "video" and "span"
-/// elements with a class. Pure: no network, no widgets.
-HtmlBody build(const QString& html, const HtmlBodyStyle& style);
+/// elements with a class. Element depth and count are bounded (`kMaxDepth`, `kMaxElements`),
+/// and nothing on the call stack grows with the input. Pure: no network, no widgets, so it may
+/// run on any thread. Once `cancel` is set it stops soon, with the document short.
+HtmlBody build(const QString& html, const HtmlBodyStyle& style,
+               const std::atomic<bool>* cancel = nullptr);
 
 /// The addresses of the body's pictures for the gallery, in document order: of every "<img"
 /// tag whose src begins with "http:", "https:" or "//", the first http, https or ftp address in

@@ -13,14 +13,22 @@
 #include "util/utils_links.h"
 #include "util/utils_platform.h"
 
+#include "page/worker_pool.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QMutex>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimerEvent>
 #include <QUrl>
 
 #include <cmath>
@@ -47,12 +55,29 @@ const TextStyle& noteStyle() {
     return StyleTheme::font_red_246_14.get();
 }
 
+// Past what a document's layout lays out at once when it is made or given a width (a step of
+// 1,000 characters, to the end of the block it ends in, and a block is at most 4,096).
+constexpr int kFirstLaidLength = 8192;
+
+// The workers that build long bodies, drained before the application object goes.
+QThreadPool* buildPool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        WorkerPool::drainAtExit(p);
+        return p;
+    }();
+    return pool;
+}
+
 } // namespace
 
 HtmlBodyView::HtmlBodyView(const QString& html, HtmlBodyStyle style, QWidget* parent)
     : QWidget(parent), m_style(std::move(style)),
       m_handler(std::make_unique<HtmlBodyHandler>(
           [this](int index, double available) {
+              if (index >= 0 && size_t(index) < m_sizeQueries.size())
+                  ++m_sizeQueries[size_t(index)];
               return objectSize(index, available > 0 ? available : width());
           },
           [this](QPainter* painter, const QRectF& rect, int index) {
@@ -66,7 +91,22 @@ HtmlBodyView::HtmlBodyView(const QString& html, HtmlBodyStyle style, QWidget* pa
     rebuild();
 }
 
+// A build on a worker: the view it reports to, until the view closes or wants another text.
+struct HtmlBodyView::Pending {
+    QMutex mutex;
+    HtmlBodyView* view = nullptr; // null once no longer wanted
+    std::atomic<bool> cancel = false;
+
+    void drop() {
+        cancel = true;
+        QMutexLocker lock(&mutex);
+        view = nullptr;
+    }
+};
+
 HtmlBodyView::~HtmlBodyView() {
+    if (m_pending)
+        m_pending->drop();
     // The document goes before the handler it was given.
     m_body.document.reset();
 }
@@ -79,24 +119,85 @@ void HtmlBodyView::setHtml(const QString& html) {
 }
 
 void HtmlBodyView::rebuild() {
-    m_body = HtmlBodyBuilder::build(m_html, m_style);
+    if (m_pending) {
+        m_pending->drop();
+        m_pending.reset();
+    }
+    if (m_html.size() <= kInlineBuildLength) {
+        install(HtmlBodyBuilder::build(m_html, m_style));
+        return;
+    }
+    if (!m_body.document)
+        install(HtmlBodyBuilder::build(QString(), m_style), false);
+    auto pending = std::make_shared<Pending>();
+    pending->view = this;
+    m_pending = pending;
+    QThread* home = thread();
+    const double width = this->width();
+    buildPool()->start([pending, home, width, html = m_html, style = m_style] {
+        if (pending->cancel || WorkerPool::closing())
+            return;
+        auto body =
+            std::make_shared<HtmlBody>(HtmlBodyBuilder::build(html, style, &pending->cancel));
+        // Making the document's layout and giving it its width each walk the whole document
+        // once: here, not on the interface thread. The first lines it lays out meanwhile,
+        // without the view's object sizes, are laid out again when the view takes it.
+        body->document->documentLayout();
+        if (width > 0)
+            body->document->setTextWidth(width);
+        QMutexLocker lock(&pending->mutex);
+        if (!pending->view || WorkerPool::closing())
+            return;
+        // The document goes to the view's thread; the view takes it there, unless it has closed
+        // or wanted another text in between (then the call never comes, or finds it unwanted).
+        // The worker keeps no share of it: it is deleted on the view's thread in every case.
+        body->document->moveToThread(home);
+        HtmlBodyView* view = pending->view;
+        QMetaObject::invokeMethod(
+            view,
+            [pending, body = std::move(body), view] {
+                if (view->m_pending == pending) {
+                    view->m_pending.reset();
+                    view->install(std::move(*body));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool HtmlBodyView::waitForBuilds(int msecs) {
+    return buildPool()->waitForDone(msecs);
+}
+
+void HtmlBodyView::install(HtmlBody body, bool current) {
+    // The old document goes before anything it points at.
+    m_body.document.reset();
+    m_body = std::move(body);
     QTextDocument* doc = m_body.document.get();
     doc->documentLayout()->registerHandler(HtmlBodyBuilder::kObjectType, m_handler.get());
-    doc->setTextWidth(width() > 0 ? width() : -1);
-    m_positions.assign(m_body.objects.size(), -1);
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            const QTextCharFormat cf = f.charFormat();
-            if (cf.objectType() != HtmlBodyBuilder::kObjectType)
-                continue;
-            const int index = cf.property(HtmlBodyBuilder::kObjectIndex).toInt();
-            if (index >= 0 && index < int(m_positions.size()))
-                m_positions[size_t(index)] = f.position();
-        }
+    doc->documentLayout()->installEventFilter(this);
+    // Where the builder wrote each object (on a worker, not walked again here).
+    m_positions.clear();
+    m_positions.reserve(m_body.objects.size());
+    for (const HtmlBodyObject& o : m_body.objects)
+        m_positions.push_back(o.position);
+    m_sizeQueries.assign(m_body.objects.size(), 0);
+    if (width() > 0 && qFuzzyCompare(doc->textWidth(), double(width()))) {
+        // Laid out at this width on the worker, up to its first lines, without the objects'
+        // sizes: the objects there again.
+        for (const int position : m_positions)
+            if (position >= 0 && position < kFirstLaidLength)
+                doc->markContentsDirty(position, 1);
+    } else {
+        doc->setTextWidth(width() > 0 ? width() : -1);
+    }
+    startLayout();
+    m_built = current;
     requestPictures();
     updateGeometry();
     update();
+    if (current)
+        emit built();
 }
 
 void HtmlBodyView::requestPictures() {
@@ -121,25 +222,108 @@ void HtmlBodyView::arrived(const QString& url, const QImage& image) {
     if (image.isNull())
         return;
     m_images.insert(url, image);
-    relayout();
+    // Only the blocks of the objects that show this picture are laid out again.
+    QTextDocument* doc = m_body.document.get();
+    bool changed = false;
+    for (size_t i = 0; i < m_body.objects.size(); ++i) {
+        const HtmlBodyObject& o = m_body.objects[i];
+        const QString& shows = o.kind == HtmlBodyObject::Kind::Image   ? o.src
+                               : o.kind == HtmlBodyObject::Kind::Video ? o.pic
+                                                                       : QString();
+        if (shows != url || m_positions[i] < 0)
+            continue;
+        // A block not laid out yet takes the picture's size when its turn comes.
+        if (isLaidOut(m_positions[i]))
+            doc->markContentsDirty(m_positions[i], 1);
+        changed = true;
+    }
+    if (changed)
+        relayout();
 }
 
 void HtmlBodyView::relayout() {
-    QTextDocument* doc = m_body.document.get();
-    doc->markContentsDirty(0, doc->characterCount());
     updateGeometry();
     update();
     emit relaidOut();
 }
 
+int HtmlBodyView::sizeQueries(int index) const {
+    return index >= 0 && index < int(m_sizeQueries.size()) ? m_sizeQueries[size_t(index)] : 0;
+}
+
 void HtmlBodyView::layoutAt(double width) const {
     QTextDocument* doc = m_body.document.get();
-    if (width > 0 && !qFuzzyCompare(doc->textWidth(), width))
+    if (width > 0 && !qFuzzyCompare(doc->textWidth(), width)) {
         doc->setTextWidth(width);
+        const_cast<HtmlBodyView*>(this)->startLayout();
+    }
+}
+
+void HtmlBodyView::startLayout() {
+    QTextDocument* doc = m_body.document.get();
+    if (doc->characterCount() <= kSlicedLayoutLength || doc->textWidth() <= 0) {
+        m_laying = false;
+        m_layoutTimer.stop();
+        return;
+    }
+    m_laying = true;
+    m_layoutNext = doc->begin();
+    m_laidHeight = 0;
+    m_layoutTimer.start(0, this);
+}
+
+void HtmlBodyView::layoutSlice() {
+    QTextDocument* doc = m_body.document.get();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    QElapsedTimer clock;
+    clock.start();
+    const double before = m_laidHeight;
+    // Asking where a block stands lays the document out up to it, a few hundred characters past
+    // the last one laid out each time.
+    while (m_layoutNext.isValid() && clock.nsecsElapsed() < kLayoutSliceNs) {
+        m_laidHeight = std::max(m_laidHeight, layout->blockBoundingRect(m_layoutNext).bottom());
+        m_layoutNext = m_layoutNext.next();
+    }
+    if (!m_layoutNext.isValid()) {
+        m_laying = false;
+        m_layoutTimer.stop();
+        updateGeometry();
+    } else if (!m_geometryClock.isValid() || m_geometryClock.elapsed() > 100) {
+        // The height grows as the layout goes on; the page hears of it a few times a second.
+        m_geometryClock.start();
+        updateGeometry();
+    }
+    // Only what was laid out in view now is drawn.
+    const QRect shown = visibleRegion().boundingRect();
+    if (!shown.isEmpty() && before < shown.bottom() && m_laidHeight > shown.top())
+        update(QRect(0, int(before), width(), int(std::ceil(m_laidHeight - before)) + 1));
+}
+
+bool HtmlBodyView::isLaidOut(int position) const {
+    return !m_laying || (m_layoutNext.isValid() && position < m_layoutNext.position());
+}
+
+void HtmlBodyView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_layoutTimer.timerId()) {
+        layoutSlice();
+        return;
+    }
+    QWidget::timerEvent(event);
+}
+
+bool HtmlBodyView::eventFilter(QObject* watched, QEvent* event) {
+    // The document's own layout steps grow to hundreds of thousands of characters at a time:
+    // while the view lays it out in slices they are left out (its timer stops by itself after).
+    if (m_laying && event->type() == QEvent::Timer && m_body.document &&
+        watched == m_body.document->documentLayout())
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 int HtmlBodyView::heightForWidth(int width) const {
     layoutAt(width);
+    if (m_laying)
+        return int(std::ceil(m_laidHeight));
     return int(std::ceil(m_body.document->size().height()));
 }
 
@@ -261,6 +445,8 @@ QRectF HtmlBodyView::objectRect(int index) const {
     layoutAt(width());
     QTextDocument* doc = m_body.document.get();
     const int pos = m_positions[size_t(index)];
+    if (!isLaidOut(pos))
+        return {};
     const QTextBlock block = doc->findBlock(pos);
     const QTextLayout* layout = block.layout();
     if (!layout)
@@ -332,21 +518,25 @@ void HtmlBodyView::tapAt(const QPointF& pos) {
         Utils::openURL(href);
 }
 
-void HtmlBodyView::paintEvent(QPaintEvent*) {
+void HtmlBodyView::paintEvent(QPaintEvent* event) {
     layoutAt(width());
     QPainter painter(this);
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette = palette();
     ctx.palette.setColor(QPalette::Text, QColor::fromRgba(m_style.textColor));
-    ctx.clip = QRectF(rect());
+    ctx.clip = QRectF(event->rect());
+    if (m_laying)
+        ctx.clip.setBottom(std::min(ctx.clip.bottom(), m_laidHeight));
+    if (ctx.clip.isEmpty())
+        return;
     m_body.document->documentLayout()->draw(&painter, ctx);
 }
 
 void HtmlBodyView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const double before = m_body.document->size().height();
+    const int before = heightForWidth(width());
     layoutAt(width());
-    if (!qFuzzyCompare(before, m_body.document->size().height()))
+    if (before != heightForWidth(width()))
         updateGeometry();
 }
 

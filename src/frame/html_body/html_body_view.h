@@ -2,11 +2,14 @@
 
 #include "html_body/html_body_builder.h"
 
+#include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QTextBlock>
 #include <QWidget>
 
 #include <functional>
@@ -20,16 +23,35 @@ class QTextDocument;
 /// (the body is laid out again as each one arrives), and its taps: a link opens in the system
 /// browser, a chip or an advert picture opens its advert item, another picture goes to
 /// `onImage`, a video to the player page (or to `onLockedVideo` when it is members-only).
+///
+/// A long text is parsed and written on a worker: the view starts empty (or keeps the text it
+/// showed) and shows the body when it is done, so the interface thread never waits for a
+/// parse. A picture that arrives lays out again only the block it stands in.
 class HtmlBodyView : public QWidget {
     Q_OBJECT
 public:
     HtmlBodyView(const QString& html, HtmlBodyStyle style, QWidget* parent = nullptr);
     ~HtmlBodyView() override;
 
+    /// The longest text (in UTF-16 units) that is built at once on the interface thread; a
+    /// longer one is built on a worker.
+    static constexpr qsizetype kInlineBuildLength = 16 * 1024;
+    /// The longest document (in characters) that is laid out at once when asked; a longer one is
+    /// laid out in slices of a few milliseconds, its height growing as they go.
+    static constexpr int kSlicedLayoutLength = 20000;
+
+    /// Waits up to `msecs` for the builds under way on workers to end (also those no view
+    /// wants any more); false when some still run.
+    static bool waitForBuilds(int msecs);
+
     /// Shows another text; pictures already arrived stay.
     void setHtml(const QString& html);
     QString html() const { return m_html; }
     const HtmlBody& body() const { return m_body; }
+    /// True once the body shown is the one of `html()` (at once for a short text).
+    bool isBuilt() const { return m_built; }
+    /// True while a long body is still being laid out in slices.
+    bool isLayingOut() const { return m_laying; }
     QTextDocument* document() const { return m_body.document.get(); }
 
     /// A tap on a picture without a class, with its "src".
@@ -45,6 +67,9 @@ public:
     void tapAt(const QPointF& pos);
     /// The pictures and posters that have arrived.
     int picturesShown() const { return int(m_images.size()); }
+    /// How many times the layout has asked for the size of the object of `index`: once per
+    /// layout of the block it stands in.
+    int sizeQueries(int index) const;
 
     /// The route of the player page for a video.
     static QString playerRoute(const QString& pic, const QString& src);
@@ -55,6 +80,8 @@ public:
     QSize minimumSizeHint() const override;
 
 signals:
+    /// The body of the current text is in place (also after a build at once).
+    void built();
     /// The body was laid out again after a picture arrived.
     void relaidOut();
 
@@ -64,13 +91,22 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Pending;
     void rebuild();
+    // Shows `body`; `current` when it is the body of `html()`.
+    void install(HtmlBody body, bool current = true);
     void requestPictures();
     void arrived(const QString& url, const QImage& image);
     void relayout();
     void layoutAt(double width) const;
+    void startLayout();
+    void layoutSlice();
+    // Whether the character at `position` has been laid out at the current width.
+    bool isLaidOut(int position) const;
     QSizeF objectSize(int index, double available) const;
     void drawObject(QPainter* painter, const QRectF& rect, int index) const;
     void openRouter(const QString& router);
@@ -83,6 +119,17 @@ private:
     std::vector<int> m_positions;
     QHash<QString, QImage> m_images;
     QHash<QString, bool> m_requested;
+    mutable std::vector<int> m_sizeQueries;
+    // The build running on a worker for the current text, if any.
+    std::shared_ptr<Pending> m_pending;
+    bool m_built = false;
+    // The layout in slices: the next block to lay out and the height laid out so far.
+    static constexpr qint64 kLayoutSliceNs = 4'000'000;
+    bool m_laying = false;
+    QTextBlock m_layoutNext;
+    double m_laidHeight = 0;
+    QBasicTimer m_layoutTimer;
+    QElapsedTimer m_geometryClock;
     QPointF m_pressPos;
     bool m_pressed = false;
 };
