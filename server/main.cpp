@@ -37,6 +37,8 @@ const char* kUsage =
     "Demo accounts: lin_xiaoyu, chen_mo (creator), zhao_ran, su_wan, zhou_ye, ... with the\n"
     "password orvane123 (the name may be typed without its underscore, as the client must);\n"
     "registration makes more.\n"
+    "No mail leaves it: each e-mail code is written to the standard error and listed by GET\n"
+    "/admin/mail on the file server.\n"
     "Prints one JSON line with its addresses, then serves until SIGINT or SIGTERM.\n";
 
 int usageError(const std::string& message) {
@@ -146,6 +148,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    options.mailToConsole = true;
     StandinServer server(options);
     for (const auto& [path, f] : faults)
         server.faults().set(path, f);

@@ -13,9 +13,9 @@
 #include "html_body/html_body_view.h"
 #include "images/image_cache.h"
 #include "net/enc_decrypt.h"
-#include "page/worker_pool.h"
 #include "store/kv_box.h"
 #include "text/text_table.h"
+#include "util/worker_pool.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

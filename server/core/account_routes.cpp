@@ -10,6 +10,8 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <ctime>
+#include <iostream>
 #include <regex>
 
 namespace {
@@ -23,6 +25,15 @@ bool validName(const std::string& s, size_t min, size_t max) {
         if (!std::isalnum(static_cast<unsigned char>(ch)))
             return false;
     return true;
+}
+
+std::string nowText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
 }
 
 bool validEmail(const std::string& s) {
@@ -157,10 +168,15 @@ void AccountRoutes::install(StandinServer& server) {
             return RouteTable::refuse("请输入正确的邮箱");
         const std::string code = sixDigits();
         c.emailCodes[email] = code;
-        // There is no mail here: the demo shows the code it would have sent.
-        return Reply{RouteTable::envelope(1, "验证码已发送（演示环境验证码：" + code + "）",
-                                          {{"expire", 600}}),
-                     200};
+        // No mail leaves the stand-in: the code is kept where a tester looks for it.
+        Json mail = Json::object();
+        mail["to"] = email;
+        mail["code"] = code;
+        mail["at"] = nowText();
+        c.mails.push_back(mail);
+        if (c.mailToConsole)
+            std::cerr << "standin_server: mail to " << email << ": code " << code << std::endl;
+        return Reply{RouteTable::envelope(1, "验证码已发送", {{"expire", 600}}), 200};
     });
 
     add("/api/account/validateEmailCode", [](DemoContent& c, const DemoCall& call) {

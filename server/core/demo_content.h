@@ -77,6 +77,10 @@ public:
     std::map<long long, std::vector<Json>> orders, spending, income, withdrawals, bankcards, chats,
         contributions, repliesToMe;
     std::map<std::string, std::string> emailCodes;
+    /// The e-mails the site would have sent, oldest first: {"to", "code", "at"}.
+    std::vector<Json> mails;
+    /// Each of them is also written to the standard error.
+    bool mailToConsole = false;
     /// Orders created for online payment by their number, waiting for the cashier page.
     std::map<std::string, Json> pendingPayments;
     /// Login names to SHA-256 (hex) of "orvane:" + password.

@@ -305,6 +305,7 @@ bool StandinServer::start(std::string* error) {
         return false;
     if (m_options.demo) {
         m_content = std::make_unique<DemoContent>(filesUrl(), m_users);
+        m_content->mailToConsole = m_options.mailToConsole;
         SeriesRoutes::addUsers(m_users);
         PeerRoutes::seed(*m_content);
         std::set<std::string> pictures;
@@ -675,6 +676,7 @@ void StandinServer::installFiles(Listener& l) {
         handleAdmin(req, res);
     };
     l.http->Get("/admin/log", admin);
+    l.http->Get("/admin/mail", admin);
     l.http->Post(R"(/admin/.*)", admin);
     m_uploads.install(*l.http, *this);
     l.http->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -786,6 +788,19 @@ void StandinServer::handleAdmin(const httplib::Request& req, httplib::Response& 
         if (req.method == "GET")
             return res.set_content(m_log.jsonLines(), "application/x-ndjson");
         return answer(405, "GET only");
+    }
+    if (req.path == "/admin/mail") {
+        // The mailbox of the demo: what the site would have mailed, one line each.
+        std::string text;
+        if (m_content) {
+            std::lock_guard lock(m_content->mutex);
+            for (const Json& mail : m_content->mails)
+                text += mail.value("at", std::string()) + "  " + mail.value("to", std::string()) +
+                        "  " + mail.value("code", std::string()) + "\n";
+        }
+        if (text.empty())
+            text = "no mail yet\n";
+        return res.set_content(text, "text/plain; charset=utf-8");
     }
     if (req.path == "/admin/log/clear") {
         m_log.clear();

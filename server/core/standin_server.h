@@ -55,6 +55,9 @@ public:
         bool demo = true;
         /// The demo videos (demo.mp4 and hls/).
         std::string mediaDir = STANDIN_MEDIA_DIR;
+        /// Writes each e-mail that the site would send (its address and code) to the standard
+        /// error; the admin page "/admin/mail" lists them either way.
+        bool mailToConsole = false;
     };
 
     StandinServer();

@@ -249,6 +249,8 @@ void CommunityClassSelectPageState::makeTopicList() {
                                           self->showState();
                                       }
                                       done(result);
+                                      if (self)
+                                          self->revealTopics();
                                       return;
                                   }
                                   result.ok = true;
@@ -262,6 +264,8 @@ void CommunityClassSelectPageState::makeTopicList() {
                                       self->showState();
                                   }
                                   done(std::move(result));
+                                  if (self)
+                                      self->revealTopics();
                               });
         },
         this);
@@ -277,6 +281,13 @@ void CommunityClassSelectPageState::makeTopicList() {
     m_area->setObjectName(QStringLiteral("pickerTopics"));
     if (m_areaHolder)
         m_areaHolder->addWidget(m_area);
+}
+
+void CommunityClassSelectPageState::revealTopics() {
+    if (m_switchEmpty)
+        m_switchEmpty->hide();
+    if (m_area)
+        m_area->show();
 }
 
 void CommunityClassSelectPageState::getRightData(bool isShow) {
@@ -325,6 +336,16 @@ void CommunityClassSelectPageState::selectCategory(int index) {
     m_selected = index;
     rebuildCategories();
     makeTopicList();
+    // Until the new category's first page has come, its area shows that it has no topics yet.
+    if (m_areaHolder && m_area) {
+        if (!m_switchEmpty) {
+            m_switchEmpty = LoadStatus::noData();
+            m_switchEmpty->setObjectName(QStringLiteral("pickerSwitchEmpty"));
+            m_areaHolder->addWidget(m_switchEmpty);
+        }
+        m_area->hide();
+        m_switchEmpty->show();
+    }
     getRightData(true);
 }
 

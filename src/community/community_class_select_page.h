@@ -61,6 +61,9 @@ private:
     void showState();
     void rebuildCategories();
     void makeTopicList();
+    /// The topic list in place of the no-data placeholder that stood there while its first
+    /// page was on its way.
+    void revealTopics();
     qint64 selectedCateId() const;
 
     int m_selected = 0;
@@ -80,4 +83,5 @@ private:
     QVBoxLayout* m_cateColumn = nullptr;
     QVBoxLayout* m_areaHolder = nullptr;
     PagedListWidget* m_area = nullptr;
+    QWidget* m_switchEmpty = nullptr;
 };

@@ -11,15 +11,13 @@
 #include "util/json_value_text.h"
 #include "util/utils_format.h"
 #include "widgets/screen_kit.h"
+#include "widgets/sideways_scroll_area.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 using DesktopExtension::w;
 using DesktopExtension::wi;
@@ -31,26 +29,16 @@ constexpr double kTopicStripHeight = 50;
 constexpr double kTopicThumb = 45;
 constexpr double kTipHeight = 30;
 
-// The strip of topics: a row that scrolls sideways, by a horizontal wheel or a drag of its bar.
-class TopicStrip : public QScrollArea {
+// The rule tip paints its own ground: a filled palette gives way to the sheets of the screens
+// around it.
+class RuleTip : public TapBox {
 public:
-    TopicStrip() {
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidgetResizable(false);
-        viewport()->setAutoFillBackground(false);
-        setAutoFillBackground(false);
-    }
+    RuleTip() { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 protected:
-    void wheelEvent(QWheelEvent* event) override {
-        // A vertical turn scrolls the feed, not the strip.
-        if (std::abs(event->angleDelta().x()) > std::abs(event->angleDelta().y())) {
-            QScrollArea::wheelEvent(event);
-            return;
-        }
-        event->ignore();
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromRgba(StyleTheme::red252Color));
     }
 };
 
@@ -98,7 +86,10 @@ QString CommunityFeedHeader::topicRoute(const Json& topic) {
 }
 
 QWidget* CommunityFeedHeader::topicStrip(const Json& topics) {
-    auto* strip = new TopicStrip;
+    auto* strip = new SidewaysScrollArea;
+    strip->setWidgetResizable(false);
+    strip->viewport()->setAutoFillBackground(false);
+    strip->setAutoFillBackground(false);
     strip->setObjectName(QStringLiteral("feedTopics"));
     strip->setFixedHeight(wi(kTopicStripHeight));
     auto* row = new QWidget;
@@ -110,7 +101,7 @@ QWidget* CommunityFeedHeader::topicStrip(const Json& topics) {
         layout->addWidget(topicItem(topic));
     row->setFixedHeight(wi(kTopicStripHeight));
     row->adjustSize();
-    strip->setWidget(row);
+    strip->setRow(row);
     return strip;
 }
 
@@ -145,14 +136,10 @@ QWidget* CommunityFeedHeader::topicItem(const Json& topic) {
 }
 
 QWidget* CommunityFeedHeader::ruleTip() {
-    auto* tip = new TapBox;
+    auto* tip = new RuleTip;
     tip->setObjectName(QStringLiteral("feedRuleTip"));
     tip->setCursor(Qt::PointingHandCursor);
     tip->setFixedHeight(wi(kTipHeight));
-    tip->setAutoFillBackground(true);
-    QPalette palette = tip->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(StyleTheme::red252Color));
-    tip->setPalette(palette);
     QPointer<TapBox> self(tip);
     tip->setOnTap([self] {
         if (self)

@@ -333,6 +333,8 @@ void HomeEditorPageState::showLabelAlert() {
     column->addWidget(
         EditorDialog::labelledField(LabelTranslator::translate(QStringLiteral("Text")), field));
     PillButton* confirm = EditorDialog::confirmButton(QStringLiteral("tagConfirm"));
+    // Full red while held down, lighter otherwise.
+    confirm->setRestingOpacity(0.8);
     column->addWidget(confirm);
     AlertOverlay* dialog = EditorDialog::open(body, QStringLiteral("tagDialog"), 360);
     if (!dialog)

@@ -70,8 +70,10 @@ void MineAgenToCashPageState::onCreate() {
         if (event.typed || event.name() != QLatin1String("cash_choose_bankcard"))
             return;
         const auto item = event.map.find("item");
-        if (item != event.map.end() && item->is_object())
+        if (item != event.map.end() && item->is_object()) {
+            m_accountChosen = true;
             setBankCard(*item);
+        }
     });
 }
 
@@ -117,7 +119,8 @@ void MineAgenToCashPageState::getBankList() {
                 if (list.is_array()) {
                     for (const Json& account : list) {
                         if (account.is_object() && account.value("is_default", Json()) == Json(1)) {
-                            setBankCard(account);
+                            if (!m_accountChosen)
+                                setBankCard(account);
                             break;
                         }
                     }

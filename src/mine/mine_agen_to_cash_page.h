@@ -86,6 +86,8 @@ private:
     bool m_done = false;
     QString m_doneMessage;
     Json m_account;
+    // The user has chosen an account on the accounts page: a late preset leaves it.
+    bool m_accountChosen = false;
     QString m_rule;
     Json m_balance = 0;
     qint64 m_fee = 0;

@@ -7,6 +7,7 @@
 #include "lists/refresh_list_view.h"
 #include "mine/mine_color_button.h"
 #include "mine/mine_community_child_page.h"
+#include "mine/mine_gradient_button.h"
 #include "overlays/dialogs.h"
 #include "overlays/load_status.h"
 #include "page/fail_close.h"
@@ -154,9 +155,11 @@ void MineCommunityPageState::showReader() {
                                 QColor::fromRgba(StyleTheme::red246Color), w(130), w(36));
         details->setOutlined(true);
         details->setOnTap([this] { jump(this, QStringLiteral("/mineearnlistpage")); });
-        auto* cash = new MineColorButton(QString(), Utils::txt("tx"),
-                                         QColor::fromRgba(StyleTheme::red246Color), w(130), w(36));
-        cash->setOnTap([this] { jump(this, QStringLiteral("/mineagentocashpage/0")); });
+        auto* cash = new MineGradientButton(Utils::txt("tx"), 36, 18);
+        cash->setObjectName(QStringLiteral("withdrawButton"));
+        cash->setFixedDesignWidth(130);
+        connect(cash, &QAbstractButton::clicked, this,
+                [this] { jump(this, QStringLiteral("/mineagentocashpage/0")); });
         buttons->addWidget(details);
         buttons->addWidget(cash);
         buttons->addStretch(1);

@@ -15,12 +15,13 @@ MineFollowPageState::MineFollowPageState()
     : MinePeopleListState(QStringLiteral("wdgz"), &reqMineFocusList, true) {}
 
 void MineFollowPageState::unfollow(const std::shared_ptr<Json>& item) {
-    if (!item)
-        return;
     // The row is looked up again when the answer comes: the list may have changed meanwhile.
     std::weak_ptr<Json> weak = item;
+    if (!item || !m_sending.insert(weak).second)
+        return;
     userFollowOrNot(CardFields::integer(*item, "aff"), this,
                     [this, weak](std::optional<RawResponseModel> reply) {
+                        m_sending.erase(weak);
                         if (!reply || reply->status != 1) {
                             Utils::hooks().showText(reply ? reply->msg : QString());
                             return;

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using DesktopExtension::w;
 using DesktopExtension::wi;
 
@@ -35,6 +37,56 @@ protected:
         p.setBrush(g);
         p.drawRoundedRect(rect(), w(10), w(10));
     }
+};
+
+/// The product grid: five cells to a row, each as wide as a fifth of the width the gaps leave
+/// and 57 high to every 47 wide, the grid as tall as its rows.
+class ProductGrid : public QWidget {
+public:
+    ProductGrid() {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        m_grid = new QGridLayout(this);
+        // The cells follow the width; they do not hold it open.
+        m_grid->setSizeConstraint(QLayout::SetNoConstraint);
+        m_grid->setHorizontalSpacing(wi(13));
+        m_grid->setVerticalSpacing(wi(13));
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        setFixedHeight(0);
+    }
+    QGridLayout* grid() const { return m_grid; }
+
+    void fit() {
+        const int gap = wi(13);
+        const int cellWidth = std::max(1, (width() - (kColumns - 1) * gap) / kColumns);
+        const int cellHeight = qRound(cellWidth * 57.0 / 47.0);
+        int rows = 0;
+        for (int i = 0; i < m_grid->count(); ++i) {
+            QWidget* cell = m_grid->itemAt(i)->widget();
+            if (!cell)
+                continue;
+            cell->setFixedSize(cellWidth, cellHeight);
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            m_grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            rows = std::max(rows, row + 1);
+        }
+        // The cells start at the left edge; what the rounding leaves stays on the right.
+        const int rest = std::max(0, width() - kColumns * cellWidth - (kColumns - 1) * gap);
+        m_grid->setContentsMargins(0, 0, rest, 0);
+        for (int c = 0; c < kColumns; ++c) {
+            m_grid->setColumnMinimumWidth(c, cellWidth);
+            m_grid->setColumnStretch(c, 0);
+        }
+        setFixedHeight(rows == 0 ? 0 : rows * cellHeight + (rows - 1) * gap);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        fit();
+    }
+
+private:
+    QGridLayout* m_grid;
 };
 
 } // namespace
@@ -95,11 +147,10 @@ void MineGoldCenterPageState::buildContent(QVBoxLayout* column) {
     column->addSpacing(wi(20));
     column->addWidget(Utils::plainLabel(Utils::txt("qxzczje"), StyleTheme::font_black_31_14));
     column->addSpacing(wi(20));
-    m_grid = new QGridLayout;
-    m_grid->setHorizontalSpacing(wi(13));
-    m_grid->setVerticalSpacing(wi(13));
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_grid);
+    auto* grid = new ProductGrid;
+    grid->setObjectName(QStringLiteral("productGrid"));
+    m_grid = grid->grid();
+    column->addWidget(grid);
 }
 
 void MineGoldCenterPageState::refreshContent() {
@@ -115,8 +166,7 @@ void MineGoldCenterPageState::refreshContent() {
                                          [this, i] { selectProduct(i); });
         m_grid->addWidget(card, i / kColumns, i % kColumns, Qt::AlignLeft | Qt::AlignTop);
     }
-    for (int c = 0; c < kColumns; ++c)
-        m_grid->setColumnStretch(c, 1);
+    static_cast<ProductGrid*>(m_grid->parentWidget())->fit();
 }
 
 QList<MineProductCard*> MineGoldCenterPageState::cards() const {

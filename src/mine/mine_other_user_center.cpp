@@ -35,6 +35,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using DesktopExtension::w;
 using DesktopExtension::wi;
 
@@ -81,7 +83,12 @@ QString MineOtherUserCenterState::headingText(qint64 postNum) {
 }
 
 QString MineOtherUserCenterState::scoreText(double score) {
-    return QString::number(score) + Utils::txt(QStringLiteral("score"));
+    // A real number: a whole score still shows its decimal place, as 3.0.
+    QString number = QString::number(score);
+    if (std::isfinite(score) && !number.contains(QLatin1Char('.')) &&
+        !number.contains(QLatin1Char('e')))
+        number += QStringLiteral(".0");
+    return number + Utils::txt(QStringLiteral("score"));
 }
 
 PagedList* MineOtherUserCenterState::list() const {
@@ -287,6 +294,7 @@ QWidget* MineOtherUserCenterState::pageBody() {
     buttons->addStretch(1);
     m_followButton = new MineColorButton(QStringLiteral("ov_center_focus"), QString(),
                                          rgb(StyleTheme::red246Color), w(120), w(36));
+    m_followButton->setObjectName(QStringLiteral("followButton"));
     m_followButton->setOnTap([this] { tapFollow(); });
     m_clubButton = new MineColorButton(QStringLiteral("ov_center_subscribe"), QString(),
                                        rgb(StyleTheme::red246Color), w(120), w(36));
@@ -307,6 +315,7 @@ QWidget* MineOtherUserCenterState::pageBody() {
     connect(m_stars, &MineStarBar::valueChanged, this, [this](double v) { setScore(v); });
     firstLine->addWidget(m_stars);
     m_scoreLabel = styledLabel(StyleTheme::font_red_246_14);
+    m_scoreLabel->setObjectName(QStringLiteral("scoreLabel"));
     firstLine->addWidget(m_scoreLabel);
     firstLine->addStretch(1);
     ratingText->addLayout(firstLine);
@@ -446,7 +455,11 @@ void MineOtherUserCenterState::tapFollow() {
         loginRequiredDialog(this);
         return;
     }
+    if (m_followSending)
+        return;
+    m_followSending = true;
     userFollowOrNot(m_user->aff, this, [this](std::optional<RawResponseModel> reply) {
+        m_followSending = false;
         if (!reply || reply->status != 1) {
             toast(reply ? reply->msg : QString());
             return;

@@ -67,7 +67,8 @@ public:
     QString heading() const;
     QComboBox* sortBox() const { return m_sort; }
 
-    /// The actions of the buttons, the star bar and the drop-down.
+    /// The actions of the buttons, the star bar and the drop-down. A tap on the follow button
+    /// while its request is on its way does nothing.
     void tapFollow();
     void tapClub();
     void setScore(double score);
@@ -94,6 +95,8 @@ private:
     std::optional<UserModel> m_user;
     int m_sortIndex = 0;
     double m_score = 0;
+    // A follow or unfollow is on its way: another tap waits for its answer.
+    bool m_followSending = false;
     // Numbers the page-1 loads; a reply for an older one is dropped.
     quint64 m_firstPageRequest = 0;
 

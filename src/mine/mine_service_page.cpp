@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -49,6 +50,27 @@ std::optional<double> positiveNumber(const QString& text) {
         return std::nullopt;
     return value;
 }
+
+// A message's text: as wide as its lines want, and wrapped only where the row leaves less room.
+class MessageLabel : public QLabel {
+public:
+    QSize sizeHint() const override {
+        const QString key = font().key() + u'\n' + text();
+        if (key != m_measured) {
+            QTextDocument document;
+            document.setDefaultFont(font());
+            document.setDocumentMargin(0);
+            document.setHtml(text());
+            m_idealWidth = int(std::ceil(document.idealWidth())) + 1;
+            m_measured = key;
+        }
+        return {m_idealWidth, heightForWidth(m_idealWidth)};
+    }
+
+private:
+    mutable QString m_measured;
+    mutable int m_idealWidth = 0;
+};
 
 QString nowText() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -189,9 +211,14 @@ QWidget* MineServicePageState::pageBody() {
     m_rows->setSpacing(wi(20));
     m_scroll->setWidget(rows);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
-        // The list opens at its newest message, and goes back there after each change.
+        // The list opens at its newest message and stays there while the reader is there; a
+        // reader who has scrolled up keeps their place.
         if (m_toBottom && m_scroll)
             m_scroll->verticalScrollBar()->setValue(max);
+    });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_scroll)
+            m_toBottom = value >= m_scroll->verticalScrollBar()->maximum();
     });
     talk->addWidget(m_scroll, 1);
     m_area->addWidget(m_empty);
@@ -327,14 +354,13 @@ QWidget* MineServicePageState::bubbleContent(const Json& message) {
             markup += QStringLiteral("<span style=\"color:#1F1F1F;\">%1</span>").arg(escaped);
     }
     markup += QStringLiteral("</div>");
-    auto* label = new QLabel;
+    auto* label = new MessageLabel;
     label->setObjectName(QStringLiteral("messageText"));
     label->setTextFormat(Qt::RichText);
     label->setText(markup);
     label->setWordWrap(true);
     label->setCursor(Qt::PointingHandCursor);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    label->setMaximumWidth(wi(520));
     plain.applyTo(label);
     connect(label, &QLabel::linkActivated, label, [pieces](const QString& href) {
         const int index = href.mid(6).toInt();

@@ -202,9 +202,6 @@ void MineUpdatePageState::sendCode() {
             Utils::showText(textOf(reply));
             return;
         }
-        // Where no mail is sent the server says the code in its message.
-        if (!reply->msg.isEmpty())
-            Utils::showText(reply->msg, {.time = 3});
         if (!self || self->m_timer)
             return;
         self->m_timer = new QTimer(self);

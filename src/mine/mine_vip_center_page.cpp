@@ -13,6 +13,7 @@
 #include "util/utils_links.h"
 #include "widgets/rounded_box.h"
 #include "widgets/screen_kit.h"
+#include "widgets/sideways_scroll_area.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -150,13 +151,10 @@ void MineVIPCenterPageState::buildContent(QVBoxLayout* column) {
     head->addWidget(Utils::plainLabel(Utils::txt("zmzxs"), StyleTheme::font_black_31_14));
     inside->addLayout(head);
     inside->addSpacing(wi(20));
-    auto* cards = new QScrollArea;
+    auto* cards = new SidewaysScrollArea;
     cards->setObjectName(QStringLiteral("productRow"));
-    cards->setFrameShape(QFrame::NoFrame);
     cards->setFixedHeight(wi(128));
     cards->setWidgetResizable(true);
-    cards->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cards->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cards->setStyleSheet(QStringLiteral(
         "QScrollArea,QScrollArea>QWidget,QScrollArea>QWidget>QWidget{background:transparent;}"));
     cards->viewport()->setAutoFillBackground(false);
@@ -165,7 +163,7 @@ void MineVIPCenterPageState::buildContent(QVBoxLayout* column) {
     m_cardRow = new QHBoxLayout(strip);
     m_cardRow->setContentsMargins(0, 0, 0, 0);
     m_cardRow->setSpacing(0);
-    cards->setWidget(strip);
+    cards->setRow(strip);
     inside->addWidget(cards);
     inside->addSpacing(wi(20));
     auto* equity = new LocalPNG(QStringLiteral("ov_vip_equity_bg"), 0, w(28), BoxFit::Contain);

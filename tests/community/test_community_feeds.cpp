@@ -20,6 +20,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QWheelEvent>
 
 using CommunityTest::firstPagesOf;
 using CommunityTest::Fixture;
@@ -52,6 +55,30 @@ QScrollBar* barOf(const CommunityFeed* feed) {
     return feed->listView()->verticalScrollBar();
 }
 
+// A sideways drag with the primary button as the window system delivers it: all of it to the
+// widget pressed on (it holds the mouse), at the pointer's place in that widget at each step;
+// the pointer moves `by` pixels from `from`, in `frame`'s coordinates.
+void drag(QWidget* frame, QPoint from, int by, int step) {
+    QWidget* pressed = frame->childAt(from);
+    if (!pressed)
+        pressed = frame;
+    const auto local = [&](QPoint p) { return pressed->mapFrom(frame, p); };
+    QTest::mousePress(pressed, Qt::LeftButton, {}, local(from));
+    for (int dx = step; dx <= by; dx += step)
+        QTest::mouseMove(pressed, local(from + QPoint(dx, 0)));
+    QTest::mouseRelease(pressed, Qt::LeftButton, {}, local(from + QPoint(by, 0)));
+}
+
+// One notch of a mouse wheel turned towards the user over the middle of `viewport`; whether
+// it took the turn (one it leaves goes on to the widgets behind it, as the feed).
+bool wheelDown(QWidget* viewport) {
+    const QPointF at = QRectF(viewport->rect()).center();
+    QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &e);
+    return e.isAccepted();
+}
+
 } // namespace
 
 class TestCommunityFeeds : public QObject {
@@ -73,6 +100,8 @@ private slots:
     void laterPageFailureShowsErrorAndRetryAsksThatPage();
     void refreshAfterTheEndStartsAgain();
     void headerScrollsAwayWithTheCards();
+    void topicStripScrollsByWheelAndDrag();
+    void ruleTipOnItsBeige();
     void feedShownAgainStartsFromPageOne();
     void refreshKeepsPostsAndStopsTheBannerUntilTheReply();
     void replyWithStatusZeroButDataIsAPage();
@@ -324,6 +353,66 @@ void TestCommunityFeeds::refreshAfterTheEndStartsAgain() {
     const std::vector<int> pages = pagesOf(m_fx, kConstruct);
     QCOMPARE(std::vector<int>(pages.begin() + long(asked), pages.end()),
              std::vector<int>(pages.begin(), pages.begin() + long(asked)));
+}
+
+void TestCommunityFeeds::topicStripScrollsByWheelAndDrag() {
+    auto* feed = showFeed(new CommunityTypePage(QStringLiteral("recommend"), "new", 0, true));
+    auto* strip = feed->header()->findChild<QScrollArea*>(QStringLiteral("feedTopics"));
+    QVERIFY(strip);
+    const QList<QWidget*> topics =
+        strip->widget()->findChildren<QWidget*>(QStringLiteral("feedTopic"));
+    QVERIFY(topics.size() >= 6);
+    QScrollBar* sideways = strip->horizontalScrollBar();
+    // The demo's topics run past the window's width.
+    QVERIFY(sideways->maximum() > 0);
+    QWidget* last = topics.last();
+    const auto lastInView = [&] {
+        const QRect at(last->mapTo(strip->viewport(), QPoint(0, 0)), last->size());
+        return strip->viewport()->rect().contains(at);
+    };
+    QVERIFY(!lastInView());
+    QList<std::shared_ptr<QSignalSpy>> taps;
+    for (QWidget* topic : topics)
+        taps << std::make_shared<QSignalSpy>(topic, SIGNAL(tapped()));
+
+    // A vertical wheel over the strip moves the strip, not the feed, until the strip ends.
+    const QPoint middle = strip->viewport()->rect().center();
+    const int feedAt = barOf(feed)->value();
+    QVERIFY(wheelDown(strip->viewport()));
+    QVERIFY(sideways->value() > 0);
+    for (int i = 0; i < 100 && sideways->value() < sideways->maximum(); ++i)
+        QVERIFY(wheelDown(strip->viewport()));
+    QCOMPARE(sideways->value(), sideways->maximum());
+    QCOMPARE(barOf(feed)->value(), feedAt);
+    QVERIFY(lastInView());
+    // At its end the strip leaves the turn to the feed.
+    QVERIFY(!wheelDown(strip->viewport()));
+    QCOMPARE(sideways->value(), sideways->maximum());
+
+    // A drag to the right brings the first topics back; the topic it started on, which moves
+    // along under the pointer, takes no tap.
+    const int before = sideways->value();
+    drag(strip->viewport(), middle, 200, 20);
+    QCOMPARE(sideways->value(), std::max(0, before - 200));
+    for (const auto& spy : taps)
+        QCOMPARE(spy->count(), 0);
+    // A click without a drag still opens its topic.
+    QWidget* topic = strip->viewport()->childAt(middle);
+    while (topic && topic->objectName() != QLatin1String("feedTopic"))
+        topic = topic->parentWidget();
+    QVERIFY(topic);
+    QTest::mouseClick(topic, Qt::LeftButton, {}, topic->rect().center());
+    QCOMPARE(taps[topics.indexOf(topic)]->count(), 1);
+}
+
+void TestCommunityFeeds::ruleTipOnItsBeige() {
+    auto* feed = showFeed(new CommunityTypePage(QStringLiteral("recommend"), "new", 0, true));
+    auto* tip = feed->header()->findChild<QWidget*>(QStringLiteral("feedRuleTip"));
+    QVERIFY(tip && tip->isVisible());
+    // Its blank right-hand part, as the screen shows it.
+    const QImage shot = tip->window()->grab().toImage();
+    const QPoint blank = tip->mapTo(tip->window(), QPoint(tip->width() - 4, tip->height() / 2));
+    QCOMPARE(QColor(shot.pixel(blank)).rgb(), QColor::fromRgba(0xFFFCF4E6).rgb());
 }
 
 void TestCommunityFeeds::headerScrollsAwayWithTheCards() {

@@ -5,10 +5,10 @@
 #include "html_body/html_body_builder.h"
 #include "html_body/html_body_view.h"
 #include "images/image_cache.h"
-#include "page/worker_pool.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/screen_scaler.h"
+#include "util/worker_pool.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

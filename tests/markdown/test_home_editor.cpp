@@ -185,6 +185,21 @@ void TestHomeEditor::tagDialogAndChips() {
     tap(s->findChild<QWidget*>(QStringLiteral("tagAdd")));
     auto* label = Fixture::topDialog()->findChild<QLabel*>(QStringLiteral("tagFieldLabel"));
     QCOMPARE(label->text(), QStringLiteral("文本"));
+    // The confirm button is full red while held down and lighter otherwise, as on screen.
+    auto* confirm = Fixture::topDialog()->findChild<QAbstractButton*>(QStringLiteral("tagConfirm"));
+    QWidget* window = confirm->window();
+    const QPoint ground =
+        confirm->mapTo(window, QPoint(confirm->width() / 10, confirm->height() / 2));
+    const auto shown = [&] { return QColor(window->grab().toImage().pixel(ground)); };
+    const QColor resting = shown();
+    QTest::mousePress(confirm, Qt::LeftButton, {}, confirm->rect().center());
+    const QColor pressed = shown();
+    QTest::mouseRelease(confirm, Qt::LeftButton, {}, QPoint(-5, -5));
+    QCOMPARE(pressed.rgb(), QColor::fromRgba(0xFFF64A52).rgb());
+    // Four fifths of the red over the dialog's white.
+    QVERIFY(std::abs(resting.red() - 248) <= 2 && std::abs(resting.green() - 110) <= 3 &&
+            std::abs(resting.blue() - 117) <= 3);
+    QCOMPARE(shown(), resting);
     // A tap outside closes it without adding.
     QTest::mouseClick(Fixture::topDialog(), Qt::LeftButton, {}, QPoint(2, 2));
     QTRY_VERIFY(!Fixture::topDialog());

@@ -1,5 +1,6 @@
 // The markdown toolbar: commands at the remembered selection, the link dialog, the picture
 // upload and the video flow with the pre-signed PUT, against the stand-in over real TLS.
+#include "inputs/file_picker.h"
 #include "inputs/xfile_progress_toast.h"
 #include "overlays/loading_overlay.h"
 #include "publish_test_support.h"
@@ -8,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -391,6 +393,9 @@ void TestMarkdownToolView::videoNames_data() {
     QTest::newRow("mp4") << "a.b.mp4" << true;
     QTest::newRow("quicktime") << "x.quicktime" << true;
     QTest::newRow("mov") << "clip.mov" << false;
+    QTest::newRow("upper-case MOV") << "CLIP.MOV" << false;
+    QTest::newRow("mkv") << "clip.mkv" << false;
+    QTest::newRow("webm") << "clip.webm" << false;
     QTest::newRow("no extension") << "clip" << false;
     QTest::newRow("mp4 in the name only") << "mp4.avi" << false;
 }
@@ -399,6 +404,14 @@ void TestMarkdownToolView::videoNames() {
     QFETCH(QString, name);
     QFETCH(bool, accepted);
     QCOMPARE(MarkDownToolView::acceptedVideoName(name), accepted);
+    // The file dialog offers a name exactly when the toolbar takes it.
+    bool offered = false;
+    for (const QString& pattern : FilePicker::nameFilter(FilePicker::Kind::Video).split(u' ')) {
+        const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern));
+        offered = offered || match.match(name).hasMatch();
+    }
+    if (name.toLower() == name || name.toUpper() == name)
+        QCOMPARE(offered, accepted);
 }
 
 QTEST_MAIN(TestMarkdownToolView)

@@ -326,9 +326,16 @@ void TestPostComposer::pickerCategoriesAndPages() {
     tap(s->findChild<QWidget*>(QStringLiteral("category4")));
     QCOMPARE(s->selectedIndex(), 4);
     QCOMPARE(OverlayLayer::instance().loadingCount(), 1);
+    // While the new category's topics are on their way its area says there are none yet, under
+    // the busy overlay: no loading placeholder of its own.
+    auto* waiting = s->findChild<QWidget*>(QStringLiteral("pickerSwitchEmpty"));
+    QVERIFY(waiting && waiting->isVisible());
+    QVERIFY(!s->topicArea()->isVisible());
     PagedList* list = s->topics();
     QTRY_COMPARE_WITH_TIMEOUT(list->model()->size(), 15, 10000);
     QCOMPARE(OverlayLayer::instance().loadingCount(), 0);
+    QVERIFY(s->topicArea()->isVisible());
+    QVERIFY(!waiting->isVisible());
     const auto ask = [&](int page) {
         const auto all = m_fx.requests("/api/community/list_topic");
         const Json& p = all.back()["params"];

@@ -179,6 +179,22 @@ private slots:
         QCOMPARE(state->findChild<QLabel*>("cashAccount")->text(), state->accountLine());
     }
 
+    // An account the user chose before the preset's late reply stays chosen.
+    void latePresetKeepsTheUsersChoice() {
+        loadUser("chen_mo");
+        f.server->faults().set("/api/user/list_bankcard", Fault::delay(1500));
+        MineAgenToCashPageState* state = openCash("0");
+        QVERIFY(state);
+        const Json chosen = {{"id", 77}, {"bank", "USDT"}, {"card", "TXabcdefgh"}};
+        UtilEventbus::instance().firePlain(
+            Json{{"name", "cash_choose_bankcard"}, {"item", chosen}});
+        QTRY_COMPARE(state->accountLine(), QStringLiteral("USDT TXab cdef gh"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.requests("/api/user/list_bankcard").size(), size_t(1), 20000);
+        QTest::qWait(200);
+        QCOMPARE(state->accountLine(), QStringLiteral("USDT TXab cdef gh"));
+        QCOMPARE(state->findChild<QLabel*>("cashAccount")->text(), state->accountLine());
+    }
+
     // Without a positive whole amount or without an account nothing is sent.
     void submitChecks_data() {
         QTest::addColumn<QString>("user");

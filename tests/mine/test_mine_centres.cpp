@@ -13,9 +13,13 @@
 #include "mine_test_support.h"
 #include "overlays/loading_overlay.h"
 #include "page/split_view.h"
+#include "theme/desktop_extension.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 Q_DECLARE_METATYPE(std::optional<RawResponseModel>)
 
@@ -43,6 +47,53 @@ struct RouteSwap {
     std::string m_path;
     RouteTable::Handler m_normal;
 };
+
+/// More products of a kind in the stand-in, copies of its own with ids of their own, until the
+/// test ends.
+struct MoreProducts {
+    MoreProducts(StandinServer& server, bool vip, int total) : m_server(server), m_vip(vip) {
+        std::lock_guard lock(m_server.content()->mutex);
+        Json& list = products();
+        m_saved = list;
+        for (int i = 0; int(list.size()) < total; ++i) {
+            Json copy = m_saved[size_t(i) % m_saved.size()];
+            copy["id"] = 900 + i;
+            list.push_back(copy);
+        }
+    }
+    ~MoreProducts() {
+        std::lock_guard lock(m_server.content()->mutex);
+        products() = m_saved;
+    }
+    Json& products() {
+        return m_vip ? m_server.content()->vipProducts : m_server.content()->coinProducts;
+    }
+    StandinServer& m_server;
+    bool m_vip;
+    Json m_saved;
+};
+
+// A sideways drag with the primary button as the window system delivers it: all of it to the
+// widget pressed on (it holds the mouse), at the pointer's place in that widget at each step;
+// the pointer moves `by` pixels from `from`, in `frame`'s coordinates.
+void drag(QWidget* frame, QPoint from, int by, int step) {
+    QWidget* pressed = frame->childAt(from);
+    if (!pressed)
+        pressed = frame;
+    const auto local = [&](QPoint p) { return pressed->mapFrom(frame, p); };
+    QTest::mousePress(pressed, Qt::LeftButton, {}, local(from));
+    for (int dx = step; dx <= by; dx += step)
+        QTest::mouseMove(pressed, local(from + QPoint(dx, 0)));
+    QTest::mouseRelease(pressed, Qt::LeftButton, {}, local(from + QPoint(by, 0)));
+}
+
+bool wheelDown(QWidget* viewport) {
+    const QPointF at = QRectF(viewport->rect()).center();
+    QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &e);
+    return e.isAccepted();
+}
 
 } // namespace
 
@@ -414,6 +465,81 @@ private slots:
         open<MineCentreState>(new MineGoldCenterPage);
         QTRY_COMPARE_WITH_TIMEOUT(f.toastText(), QStringLiteral("商品暂不可用"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_page, 20000);
+    }
+
+    // Products past the row's width are reached with the wheel over the row and by a drag; a
+    // drag selects nothing, a click still does.
+    void vipProductsReachedByWheelAndDrag() {
+        loadUser("lin_xiaoyu");
+        MoreProducts more(*f.server, true, 12);
+        auto* state = openLoaded<MineVIPCenterPageState>(new MineVIPCenterPage);
+        QVERIFY(state);
+        QTRY_COMPARE(state->cards().size(), 12);
+        auto* row = qobject_cast<QScrollArea*>(named(state->widget()->window(), "productRow"));
+        QVERIFY(row);
+        QScrollBar* sideways = row->horizontalScrollBar();
+        QTRY_VERIFY(sideways->maximum() > 0);
+        MineProductCard* last = state->cards().last();
+        const auto lastInView = [&] {
+            const QRect at(last->mapTo(row->viewport(), QPoint(0, 0)), last->size());
+            return row->viewport()->rect().contains(at);
+        };
+        QVERIFY(!lastInView());
+        for (int i = 0; i < 100 && sideways->value() < sideways->maximum(); ++i)
+            QVERIFY(wheelDown(row->viewport()));
+        QCOMPARE(sideways->value(), sideways->maximum());
+        QVERIFY(lastInView());
+        QVERIFY(!wheelDown(row->viewport()));
+
+        // A short drag on a card moves the row under the pointer and selects nothing; a long
+        // one brings the row back to its start. The pointer's path is in the row's own frame.
+        const QPoint middle = row->viewport()->rect().center();
+        const int end = sideways->value();
+        drag(row->viewport(), middle, 30, 10);
+        QCOMPARE(sideways->value(), end - 30);
+        QTest::qWait(50);
+        QVERIFY(state->cards()[0]->isSelected());
+        drag(row->viewport(), middle, 2000, 25);
+        QCOMPARE(sideways->value(), 0);
+        QTest::qWait(50);
+        QVERIFY(state->cards()[0]->isSelected());
+        MineTest::tap(state->cards()[1]);
+        QTRY_VERIFY(state->cards().size() == 12 && state->cards()[1]->isSelected());
+    }
+
+    // Five cells to a row, each a fifth of the width the four gaps leave, 57 high to 47 wide;
+    // they follow the window's width.
+    void coinCellsShareTheWidth() {
+        loadUser("zhao_ran");
+        MoreProducts more(*f.server, false, 7);
+        auto* state = openLoaded<MineGoldCenterPageState>(new MineGoldCenterPage);
+        QVERIFY(state);
+        QTRY_COMPARE(state->cards().size(), 7);
+        QWidget* grid = named(state->widget()->window(), "productGrid");
+        QVERIFY(grid);
+        const int gap = DesktopExtension::wi(13);
+        for (const int windowWidth : {1138, 900}) {
+            f.window->resize(windowWidth, f.window->height());
+            const auto cells = state->cards();
+            const int expected = (grid->width() - 4 * gap) / 5;
+            QTRY_COMPARE(cells[0]->width(), expected);
+            // Not the old fixed card: wider in the wide window, narrower in the narrow one.
+            QVERIFY(windowWidth == 1138 ? expected > 114 : expected < 114);
+            // The rows are placed by the next layout pass, before the screen is drawn.
+            QTRY_VERIFY(std::abs(cells.last()->mapTo(grid, QPoint(0, 0)).y() - cells[0]->height() -
+                                 gap) <= 2);
+            for (int i = 0; i < cells.size(); ++i) {
+                QCOMPARE(cells[i]->width(), expected);
+                QVERIFY(std::abs(cells[i]->height() - expected * 57.0 / 47.0) <= 1);
+                QCOMPARE(state->cellOf(i), std::make_pair(i / 5, i % 5));
+                const QPoint at = cells[i]->mapTo(grid, QPoint(0, 0));
+                // Within the pixel or two that the rounding of the layout leaves.
+                QVERIFY(std::abs(at.x() - (i % 5) * (expected + gap)) <= 2);
+                QVERIFY(std::abs(at.y() - (i / 5) * (cells[i]->height() + gap)) <= 2);
+                QVERIFY(grid->rect().contains(QRect(at, cells[i]->size())));
+            }
+            QCOMPARE(grid->height(), 2 * cells[0]->height() + gap);
+        }
     }
 
     void coinCentreGridAndLinks() {

@@ -17,7 +17,9 @@
 #include "overlays/dialog_overlay.h"
 #include "shell/gen_custom_nav.h"
 #include "store/box_keys.h"
+#include "theme/style_theme.h"
 
+#include <QImage>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -120,6 +122,33 @@ private slots:
 
     // Every visit starts with the free posts, whatever the box held; the dashboard shows the
     // reader's incomes and prices; the titles take the counts of a first page.
+    // The withdrawal button is drawn in the red gradient, lighter and darker at its two ends,
+    // and opens the withdrawal of community income.
+    void withdrawalButtonOnTheGradient() {
+        QVERIFY(MinePeer::logInAndLoad(f, "chen_mo"));
+        MineCommunityPageState* state = openCommunity();
+        QVERIFY(state);
+        auto* cash = f.window->findChild<QWidget*>(QStringLiteral("withdrawButton"));
+        QVERIFY(cash && cash->isVisible());
+        const QImage shot = cash->grab().toImage();
+        const int y = cash->height() / 2;
+        const QColor left = shot.pixelColor(cash->width() / 8, y);
+        const QColor right = shot.pixelColor(cash->width() * 7 / 8, y);
+        QVERIFY2(left != right, qPrintable(left.name() + QLatin1Char(' ') + right.name()));
+        const QGradientStops stops = StyleTheme::gradRed.get().stops();
+        const QColor start = stops.first().second;
+        const QColor end = stops.last().second;
+        // The left end is nearer the gradient's first colour than its last, and the other way.
+        const auto gap = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
+        };
+        QVERIFY(gap(left, start) < gap(left, end));
+        QVERIFY(gap(right, end) < gap(right, start));
+        MineTest::tap(cash);
+        QCOMPARE(f.routes, QStringList({"/mineagentocashpage/0"}));
+    }
+
     void opensOnTheFreePosts() {
         QVERIFY(MinePeer::logInAndLoad(f, "chen_mo"));
         BoxKeys::isSubscribe.write(*AppGlobal::settingsBox, 1);

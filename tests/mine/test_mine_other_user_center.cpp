@@ -15,6 +15,7 @@
 #include "overlays/dialog_overlay.h"
 
 #include "util/utils_format.h"
+#include <QLabel>
 #include <QScrollBar>
 
 class TestMineOtherUserCenter : public QObject {
@@ -110,7 +111,6 @@ private slots:
     void headingReplacesEveryZero() {
         // "全部帖文（0）" has one "0"; a number with zeros of its own stays whole.
         QCOMPARE(MineOtherUserCenterState::headingText(100), QStringLiteral("全部帖文（100）"));
-        QCOMPARE(MineOtherUserCenterState::scoreText(3.5), QStringLiteral("3.5分"));
     }
 
     // Without an argument the route sends "0", which the server refuses: the page closes.
@@ -161,6 +161,50 @@ private slots:
         QCOMPARE(firstPages, 1);
         state->tapFollow();
         QTRY_COMPARE_WITH_TIMEOUT(state->followText(), Utils::txt("guanz"), 10000);
+    }
+
+    // A double click on the follow button is one tap: one request, followed once.
+    void doubleClickFollowsOnce() {
+        QVERIFY(MinePeer::logInAndLoad(f, "zhao_ran"));
+        MineOtherUserCenterState* state = openCentre(QStringLiteral("81004"));
+        QVERIFY(state);
+        f.server->log().clear();
+        auto* button = f.window->findChild<QWidget*>(QStringLiteral("followButton"));
+        QVERIFY(button);
+        // As the system delivers it: a click, then the second press as a double click.
+        const QPoint at = button->rect().center();
+        QTest::mouseClick(button, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(button, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+        QTRY_COMPARE_WITH_TIMEOUT(state->followText(), Utils::txt("yguanz"), 10000);
+        QTest::qWait(300);
+        QCOMPARE(f.requests("/api/user/toggle_follow").size(), size_t(1));
+        QCOMPARE(state->followText(), Utils::txt("yguanz"));
+        // The stand-in as it was for the tests after this one.
+        state->tapFollow();
+        QTRY_COMPARE_WITH_TIMEOUT(state->followText(), Utils::txt("guanz"), 10000);
+    }
+
+    // The chosen score is a real number: a whole one keeps its decimal place.
+    void ratingCardShowsARealNumber_data() {
+        QTest::addColumn<double>("score");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole") << 3.0 << QStringLiteral("3.0分");
+        QTest::newRow("half") << 3.5 << QStringLiteral("3.5分");
+        QTest::newRow("five") << 5.0 << QStringLiteral("5.0分");
+    }
+    void ratingCardShowsARealNumber() {
+        QFETCH(double, score);
+        QFETCH(QString, shown);
+        QVERIFY(MinePeer::logInAndLoad(f, "zhao_ran"));
+        MineOtherUserCenterState* state = openCentre(QStringLiteral("81005"));
+        QVERIFY(state);
+        QVERIFY(state->ratingShown());
+        auto* label = f.window->findChild<QLabel*>(QStringLiteral("scoreLabel"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("0.0分"));
+        state->setScore(score);
+        QTRY_COMPARE(f.window->findChild<QLabel*>(QStringLiteral("scoreLabel"))->text(), shown);
     }
 
     // Joining charges the plan and stores the balance left, also when it is exactly 0; the

@@ -121,6 +121,34 @@ private slots:
         QCOMPARE(state->listWidget()->shown(), PagedListWidget::Shown::Empty);
     }
 
+    // A double click on a row's pill is one tap: one request, the row gone, the user not
+    // followed again.
+    void doubleClickOnThePillUnfollowsOnce() {
+        QVERIFY(MinePeer::logInAndLoad(f, "lin_xiaoyu"));
+        auto* state = MinePeer::open<MineFollowPageState>(f, m_split, new MineFollowPage);
+        QVERIFY(state);
+        QVERIFY(loaded(state->list()));
+        QTRY_VERIFY_WITH_TIMEOUT(state->list()->isNoMore(), 10000);
+        f.server->log().clear();
+        JsonListModel* model = state->list()->model();
+        const int before = model->size();
+        const qint64 aff = model->item(0)->value("aff", qint64(0));
+        RefreshListView* view = state->listWidget()->listView();
+        const QModelIndex first = view->model()->index(0, 0);
+        QTRY_VERIFY(view->visualRect(first).isValid());
+        const QRect rect = view->visualRect(first);
+        const QRectF pill = MineUserRowDelegate::layout(*model->item(0), rect.width(), true).pill;
+        // As the system delivers it: a click, then the second press as a double click.
+        const QPoint at = rect.topLeft() + pill.center().toPoint();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE_WITH_TIMEOUT(model->size(), before - 1, 10000);
+        QTest::qWait(300);
+        QCOMPARE(f.requests("/api/user/toggle_follow").size(), size_t(1));
+        QVERIFY(!affs(state->list()).contains(aff));
+    }
+
     // A refused unfollow keeps the row and shows the server's message.
     void refusedUnfollowKeepsTheRow() {
         QVERIFY(MinePeer::logInAndLoad(f, "lin_xiaoyu"));

@@ -15,9 +15,12 @@
 #include "theme/desktop_extension.h"
 #include "widgets/tap_box.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 using Piece = MineServicePageState::Piece;
@@ -187,6 +190,78 @@ private slots:
         }
         QCOMPARE(f.requests("/api/message/feedback")[0]["params"]["page"], Json(1));
         QCOMPARE(state->pageNumber(), 2);
+    }
+
+    // A message's bubble takes the room its row leaves: a 40-character one is wider than half
+    // the row, a long one wraps inside the row beside the avatar.
+    void bubblesTakeTheRowsWidth_data() {
+        QTest::addColumn<int>("characters");
+        QTest::newRow("40 characters") << 40;
+        QTest::newRow("400 characters") << 400;
+    }
+    void bubblesTakeTheRowsWidth() {
+        QFETCH(int, characters);
+        MineServicePageState* state = openChat();
+        QVERIFY(state);
+        const QString text = QString(characters, QChar(0x4F60));
+        state->input()->field()->setPlainText(text);
+        MineTest::tap(state->input()->sendButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!state->rows().isEmpty() &&
+                                     state->rows()
+                                         .last()
+                                         ->findChild<QLabel*>(QStringLiteral("messageText"))
+                                         ->text()
+                                         .contains(text),
+                                 20000);
+        QWidget* row = state->rows().last();
+        QWidget* bubble = row->findChild<QWidget*>(QStringLiteral("bubble"));
+        QWidget* avatar = row->findChild<QWidget*>(QStringLiteral("avatar"));
+        QTRY_VERIFY(bubble->width() > row->width() / 2);
+        const QRect inRow(bubble->mapTo(row, QPoint(0, 0)), bubble->size());
+        QVERIFY(row->rect().contains(inRow));
+        QVERIFY(inRow.right() < avatar->mapTo(row, QPoint(0, 0)).x());
+        auto* label = bubble->findChild<QLabel*>(QStringLiteral("messageText"));
+        const int line = QFontMetrics(label->font()).height();
+        if (characters > 100) {
+            QVERIFY(label->height() > 3 * line);
+            QVERIFY(inRow.width() >= row->width() - avatar->width() - DesktopExtension::wi(10) - 2);
+        } else {
+            QVERIFY(label->height() < 3 * line);
+        }
+    }
+
+    // The chat opens at its newest message; a reader scrolled up keeps their place when the
+    // window changes, and a sent message brings the reader back to the newest.
+    void readerScrolledUpKeepsTheirPlace() {
+        MineServicePageState* state = openChat();
+        QVERIFY(state);
+        QTRY_VERIFY(!state->rows().isEmpty());
+        auto* scroll = qobject_cast<QScrollArea*>(
+            state->rows()[0]->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        const int up = bar->maximum() / 3;
+        bar->setValue(up);
+        const int range = bar->maximum();
+        f.window->resize(800, f.window->height());
+        QTRY_VERIFY(bar->maximum() != range);
+        QTest::qWait(50);
+        QCOMPARE(bar->value(), up);
+        f.window->resize(1138, f.window->height());
+        QTRY_COMPARE(bar->maximum(), range);
+        QCOMPARE(bar->value(), up);
+
+        state->input()->field()->setPlainText(QStringLiteral("back to the end"));
+        MineTest::tap(state->input()->sendButton());
+        QTRY_COMPARE_WITH_TIMEOUT(state->rows().size(), int(state->conversation().size()), 20000);
+        QTRY_VERIFY(bar->maximum() > range);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        // At the newest message the chat follows the window as it changes.
+        f.window->resize(800, f.window->height());
+        QTRY_VERIFY(bar->maximum() != range);
+        QTRY_COMPARE(bar->value(), bar->maximum());
     }
 
     void tappingALinkOpensExactlyTheAddress() {

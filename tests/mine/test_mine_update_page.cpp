@@ -1,6 +1,7 @@
 // The profile field editor against the stand-in: the filters of each mode, the e-mail code and
 // its countdown, and what each submit changes.
 #include "api/user_api.h"
+#include "core/demo_content.h"
 #include "mine/mine_update_page.h"
 #include "mine_test_support.h"
 #include "overlays/dialog_overlay.h"
@@ -43,10 +44,14 @@ class TestMineUpdatePage : public QObject {
         reqUserInfo(this, [&](auto) { loaded = true; });
         QTRY_VERIFY_WITH_TIMEOUT(loaded, 20000);
     }
-    /// The code the stand-in "mailed", from its reply's message.
-    static QString codeIn(const QString& message) {
-        const auto match = QRegularExpression(QStringLiteral("(\\d{6})")).match(message);
-        return match.hasMatch() ? match.captured(1) : QString();
+    /// The last code the stand-in "mailed" to `address`.
+    QString mailedCode(const QString& address) {
+        std::lock_guard lock(f.server->content()->mutex);
+        QString code;
+        for (const Json& mail : f.server->content()->mails)
+            if (mail.value("to", std::string()) == address.toStdString())
+                code = QString::fromStdString(mail.value("code", std::string()));
+        return code;
     }
 
 private slots:
@@ -160,11 +165,12 @@ private slots:
         type(state->mainField(), address);
         QCOMPARE(state->sendCodeText(), Utils::txt(QStringLiteral("hqyzm")));
         state->sendCode();
-        // The code is read while its toast shows (three seconds from the reply on); the countdown
-        // takes a second more to move.
-        QTRY_COMPARE_WITH_TIMEOUT(codeIn(ShellTest::Fixture::toastText()).size(), 6, 20000);
-        const QString code = codeIn(ShellTest::Fixture::toastText());
+        // The code arrives by mail (the stand-in keeps it); the page shows no message of the
+        // reply, only the countdown.
         QTRY_VERIFY_WITH_TIMEOUT(state->countdown() < 60, 20000);
+        QCOMPARE(ShellTest::Fixture::toastText(), QString());
+        const QString code = mailedCode(address);
+        QCOMPARE(code.size(), 6);
         QVERIFY(state->sendCodeText().endsWith(Utils::txt(QStringLiteral("mhcf"))));
         // While counting down a tap sends nothing.
         state->sendCode();

@@ -1,6 +1,7 @@
 // The stand-in server over real TLS: signed requests in, enciphered envelopes out, probes,
 // faults, the file server, certificates and the executable.
 #include "build_settings.h"
+#include "core/demo_content.h"
 #include "core/envelope_codec.h"
 #include "core/standin_server.h"
 #include "model/config_model.h"
@@ -470,6 +471,25 @@ void StandinServerTest::fileServerAndAdmin() {
     QVERIFY(r && r->status == 200);
     QVERIFY(r->body.find("/api/home/config") != std::string::npos);
     QVERIFY(r->body.find(token) == std::string::npos);
+
+    // No mail leaves the stand-in: a code it would have mailed is listed on its admin page,
+    // and its reply does not carry it.
+    r = admin.Get("/admin/mail");
+    QVERIFY(r && r->status == 200);
+    Json mailAsk = identity();
+    mailAsk["username"] = "tester@orvane.net";
+    const Json sent = envelopeOf(call("/api/account/sendEmailCode", mailAsk));
+    QCOMPARE(sent["status"], Json(1));
+    std::string code;
+    {
+        std::lock_guard lock(m_server->content()->mutex);
+        code = m_server->content()->emailCodes["tester@orvane.net"];
+    }
+    QCOMPARE(code.size(), size_t(6));
+    QVERIFY(sent.dump().find(code) == std::string::npos);
+    r = admin.Get("/admin/mail");
+    QVERIFY(r && r->status == 200);
+    QVERIFY(r->body.find("tester@orvane.net  " + code) != std::string::npos);
 }
 
 void StandinServerTest::qtClientTrustsOnlyTheCa() {

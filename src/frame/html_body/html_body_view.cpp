@@ -13,7 +13,7 @@
 #include "util/utils_links.h"
 #include "util/utils_platform.h"
 
-#include "page/worker_pool.h"
+#include "util/worker_pool.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>

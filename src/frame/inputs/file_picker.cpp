@@ -52,5 +52,6 @@ void FilePicker::setPicker(Picker picker) {
 QString FilePicker::nameFilter(Kind kind) {
     if (kind == Kind::Picture)
         return QStringLiteral("*.png *.jpg *.jpeg *.gif *.webp *.bmp");
-    return QStringLiteral("*.mp4 *.mov *.m4v *.avi *.mkv *.webm");
+    // Only what the video uploads take; the capitals for file systems that tell them apart.
+    return QStringLiteral("*.mp4 *.MP4 *.quicktime *.QUICKTIME");
 }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 PillButton::PillButton(const QString& text, const QColor& background, const TextStyle& style,
@@ -26,11 +27,19 @@ QSize PillButton::sizeHint() const {
     return {width, int(std::lround(m_height))};
 }
 
+void PillButton::setRestingOpacity(double opacity) {
+    m_restingOpacity = std::clamp(opacity, 0.0, 1.0);
+    update();
+}
+
 void PillButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_background);
+    QColor ground = m_background;
+    if (!isDown())
+        ground.setAlphaF(ground.alphaF() * m_restingOpacity);
+    painter.setBrush(ground);
     painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());

@@ -15,6 +15,10 @@ public:
     /// Sizes in device-independent pixels.
     void setMetrics(double height, double padding, double radius);
 
+    /// The opacity of the background while the button is not held down (1, the default: the
+    /// same look at all times); held down, it is drawn fully opaque.
+    void setRestingOpacity(double opacity);
+
     QSize sizeHint() const override;
 
 protected:
@@ -25,4 +29,5 @@ private:
     double m_height = 32;
     double m_padding = 20;
     double m_radius = 16;
+    double m_restingOpacity = 1;
 };
