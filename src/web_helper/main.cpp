@@ -18,6 +18,15 @@
 #include <unistd.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+// In the sanitizer build: the engine's own code (Chromium, not built with the sanitizers) frees
+// some objects with the size of a base class, which AddressSanitizer would report as a fault of
+// this program. Its other checks stay.
+extern "C" const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 namespace {
 
 // Quits the helper once the client `parent` has ended.
