@@ -169,6 +169,15 @@ void WebHelperLink::start() {
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
     tieToClient(m_process);
+#if defined(__SANITIZE_ADDRESS__)
+    // In the sanitizer build the helper is instrumented too, but the engine it runs (Chromium) is
+    // not: its leaks at exit and its sized deletes are not this program's faults.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":detect_leaks=0:new_delete_type_mismatch=0"));
+    m_process->setProcessEnvironment(environment);
+#endif
     QProcess* process = m_process;
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (process == m_process && error == QProcess::FailedToStart)
