@@ -141,6 +141,43 @@ bool playFault(StandinServer& server, const std::string& path, httplib::Response
         res.status = 200;
         res.set_content("<html><body>upload maintenance</body></html>", "text/html");
         return true;
+    case Fault::Kind::Oversize:
+    case Fault::Kind::OversizeChunked: {
+        // A JSON map of the size asked for, made as the client reads it.
+        static constexpr std::string_view kHead = R"({"data":")";
+        static constexpr std::string_view kTail = R"("})";
+        const size_t total =
+            std::max<size_t>(size_t(std::max(0LL, fault->bytes)), kHead.size() + kTail.size());
+        auto produce = [total](size_t offset, size_t length, httplib::DataSink& sink) {
+            const size_t end = std::min(total, offset + std::min<size_t>(length, 64 * 1024));
+            std::string piece;
+            piece.reserve(end - offset);
+            for (size_t at = offset; at < end; ++at) {
+                if (at < kHead.size())
+                    piece += kHead[at];
+                else if (at >= total - kTail.size())
+                    piece += kTail[at - (total - kTail.size())];
+                else
+                    piece += 'A';
+            }
+            return sink.write(piece.data(), piece.size());
+        };
+        res.status = 200;
+        if (fault->kind == Fault::Kind::Oversize) {
+            res.set_content_provider(total, "application/json; charset=utf-8", produce);
+        } else {
+            res.set_chunked_content_provider(
+                "application/json; charset=utf-8",
+                [produce, total](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= total) {
+                        sink.done();
+                        return true;
+                    }
+                    return produce(offset, 64 * 1024, sink);
+                });
+        }
+        return true;
+    }
     default:
         res.status = 502;
         res.set_content("<html><body>502 Bad Gateway</body></html>", "text/html");

@@ -7,7 +7,6 @@
 #include "lists/refresh_list_view.h"
 #include "mine/mine_color_button.h"
 #include "mine/mine_community_child_page.h"
-#include "mine/mine_gradient_button.h"
 #include "overlays/dialogs.h"
 #include "overlays/load_status.h"
 #include "page/fail_close.h"
@@ -21,6 +20,7 @@
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 #include "util/utils_hooks.h"
+#include "widgets/gradient_button.h"
 #include "widgets/rounded_box.h"
 
 #include <QComboBox>
@@ -155,7 +155,7 @@ void MineCommunityPageState::showReader() {
                                 QColor::fromRgba(StyleTheme::red246Color), w(130), w(36));
         details->setOutlined(true);
         details->setOnTap([this] { jump(this, QStringLiteral("/mineearnlistpage")); });
-        auto* cash = new MineGradientButton(Utils::txt("tx"), 36, 18);
+        auto* cash = new GradientButton(Utils::txt("tx"), 36, 18);
         cash->setObjectName(QStringLiteral("withdrawButton"));
         cash->setFixedDesignWidth(130);
         connect(cash, &QAbstractButton::clicked, this,

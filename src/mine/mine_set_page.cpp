@@ -246,7 +246,10 @@ void MineSetPageState::emailAction() {
 
 void MineSetPageState::clearCache() {
     reqClearCached(this, {});
-    const auto done = [](bool) { Utils::showText(Utils::txt(QStringLiteral("qhcg"))); };
+    // Success is only told when the box was emptied.
+    const auto done = [](bool cleared) {
+        Utils::showText(Utils::txt(cleared ? QStringLiteral("qhcg") : QStringLiteral("qchcsb")));
+    };
     if (!AppGlobal::imageCacheBox) {
         done(false);
         return;
@@ -258,9 +261,12 @@ void MineSetPageState::clearCache() {
 void MineSetPageState::checkVersion() {
     const auto& config = BaseStore::instance().config();
     const std::optional<VersionModel> notice = config ? config->versionMsg : std::nullopt;
+    // Without a notice there is nothing to update to, whatever the program's number.
     const QString server = notice ? notice->version : QStringLiteral("100");
     const QString program = AppGlobal::appinfoValue(QStringLiteral("version"));
-    switch (compareVersions(server, program)) {
+    const VersionOutcome outcome =
+        notice ? compareVersions(server, program) : VersionOutcome::Latest;
+    switch (outcome) {
     case VersionOutcome::Nothing:
         return;
     case VersionOutcome::Latest:

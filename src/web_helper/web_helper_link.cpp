@@ -11,6 +11,14 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#elif defined(Q_OS_LINUX)
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcWebLink, "vexa.frame.web")
@@ -22,6 +30,51 @@ constexpr int kStartTimeoutMs = 20000;
 constexpr int kQuitGraceMs = 3000;
 
 QPointer<WebHelperLink> g_link;
+
+// The helper and the engine's processes it starts end with the client, however the client ends
+// (a crash or a kill included), not only when their link closes.
+void tieToClient(QProcess* process) {
+#ifdef Q_OS_WIN
+    // A job that kills its processes when its last handle closes, which the system does when
+    // the client ends; the engine's processes join their helper's job.
+    static const HANDLE job = [] {
+        HANDLE made = CreateJobObjectW(nullptr, nullptr);
+        if (made) {
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+            limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+            if (!SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits,
+                                         sizeof limits)) {
+                CloseHandle(made);
+                made = nullptr;
+            }
+        }
+        return made;
+    }();
+    // Joined as soon as it runs, long before it starts the engine (only once it has connected
+    // and been asked for a page).
+    QObject::connect(process, &QProcess::started, process, [process] {
+        if (!job)
+            return;
+        HANDLE handle =
+            OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, DWORD(process->processId()));
+        if (handle) {
+            AssignProcessToJobObject(job, handle);
+            CloseHandle(handle);
+        }
+    });
+#elif defined(Q_OS_LINUX)
+    // The system kills the helper when the client ends; a client that ended before the helper
+    // asked for that is seen at once.
+    const pid_t client = getpid();
+    process->setChildProcessModifier([client] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != client)
+            _exit(1);
+    });
+#else
+    Q_UNUSED(process)
+#endif
+}
 
 QCborMap message(const char* op, int page) {
     QCborMap m;
@@ -69,9 +122,12 @@ void WebHelperLink::shutDown() {
 }
 
 QString WebHelperLink::helperPath() {
+#ifdef VEXA_TEST_SWITCHES
+    // Tests name the helper they built; a released client only starts the one beside it.
     const QString set = qEnvironmentVariable("ORVANE_WEB_HELPER");
     if (!set.isEmpty())
         return set;
+#endif
 #ifdef Q_OS_WIN
     const QString name = QStringLiteral("orvane-web.exe");
 #else
@@ -112,6 +168,16 @@ void WebHelperLink::start() {
 
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+    tieToClient(m_process);
+#if defined(__SANITIZE_ADDRESS__)
+    // In the sanitizer build the helper is instrumented too, but the engine it runs (Chromium) is
+    // not: its leaks at exit and its sized deletes are not this program's faults.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":detect_leaks=0:new_delete_type_mismatch=0"));
+    m_process->setProcessEnvironment(environment);
+#endif
     QProcess* process = m_process;
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (process == m_process && error == QProcess::FailedToStart)
@@ -132,7 +198,9 @@ void WebHelperLink::start() {
             [this] { fail(QStringLiteral("the helper did not connect")); });
     m_startTimer->start(kStartTimeoutMs);
     qCDebug(lcWebLink) << "starting the web helper";
-    m_process->start(helperPath(), {QStringLiteral("--server"), m_server->fullServerName()});
+    m_process->start(helperPath(), {QStringLiteral("--server"), m_server->fullServerName(),
+                                    QStringLiteral("--parent"),
+                                    QString::number(QCoreApplication::applicationPid())});
 }
 
 void WebHelperLink::onConnection() {

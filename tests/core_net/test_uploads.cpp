@@ -242,6 +242,9 @@ private slots:
         QTest::newRow("video unreadable") << true << "no file";
         QTest::newRow("picture refused") << false << "status 500";
         QTest::newRow("video refused") << true << "status 403";
+        // A reply past the bound of API replies is not read, announced or not.
+        QTest::newRow("picture reply past the bound") << false << "oversize";
+        QTest::newRow("video reply past the bound, unannounced") << true << "oversize-chunked";
     }
 
     void uploadsThatCannotSucceedGiveNull() {
@@ -253,6 +256,10 @@ private slots:
             AppGlobal::mp4UploadUrl.clear();
         } else if (why == u"no file") {
             file.path = m_dir.filePath("missing");
+        } else if (why.startsWith(u"oversize")) {
+            m_server->faults().set(
+                video ? UploadRoutes::kVideoPath : UploadRoutes::kImagePath,
+                Fault::oversize(NetworkHttp::kMaxReplyBytes + 1, why == u"oversize-chunked"));
         } else {
             m_server->uploads().setMode(video ? UploadRoutes::kVideoPath : UploadRoutes::kImagePath,
                                         {why.mid(7).toInt(), 0});
@@ -269,7 +276,8 @@ private slots:
             NetworkHttp::xfileUploadImage(file, &context, done);
         QTRY_COMPARE_WITH_TIMEOUT(out.calls, 1, 10000);
         QVERIFY(!out.value);
-        QCOMPARE(m_server->log().entries().size(), size_t(why.startsWith(u"status") ? 1 : 0));
+        const bool sent = why.startsWith(u"status") || why.startsWith(u"oversize");
+        QCOMPARE(m_server->log().entries().size(), size_t(sent ? 1 : 0));
     }
 
     void presignedPut_data() {

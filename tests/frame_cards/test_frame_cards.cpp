@@ -6,12 +6,17 @@
 #include "cards/utils_cards.h"
 #include "store/base_store.h"
 #include "text/text_table.h"
+#include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QListView>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <limits>
@@ -89,6 +94,7 @@ private slots:
     void clubTapOnOwnPostOrMemberShowsNoSheet();
     void joinWritesIntoTheHeldItemAfterLoadMore();
     void failedJoinLeavesTheItem();
+    void sheetPanelClosesOnADownwardDrag();
     void reviewTap_data();
     void reviewTap();
     void sizeHintsAreCachedUntilTheItemChanges();
@@ -514,6 +520,45 @@ void TestFrameCards::serverNumbers() {
     sheet.confirm();
     if (plans[0].coins <= 100)
         QVERIFY(after >= 100 - std::max<qint64>(plans[0].coins, 0));
+}
+
+// The panel of the club sheet sees every kind of event (paint, hover, keys, wheels) besides the
+// mouse ones it reads; a downward drag on it closes the sheet, a short one does not.
+void TestFrameCards::sheetPanelClosesOnADownwardDrag() {
+    using DesktopExtension::wi;
+    const Json item = post(5, 1);
+    QPointer<SubscriptSheet> sheet =
+        new SubscriptSheet(m_host.get(), item, 100, [](qint64, const QString&, qint64) {});
+    sheet->show();
+    QWidget* panel = sheet->findChild<QWidget*>(QStringLiteral("sheetPanel"));
+    QVERIFY(panel);
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    panel->repaint();
+    QTest::mouseMove(panel, QPoint(10, 10));
+    QTest::keyClick(panel, Qt::Key_Escape);
+    QWheelEvent wheel(QPointF(10, 10), panel->mapToGlobal(QPointF(10, 10)), {}, {0, -120},
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(panel, &wheel);
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), panel->mapToGlobal(QPointF(10, 10)));
+    QApplication::sendEvent(panel, &enter);
+    QVERIFY(sheet);
+
+    const auto drag = [&](int distance) {
+        const QPoint from(panel->width() / 2, wi(10));
+        QTest::mousePress(panel, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, from + QPoint(0, distance),
+                         panel->mapToGlobal(from + QPoint(0, distance)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(panel, &move);
+        if (sheet)
+            QTest::mouseRelease(panel, Qt::LeftButton, {}, from + QPoint(0, distance));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    drag(wi(30));
+    QVERIFY(sheet);
+    QVERIFY(sheet->isVisible());
+    drag(wi(80));
+    QVERIFY(!sheet || !sheet->isVisible());
 }
 
 QTEST_MAIN(TestFrameCards)

@@ -21,12 +21,17 @@
 #include "widgets/tap_box.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
+#include <QProcess>
 #include <QTest>
+
+#include <cstdio>
 
 using namespace NetTest;
 using View = CommandController::View;
@@ -123,6 +128,49 @@ private slots:
     void cleanupTestCase() {
         m_foreign.reset();
         m_server.reset();
+    }
+
+    // The player's list of trusted certificates is a file of the process's own, in a folder
+    // that only its user can enter (never the working folder), and it goes when the program
+    // ends.
+    void trustFileIsPrivate() {
+        MpvPlayer player;
+        if (!player.handle())
+            QSKIP("libmpv is not available");
+        char* value = nullptr;
+        QCOMPARE(
+            player.api()->get_property(player.handle(), "tls-ca-file", MPV_FORMAT_STRING, &value),
+            0);
+        QVERIFY(value);
+        const QFileInfo file(QString::fromUtf8(value));
+        QVERIFY(file.isFile());
+        QVERIFY(file.size() > 0);
+        constexpr QFileDevice::Permissions others =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(file.permissions() & others, QFileDevice::Permissions());
+        const QFileInfo folder(file.absolutePath());
+        QCOMPARE(folder.permissions() & others, QFileDevice::Permissions());
+        QVERIFY(folder.absoluteFilePath() != QFileInfo(QDir::currentPath()).absoluteFilePath());
+        std::printf("trust file: %s\n", value);
+        std::fflush(stdout);
+    }
+
+    void trustFileGoesAtExit() {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("trustFileIsPrivate")});
+        QVERIFY(child.waitForFinished(60000));
+        const QString output = QString::fromUtf8(child.readAll());
+        if (output.contains(QLatin1String("libmpv is not available")))
+            QSKIP("libmpv is not available");
+        QCOMPARE(child.exitCode(), 0);
+        const qsizetype at = output.indexOf(QLatin1String("trust file: "));
+        QVERIFY2(at >= 0, qPrintable(output));
+        const QString path = output.mid(at + 12).section(u'\n', 0, 0).trimmed();
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
     }
 
     void timeText_data() {

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 
+#include <limits>
+
 using namespace NetTest;
 
 namespace {
@@ -55,6 +57,7 @@ private slots:
     void currentVersionStartsWithTheAdverts();
     void noAdvertsMeansNoAnnouncement();
     void advertPopupGeometryAndBackdrop();
+    void advertSizesStayInsideTheWindow_data();
     void advertSizesStayInsideTheWindow();
     void announcementClosesOnlyOnItsBackdrop();
     void backUnderAPopupLeavesThePage();
@@ -383,11 +386,24 @@ void TestPopupChain::advertPopupGeometryAndBackdrop() {
     QCOMPARE(taps, 0);
 }
 
+// Sizes past the window, and past what an int holds once scaled: the picture fills the room it
+// has, never wrapping to nothing.
+void TestPopupChain::advertSizesStayInsideTheWindow_data() {
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<qint64>("height");
+    QTest::newRow("past the window") << qint64(100000) << qint64(100000);
+    QTest::newRow("past an int when scaled") << qint64(3000000000) << qint64(2200000000);
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max()
+                             << std::numeric_limits<qint64>::max();
+}
+
 void TestPopupChain::advertSizesStayInsideTheWindow() {
     using DesktopExtension::wi;
+    QFETCH(qint64, width);
+    QFETCH(qint64, height);
     AlertAdsModel huge = m_config.pop_ads.at(0);
-    huge.width = 100000;
-    huge.height = 100000;
+    huge.width = width;
+    huge.height = height;
     UpdateSysAlert::showAvtivetysAlert(huge, [] {});
     QWidget* picture = top()->findChild<QWidget*>(QStringLiteral("picture"));
     auto* image = top()->findChild<NetImageTool*>(QStringLiteral("advertImage"));

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 Q_DECLARE_METATYPE(MineSetPageState::VersionOutcome)
 
 class TestMineSetPage : public QObject {
@@ -272,6 +274,47 @@ private slots:
         QVERIFY(!f.images->contains(QStringLiteral("k1")));
         QVERIFY(!boxToken().isEmpty());
         QCOMPARE(OverlayLayer::instance().loadingCount(), 0);
+    }
+
+    // A box that cannot be emptied (another connection holds it) is told as a failure, and
+    // its pictures stay.
+    void clearCacheThatFails() {
+        f.images->putBytes(QStringLiteral("k1"), QByteArray("picture"));
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(f.images->path().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        MineSetPageState* state = openSettings();
+        QVERIFY(state);
+        MineTest::tap(state->findChild<QWidget*>(QStringLiteral("setCache")));
+        QTRY_COMPARE_WITH_TIMEOUT(ShellTest::Fixture::toastText(),
+                                  Utils::txt(QStringLiteral("qchcsb")), 20000);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QVERIFY(f.images->contains(QStringLiteral("k1")));
+    }
+
+    // Without a version notice the page answers as for a current version, whatever the
+    // program's own number.
+    void versionRowWithoutNotice() {
+        const std::optional<ConfigModel> kept = BaseStore::instance().config();
+        ConfigModel config = kept.value_or(ConfigModel());
+        config.versionMsg.reset();
+        BaseStore::instance().setConfig(config);
+        AppInfo info = AppGlobal::appinfo;
+        const AppInfo keptInfo = info;
+        for (auto& [key, value] : info) {
+            if (key == QLatin1String("version"))
+                value = QStringLiteral("0.9.9");
+        }
+        AppGlobal::appinfo = info;
+        MineSetPageState* state = openSettings();
+        QVERIFY(state);
+        MineTest::tap(state->findChild<QWidget*>(QStringLiteral("setVersion")));
+        QTRY_COMPARE(ShellTest::Fixture::toastText(), QStringLiteral("您当前已是最新版本"));
+        QVERIFY(!m_split->window()->findChild<AlertOverlay*>());
+        AppGlobal::appinfo = keptInfo;
+        if (kept)
+            BaseStore::instance().setConfig(*kept);
     }
 };
 

@@ -149,6 +149,56 @@ private slots:
         QCOMPARE(field.cursorPosition(), 3);
     }
 
+    // An edit that would pass the cap keeps the field's text: into a full field nothing goes in,
+    // into a nearly full one as much as fits, at the cursor; the end is never dropped.
+    void inputFilterCap_data() {
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("cursorAfter");
+        QTest::newRow("typed into the middle of a full field")
+            << 20 << "abcdefghij0123456789" << 5 << "x"
+            << "abcdefghij0123456789" << 5;
+        QTest::newRow("typed at the end of a full field")
+            << 20 << "abcdefghij0123456789" << 20 << "x"
+            << "abcdefghij0123456789" << 20;
+        QTest::newRow("pasted into the middle, two of three fit")
+            << 20 << "abcdefghij01234567" << 3 << "XYZ"
+            << "abcXYdefghij01234567" << 5;
+        QTest::newRow("dropped characters of a paste cost no room") << 6 << "abcd" << 2 << "-X-Y-Z"
+                                                                    << "abXYcd" << 4;
+        QTest::newRow("ideographs into a full field") << 10 << "一二三四五六七八九十" << 4 << "百"
+                                                      << "一二三四五六七八九十" << 4;
+    }
+    void inputFilterCap() {
+        QFETCH(int, cap);
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        QFETCH(int, cursorAfter);
+        const QString pattern = before.at(0).unicode() >= 0x4E00
+                                    ? InputFilter::lettersDigitsIdeographs()
+                                    : InputFilter::lettersDigits();
+        for (const QLineEdit::EchoMode mode : {QLineEdit::Normal, QLineEdit::Password}) {
+            QLineEdit field;
+            field.setEchoMode(mode);
+            new InputFilter(&field, pattern, cap);
+            field.setText(before);
+            field.setCursorPosition(cursor);
+            if (typed.size() == 1) {
+                // A key of its own, as typed.
+                QTest::sendKeyEvent(QTest::Click, &field, Qt::Key_unknown, typed, Qt::NoModifier);
+            } else {
+                field.insert(typed);
+            }
+            QCOMPARE(field.text(), after);
+            QCOMPARE(field.cursorPosition(), cursorAfter);
+        }
+    }
+
     void jsonText_data() {
         QTest::addColumn<Json>("value");
         QTest::addColumn<QString>("text");

@@ -1,13 +1,15 @@
-// A program that closes its window while 60 covers are downloading and a video upload runs, then
-// lets the application object go as the real program does. It must end cleanly: exit code 0,
-// and under the sanitizers no report (a job still running or posting once the application object
-// is gone is what they catch). Prints "workers stopped" once the application object is gone.
+// A program that closes its window while 60 covers are downloading, a video upload runs and an
+// API reply is being read, then lets the application object go as the real program does. It must
+// end cleanly: exit code 0, and under the sanitizers no report (a job still running or posting once
+// the application object is gone is what they catch). Prints "workers stopped" once the application
+// object is gone.
 #include "../frame_images/image_test_support.h"
 #include "core/upload_routes.h"
 #include "global/app_global.h"
 #include "images/netimage_tool.h"
 #include "inputs/xfile_progress_toast.h"
 #include "net/network_http.h"
+#include "net/reply_pool.h"
 #include "net_test_support.h"
 #include "store/kv_box.h"
 #include "util/worker_pool.h"
@@ -20,8 +22,12 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <memory>
@@ -71,11 +77,23 @@ int main(int argc, char** argv) {
         grid->addWidget(upload, 6, 0, 1, 10);
         window->show();
 
+        // An API reply whose reading is slow: the program closes while a worker reads it.
+        AppGlobal::currentLine = QString::fromStdString(server->lineUrl(0));
+        static std::atomic<int> reading{0};
+        static std::atomic<bool> read{false};
+        NetworkHttp::postRead(QStringLiteral("/api/home/config"), Json::object(), window,
+                              [](std::optional<Json>) -> NetworkHttp::Delivery {
+                                  reading = 1;
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                                  read = true;
+                                  return {};
+                              });
+
         // Closed once the host holds downloads; the event loop then ends as the program's does.
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-            if (server->filesInFlightPeak() >= 3 && upload->started()) {
+            if (server->filesInFlightPeak() >= 3 && upload->started() && reading) {
                 poll.stop();
                 window->close();
                 QTimer::singleShot(0, &app, &QCoreApplication::quit);
@@ -95,6 +113,9 @@ int main(int argc, char** argv) {
     // The application object is gone: its workers with it.
     if (WorkerPool::instance() || !WorkerPool::closing())
         return 4;
+    // The reply that was being read was read to its end before the application object went.
+    if (!read || ReplyPool::pool().activeThreadCount() != 0)
+        return 5;
     AppGlobal::imageCacheBox = nullptr;
     std::puts("workers stopped");
     std::fflush(stdout);

@@ -257,7 +257,7 @@ void HttpClient::dispatch(std::shared_ptr<Job> job) {
 
     // A body past the bound is refused as soon as its length is announced or its bytes pass it,
     // so that it is never held whole.
-    const qint64 maxBody = m_options.maxBodyBytes;
+    const qint64 maxBody = request.maxBodyBytes.value_or(m_options.maxBodyBytes);
     if (maxBody >= 0) {
         connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, state, maxBody] {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);

@@ -77,6 +77,8 @@ public:
         QIODevice* sink = nullptr;
         /// When set, cancelling it ends the transfer with a failure.
         QPointer<CancelToken> cancelToken;
+        /// When set, the bound of this request's body in place of the client's.
+        std::optional<qint64> maxBodyBytes;
     };
 
     explicit HttpClient(Options options, QObject* parent = nullptr);

@@ -127,15 +127,36 @@ void uploadForm(const QString& endpoint, QHttpMultiPart* form, NetworkHttp::Prog
     request.headers = {{"Content-Type", UploadForm::contentType(form)}};
     request.form = form;
     request.onSendProgress = std::move(progress);
-    NetworkHttp::_uploadDio().send(std::move(request), context,
-                                   [done](std::optional<HttpClient::Reply> reply) {
-                                       // Upload servers label their JSON in many ways; the bytes
-                                       // decide.
-                                       done(reply ? parseJson(reply->body) : std::nullopt);
-                                   });
+    NetworkHttp::sendUploadForm(std::move(request), context, std::move(done));
 }
 
 } // namespace
+
+void NetworkHttp::sendUploadForm(HttpClient::Request request, QObject* context, JsonCallback done) {
+    // Its reply is a small JSON map, bounded as an API reply is and read on a worker. The
+    // transfer keeps the caller as its context (its progress reports end with it), and so does
+    // the reading.
+    request.maxBodyBytes = kMaxReplyBytes;
+    const bool hasContext = context != nullptr;
+    QPointer<QObject> guard = context;
+    _uploadDio().send(std::move(request), context,
+                      [context, hasContext, guard, done](std::optional<HttpClient::Reply> reply) {
+                          ReplyPool::run(context,
+                                         [reply = std::move(reply), hasContext, guard,
+                                          done]() mutable -> ReplyPool::Delivery {
+                                             // Upload servers label their JSON in many ways; the
+                                             // bytes decide.
+                                             std::optional<Json> body =
+                                                 reply ? parseJson(reply->body) : std::nullopt;
+                                             reply.reset();
+                                             return [body = std::move(body), hasContext, guard,
+                                                     done]() mutable {
+                                                 if (done && (!hasContext || !guard.isNull()))
+                                                     done(std::move(body));
+                                             };
+                                         });
+                      });
+}
 
 HttpClient& NetworkHttp::_apiDio() {
     static HttpClient* client =

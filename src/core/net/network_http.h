@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/json.h"
+#include "net/http_client.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -97,4 +98,8 @@ public:
     static HttpClient& _apiDio();
     /// The upload client, created at first use and kept for the run.
     static HttpClient& _uploadDio();
+    /// Sends an upload form over the upload client; its reply, at most `kMaxReplyBytes`, is read
+    /// as JSON on a worker and handed to `done` on the interface thread (nullopt for a failure or
+    /// anything but JSON), never after `context` is gone.
+    static void sendUploadForm(HttpClient::Request request, QObject* context, JsonCallback done);
 };

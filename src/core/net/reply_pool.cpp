@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <unordered_map>
@@ -74,6 +75,18 @@ void fulfil(const QObject* caller, const std::shared_ptr<Slot>& slot, ReplyPool:
         Qt::QueuedConnection);
 }
 
+std::atomic<bool> g_stopped{false};
+
+// Registered at the first reply; the application object runs it from its destructor, while it
+// still exists, so that no worker reads a reply or posts its result once it is gone.
+void stopAtExit() {
+    static const bool registered = [] {
+        qAddPostRoutine(&ReplyPool::stop);
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
 } // namespace
 
 QThreadPool& ReplyPool::pool() {
@@ -86,7 +99,11 @@ QThreadPool& ReplyPool::pool() {
 }
 
 void ReplyPool::run(const QObject* caller, Work work) {
+    // Once the program is closing a reply is dropped unread.
+    if (g_stopped)
+        return;
     receiver();
+    stopAtExit();
     std::shared_ptr<Slot> slot = enqueue(caller);
     pool().start([caller, slot, work = std::move(work)]() mutable {
         Delivery delivery = work ? work() : Delivery();
@@ -97,4 +114,15 @@ void ReplyPool::run(const QObject* caller, Work work) {
 void ReplyPool::deliver(const QObject* caller, Delivery delivery) {
     std::shared_ptr<Slot> slot = enqueue(caller);
     fulfil(caller, slot, std::move(delivery));
+}
+
+void ReplyPool::stop() {
+    g_stopped = true;
+    // The queued replies are dropped; those being read are waited for.
+    pool().clear();
+    pool().waitForDone();
+}
+
+bool ReplyPool::stopped() {
+    return g_stopped;
 }

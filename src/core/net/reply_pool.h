@@ -26,4 +26,10 @@ public:
 
     /// The workers.
     static QThreadPool& pool();
+
+    /// Drops the replies not yet started and waits for those being read; later ones are
+    /// dropped unread. Runs by itself when the application object goes.
+    static void stop();
+    /// True once stopped.
+    static bool stopped();
 };

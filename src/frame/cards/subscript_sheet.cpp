@@ -227,14 +227,22 @@ bool SubscriptSheet::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == m_panel) {
         // A downward drag on the panel closes the sheet, as a tap outside it does.
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress)
-            m_dragFrom = mouse->globalPosition().y();
-        else if (event->type() == QEvent::MouseMove && m_dragFrom >= 0 &&
-                 mouse->globalPosition().y() - m_dragFrom > wi(60))
-            close();
-        else if (event->type() == QEvent::MouseButtonRelease)
+        // Its other events (paint, layout, hover, keys) are no mouse events.
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_dragFrom = static_cast<QMouseEvent*>(event)->globalPosition().y();
+            break;
+        case QEvent::MouseMove:
+            if (m_dragFrom >= 0 &&
+                static_cast<QMouseEvent*>(event)->globalPosition().y() - m_dragFrom > wi(60))
+                close();
+            break;
+        case QEvent::MouseButtonRelease:
             m_dragFrom = -1;
+            break;
+        default:
+            break;
+        }
         return false;
     }
     if (event->type() != QEvent::MouseButtonRelease)

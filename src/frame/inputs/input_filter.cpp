@@ -2,6 +2,9 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+#include <limits>
+
 InputFilter::InputFilter(QLineEdit* field, const QString& pattern, int maxLength)
     : QObject(field), m_field(field), m_pattern(characterPattern(pattern)), m_maxLength(maxLength) {
     // A length cap of the field itself would cut a paste before the filter sees it, so that
@@ -45,14 +48,60 @@ QString InputFilter::emailCharacters() {
     return QStringLiteral("[a-zA-Z0-9.@!#$%&'*+/=?^_`{|}~-]");
 }
 
+namespace {
+
+// Characters, a surrogate pair counting as one.
+int characters(const QString& text) {
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
 void InputFilter::filter() {
     const QString text = m_field->text();
-    const QString kept = apply(text, m_pattern, m_maxLength);
+    const QString allowed = apply(text, m_pattern, std::numeric_limits<int>::max());
+    if (allowed == text && characters(text) <= m_maxLength) {
+        m_last = text;
+        return;
+    }
+    QString kept = allowed;
+    // The cursor stays behind what was kept of the text before it.
+    qsizetype cursor =
+        apply(text.left(m_field->cursorPosition()), m_pattern, std::numeric_limits<int>::max())
+            .size();
+    if (characters(allowed) > m_maxLength) {
+        // An edit that would pass the cap keeps what the field held around it and only as much
+        // of what came in as there is room for: typing into a full field changes nothing, and
+        // no character at its end is dropped unseen.
+        qsizetype head = 0;
+        while (head < m_last.size() && head < allowed.size() && m_last.at(head) == allowed.at(head))
+            ++head;
+        if (head > 0 && head < allowed.size() && allowed.at(head).isLowSurrogate())
+            --head;
+        qsizetype tail = 0;
+        while (tail < m_last.size() - head && tail < allowed.size() - head &&
+               m_last.at(m_last.size() - 1 - tail) == allowed.at(allowed.size() - 1 - tail))
+            ++tail;
+        if (tail > 0 && allowed.at(allowed.size() - tail).isLowSurrogate())
+            --tail;
+        const QString before = allowed.left(head);
+        const QString after = allowed.right(tail);
+        const int room = std::max(0, m_maxLength - characters(before) - characters(after));
+        const QString fits =
+            apply(allowed.mid(head, allowed.size() - head - tail), m_pattern, room);
+        kept = before + fits + after;
+        if (characters(kept) > m_maxLength)
+            kept = apply(kept, m_pattern, m_maxLength);
+        cursor = before.size() + fits.size();
+    }
+    m_last = kept;
     if (kept == text)
         return;
-    // The cursor stays behind what was kept of the text before it.
-    const int cursor =
-        int(apply(text.left(m_field->cursorPosition()), m_pattern, m_maxLength).size());
     m_field->setText(kept);
-    m_field->setCursorPosition(std::min(cursor, int(kept.size())));
+    m_field->setCursorPosition(int(std::min(cursor, kept.size())));
 }

@@ -7,7 +7,8 @@
 class QLineEdit;
 
 /// Keeps a line field to the characters it allows: every typed or pasted character must match
-/// the pattern on its own, the others are dropped, and then the text is cut to the length cap.
+/// the pattern on its own, the others are dropped; an edit that would pass the length cap keeps
+/// the field's text and as much of what came in as fits (into a full field, nothing).
 class InputFilter : public QObject {
     Q_OBJECT
 public:
@@ -34,4 +35,6 @@ private:
     QLineEdit* m_field;
     QRegularExpression m_pattern;
     int m_maxLength;
+    /// The text as last accepted.
+    QString m_last;
 };

@@ -23,14 +23,6 @@ using DesktopExtension::wi;
 
 namespace {
 
-std::optional<Json> parseJson(const QByteArray& bytes) {
-    Json value = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
-                             /*allow_exceptions=*/false);
-    if (value.is_discarded())
-        return std::nullopt;
-    return value;
-}
-
 // The video upload server's form, as the service client sends it, with a token that can abort
 // the transfer.
 void uploadVideoForm(const PickedFile& file, CancelToken* token, NetworkHttp::Progress progress,
@@ -54,10 +46,7 @@ void uploadVideoForm(const PickedFile& file, CancelToken* token, NetworkHttp::Pr
     request.form = form;
     request.onSendProgress = std::move(progress);
     request.cancelToken = token;
-    NetworkHttp::_uploadDio().send(std::move(request), context,
-                                   [done](std::optional<HttpClient::Reply> reply) {
-                                       done(reply ? parseJson(reply->body) : std::nullopt);
-                                   });
+    NetworkHttp::sendUploadForm(std::move(request), context, std::move(done));
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "net/http_client.h"
 #include "net/tls_settings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMetaObject>
 #include <QSslCertificate>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
@@ -22,24 +24,29 @@ namespace {
 enum Observed : uint64_t { kPause = 1, kEof, kCache, kTimePos, kDuration, kWidth, kHeight };
 
 // libmpv reads certificates from one file, and naming one drops the system's own trust; so the
-// file lists the system's CAs together with those of ORVANE_CA_FILE. Kept for the run.
+// file lists the system's CAs together with those of ORVANE_CA_FILE. It lives in a folder of the
+// process's own that only its user can enter, and goes with the folder when the program ends.
 QString caBundle() {
     static const QString path = []() -> QString {
         if (qEnvironmentVariableIsEmpty("ORVANE_CA_FILE"))
             return {};
-        auto* file = new QTemporaryFile(QStringLiteral("orvane-player-ca-XXXXXX.pem"));
-        if (!file->open()) {
-            delete file;
+        static QTemporaryDir folder(
+            QDir(QDir::tempPath()).filePath(QStringLiteral("orvane-player-XXXXXX")));
+        if (!folder.isValid())
             return {};
-        }
+        QFile file(folder.filePath(QStringLiteral("ca.pem")));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return {};
         // The program's configuration holds only the file's CAs beside the system store it
         // looks up on demand; this file needs both, listed. Made at the first play only.
         const QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates() +
                                            TlsSettings::configuration().caCertificates();
         for (const QSslCertificate& cert : cas)
-            file->write(cert.toPem());
-        file->flush();
-        return file->fileName();
+            file.write(cert.toPem());
+        if (!file.flush())
+            return {};
+        return file.fileName();
     }();
     return path;
 }

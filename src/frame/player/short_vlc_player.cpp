@@ -10,7 +10,10 @@
 #include "theme/style_theme.h"
 #include "widgets/tap_box.h"
 
+#include <mpv/client.h>
+
 #include <QHBoxLayout>
+#include <QOpenGLContext>
 #include <QTimer>
 
 #include <cmath>
@@ -43,11 +46,28 @@ ShortVLCPlayer::~ShortVLCPlayer() {
     delete m_player;
 }
 
+bool ShortVLCPlayer::openGLAvailable() {
+    // Asked once: the display does not change during the run.
+    static const bool available = [] {
+        QOpenGLContext context;
+        return context.create();
+    }();
+    return available;
+}
+
 void ShortVLCPlayer::start() {
     if (!m_player->handle()) {
         // Without libmpv there is nothing to draw: no OpenGL surface is made, and the refusal
         // of the address brings up the error view.
         m_player->open(m_url);
+        return;
+    }
+    if (!openGLAvailable()) {
+        // A display without OpenGL cannot show the picture, and a surface that cannot make its
+        // context brings the window down when it is drawn: the error view stands instead.
+        QMetaObject::invokeMethod(
+            m_player, [player = m_player] { emit player->errorOccurred(MPV_ERROR_UNSUPPORTED); },
+            Qt::QueuedConnection);
         return;
     }
     auto* surface = new VideoSurface(m_player);

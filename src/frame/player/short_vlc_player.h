@@ -28,6 +28,8 @@ protected:
 
 private:
     void start();
+    /// True when this display can make an OpenGL context, which the picture needs.
+    static bool openGLAvailable();
 
     QString m_url;
     QString m_cover;

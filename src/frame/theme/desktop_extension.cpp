@@ -2,7 +2,9 @@
 
 #include "theme/screen_scaler.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace DesktopExtension {
 
@@ -15,12 +17,26 @@ double sp(double n) {
     return n * ScreenScaler::instance().factor();
 }
 
+namespace {
+
+// Rounded and kept inside int's range before the conversion, which would wrap a larger number
+// (a server's size of billions) into a negative or a small one; not a number is 0.
+int toInt(double n) {
+    if (std::isnan(n))
+        return 0;
+    constexpr double kLow = std::numeric_limits<int>::min();
+    constexpr double kHigh = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(std::round(n), kLow, kHigh));
+}
+
+} // namespace
+
 int wi(double n) {
-    return static_cast<int>(std::lround(w(n)));
+    return toInt(w(n));
 }
 
 int px(double n) {
-    return static_cast<int>(std::lround(n));
+    return toInt(n);
 }
 
 double ScreenWidth() {

@@ -1,0 +1,522 @@
+// Random use of the whole program: it starts as a user starts it (the program's pages and start-up)
+// against the stand-in, logs the demo user in through the login page, and then sends, from a
+// seed, a fixed number of random taps, double clicks, drags, wheels, keys (Esc, Enter, Alt+Left,
+// Tab) and typed text (Chinese, emoji, markup, addresses) to its window. It fails on a crash, on a
+// sanitizer report (which ends the program), and on an interface thread that answers nothing for
+// longer than 2 s; then it prints the seed and the last actions, so that the run can be replayed:
+//   random_use [--seed N] [--actions N] [--verbose]
+// Exit codes: 0 done, 2 no start, 3 the interface thread was held, 4 the login never succeeded,
+// 5 a crash (signal).
+#include "inputs/file_picker.h"
+#include "net_test_support.h"
+#include "page/app_startup.h"
+#include "program_wiring.h"
+#include "store/base_store.h"
+#include "util/utils_hooks.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
+namespace {
+
+constexpr int kHeldLimitMs = 2000;
+constexpr int kLastShown = 25;
+
+// What a failure prints: the seed and the last actions, kept ready as one text so that a signal
+// handler can write it as it stands.
+struct Trail {
+    std::mutex mutex;
+    std::deque<std::string> last;
+    char text[16384] = {0};
+    std::atomic<size_t> length{0};
+    unsigned long long seed = 0;
+    int actions = 0;
+
+    void add(const std::string& action) {
+        std::lock_guard lock(mutex);
+        last.push_back(action);
+        while (last.size() > size_t(kLastShown))
+            last.pop_front();
+        std::string all = "random use: seed " + std::to_string(seed) + ", " +
+                          std::to_string(actions) + " actions; replay with --seed " +
+                          std::to_string(seed) + " --actions " + std::to_string(actions) +
+                          "\nlast actions:\n";
+        for (const std::string& line : last)
+            all += "  " + line + "\n";
+        const size_t n = std::min(all.size(), sizeof text - 1);
+        std::memcpy(text, all.data(), n);
+        text[n] = 0;
+        length = n;
+    }
+};
+
+Trail g_trail;
+
+void writeTrail() {
+    const size_t n = g_trail.length.load();
+    if (n > 0) {
+        ssize_t written = ::write(STDERR_FILENO, g_trail.text, n);
+        (void)written;
+    }
+}
+
+void onCrash(int sig) {
+    static const char head[] = "\nrandom use: the program crashed\n";
+    ssize_t written = ::write(STDERR_FILENO, head, sizeof head - 1);
+    (void)written;
+    writeTrail();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// Holds the time of the interface thread's last answer; a thread of its own reads it.
+std::atomic<long long> g_beat{0};
+std::atomic<bool> g_watching{true};
+// Set by the first answer: the start-up before the event loop runs is not watched.
+std::atomic<bool> g_looping{false};
+
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void watchdog() {
+    while (g_watching) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const long long held = nowMs() - g_beat.load();
+        if (g_watching && g_looping && held > kHeldLimitMs) {
+            std::fprintf(stderr,
+                         "\nrandom use: the interface thread answered nothing for %lld ms\n", held);
+            writeTrail();
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
+    }
+}
+
+// Text a user might type or paste.
+const char* const kTexts[] = {
+    "你好，世界",
+    "测试中文输入法的一段比较长的文字内容，看看会不会被截断",
+    "😀🎉👍🏽🇨🇳",
+    "<b>bold</b><script>alert(1)</script>",
+    "<img src=x onerror=alert(1)>",
+    "https://www.orvane.net/a?b=c&d=%E4%BD%A0",
+    "javascript:alert(1)",
+    "file:///etc/passwd",
+    "' OR 1=1 --",
+    "a\tb",
+    "12345678901234567890123456789012345678901234567890",
+    "linxiaoyu",
+    "-1",
+    "99999999999999999999",
+    "[dplayer url=\"https://x\" pic=\"https://y\" /]",
+    "**粗体** _斜体_ `code`",
+};
+
+class Driver : public QObject {
+public:
+    Driver(unsigned long long seed, int actions, bool verbose)
+        : m_random(seed), m_actions(actions), m_verbose(verbose) {
+        g_trail.seed = seed;
+        g_trail.actions = actions;
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
+        m_clock.start();
+        m_timer.start(500);
+    }
+
+    bool finished() const { return m_done >= m_actions; }
+    int done() const { return m_done; }
+
+private:
+    QWidget* window() const {
+        QWidget* best = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || qobject_cast<QFileDialog*>(top))
+                continue;
+            if (!best || top->width() * top->height() > best->width() * best->height())
+                best = top;
+        }
+        return best;
+    }
+
+    static QWidget* visible(QWidget* root, const char* name) {
+        for (QWidget* w : root->findChildren<QWidget*>(QString::fromLatin1(name))) {
+            if (w->isVisible() && w->window() == root)
+                return w;
+        }
+        return nullptr;
+    }
+
+    void note(const QString& action) {
+        const std::string line = std::to_string(m_done) + ": " + action.toStdString();
+        g_trail.add(line);
+        if (m_verbose)
+            std::fprintf(stderr, "%s\n", line.c_str());
+    }
+
+    void tapOn(QWidget* target, const QString& why) {
+        note(QStringLiteral("tap %1 (%2)").arg(target->objectName(), why));
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    }
+
+    void typeInto(QWidget* field, const QString& text) {
+        field->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(field))
+            line->clear();
+        QTest::keyClicks(field, text);
+    }
+
+    void step() {
+        // Dialogs of files are the system's; a user would close them.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible())
+                dialog->reject();
+        }
+        QWidget* root = window();
+        if (!root) {
+            m_timer.start(200);
+            return;
+        }
+        if (!m_loggedIn) {
+            logIn(root);
+            return;
+        }
+        if (m_done >= m_actions) {
+            std::fprintf(stderr, "random use: %d actions done (seed %llu) in %lld s\n", m_done,
+                         g_trail.seed, m_clock.elapsed() / 1000);
+            g_watching = false;
+            QCoreApplication::quit();
+            return;
+        }
+        act(root);
+        ++m_done;
+        m_timer.start(int(pick(20, 120)));
+    }
+
+    void logIn(QWidget* root) {
+        const std::optional<UserModel>& user = BaseStore::instance().user();
+        if (user && !user->username.isEmpty() && !visible(root, "loginButton")) {
+            note(QStringLiteral("logged in as %1").arg(user->username));
+            m_loggedIn = true;
+            m_timer.start(300);
+            return;
+        }
+        if (m_clock.elapsed() > 120000) {
+            std::fprintf(stderr, "random use: the login did not succeed\n");
+            writeTrail();
+            g_watching = false;
+            QCoreApplication::exit(4);
+            return;
+        }
+        if (QWidget* button = visible(root, "loginButton")) {
+            auto* account = qobject_cast<QLineEdit*>(visible(root, "loginAccount"));
+            auto* password = qobject_cast<QLineEdit*>(visible(root, "loginPassword"));
+            if (account && password && !m_loginSent) {
+                note(QStringLiteral("log in"));
+                typeInto(account, QStringLiteral("linxiaoyu"));
+                typeInto(password, QStringLiteral("orvane123"));
+                tapOn(button, QStringLiteral("login"));
+                m_loginSent = true;
+                m_timer.start(3000);
+                return;
+            }
+            m_loginSent = false;
+            m_timer.start(500);
+            return;
+        }
+        for (const char* name :
+             {"mineLoginLink", "loginStrip", "startupSkipPill", "later", "close"}) {
+            if (QWidget* target = visible(root, name)) {
+                tapOn(target, QStringLiteral("to the login"));
+                m_timer.start(700);
+                return;
+            }
+        }
+        if (QWidget* tab = visible(root, "tab4")) {
+            tapOn(tab, QStringLiteral("the mine tab"));
+            m_timer.start(700);
+            return;
+        }
+        m_timer.start(500);
+    }
+
+    qint64 pick(qint64 low, qint64 high) {
+        return std::uniform_int_distribution<qint64>(low, high)(m_random);
+    }
+
+    QPoint point(QWidget* root) {
+        return QPoint(int(pick(0, std::max(0, root->width() - 1))),
+                      int(pick(0, std::max(0, root->height() - 1))));
+    }
+
+    // The widget under `at` (in `root`), and the point in its own coordinates.
+    static QWidget* under(QWidget* root, QPoint at, QPoint* local) {
+        QWidget* target = root->childAt(at);
+        if (!target)
+            target = root;
+        *local = target->mapFrom(root, at);
+        return target;
+    }
+
+    static QString describe(QWidget* w) {
+        QString name = w->objectName();
+        if (name.isEmpty())
+            name = QString::fromLatin1(w->metaObject()->className());
+        return name;
+    }
+
+    void act(QWidget* root) {
+        const int kind = int(pick(0, 99));
+        QPoint local;
+        const QPoint at = point(root);
+        QPointer<QWidget> target = under(root, at, &local);
+        const QString where =
+            QStringLiteral("%1,%2 on %3").arg(at.x()).arg(at.y()).arg(describe(target));
+        if (kind < 34) {
+            note(QStringLiteral("tap ") + where);
+            QTest::mouseClick(target, Qt::LeftButton, {}, local);
+        } else if (kind < 42) {
+            note(QStringLiteral("double click ") + where);
+            QTest::mouseDClick(target, Qt::LeftButton, {}, local);
+        } else if (kind < 54) {
+            const QPoint by(int(pick(-60, 60)), int(pick(-500, 500)));
+            note(QStringLiteral("drag %1 by %2,%3").arg(where).arg(by.x()).arg(by.y()));
+            drag(target, local, by);
+        } else if (kind < 70) {
+            const int delta = int(pick(-3, 3)) * 120;
+            note(QStringLiteral("wheel %1 by %2").arg(where).arg(delta));
+            QWheelEvent wheel(QPointF(local), QPointF(target->mapToGlobal(local)), {},
+                              {0, delta == 0 ? -120 : delta}, Qt::NoButton, {}, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(target, &wheel);
+        } else if (kind < 84) {
+            key(root);
+        } else if (kind < 96) {
+            type(root);
+        } else {
+            // A scroll bar moved as a user drags it.
+            const QList<QScrollBar*> bars = root->findChildren<QScrollBar*>();
+            QList<QScrollBar*> shown;
+            for (QScrollBar* bar : bars) {
+                if (bar->isVisible() && bar->maximum() > 0)
+                    shown.append(bar);
+            }
+            if (shown.isEmpty()) {
+                note(QStringLiteral("no scroll bar to move"));
+                return;
+            }
+            QScrollBar* bar = shown.at(int(pick(0, shown.size() - 1)));
+            const int value = int(pick(bar->minimum(), bar->maximum()));
+            note(QStringLiteral("scroll bar of %1 to %2")
+                     .arg(describe(bar->parentWidget()))
+                     .arg(value));
+            bar->setValue(value);
+        }
+    }
+
+    void drag(QPointer<QWidget> target, QPoint from, QPoint by) {
+        QTest::mousePress(target, Qt::LeftButton, {}, from);
+        constexpr int kSteps = 6;
+        for (int i = 1; i <= kSteps && target; ++i) {
+            const QPoint at = from + by * i / kSteps;
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(target->mapToGlobal(at)),
+                             Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &move);
+            QTest::qWait(5);
+        }
+        if (target)
+            QTest::mouseRelease(target, Qt::LeftButton, {}, from + by);
+    }
+
+    QWidget* keyTarget(QWidget* root) {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus->window() == root ? focus : root;
+    }
+
+    void key(QWidget* root) {
+        QPointer<QWidget> target = keyTarget(root);
+        switch (pick(0, 3)) {
+        case 0:
+            note(QStringLiteral("Esc on ") + describe(target));
+            QTest::keyClick(target, Qt::Key_Escape);
+            break;
+        case 1:
+            note(QStringLiteral("Enter on ") + describe(target));
+            QTest::keyClick(target, Qt::Key_Return);
+            break;
+        case 2:
+            note(QStringLiteral("Alt+Left on ") + describe(target));
+            QTest::keyClick(target, Qt::Key_Left, Qt::AltModifier);
+            break;
+        default:
+            note(QStringLiteral("Tab on ") + describe(target));
+            QTest::keyClick(target, Qt::Key_Tab);
+            break;
+        }
+    }
+
+    void type(QWidget* root) {
+        QWidget* field = QApplication::focusWidget();
+        const auto editable = [](QWidget* w) {
+            return w && (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+                         qobject_cast<QPlainTextEdit*>(w));
+        };
+        if (!editable(field) || field->window() != root || !field->isVisible()) {
+            QList<QWidget*> fields;
+            for (QWidget* w : root->findChildren<QWidget*>()) {
+                if (editable(w) && w->isVisible() && w->isEnabled())
+                    fields.append(w);
+            }
+            if (fields.isEmpty()) {
+                note(QStringLiteral("no field to type into"));
+                return;
+            }
+            field = fields.at(int(pick(0, fields.size() - 1)));
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(field))
+                QTest::mouseClick(area->viewport(), Qt::LeftButton, {},
+                                  area->viewport()->rect().center());
+            else
+                QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+            field->setFocus();
+        }
+        const QString text = QString::fromUtf8(kTexts[pick(0, int(std::size(kTexts)) - 1)]);
+        note(QStringLiteral("type \"%1\" into %2").arg(text, describe(field)));
+        QPointer<QWidget> guard = field;
+        // One key event a character, a surrogate pair whole, as an input method sends it.
+        const QList<uint> characters = text.toUcs4();
+        for (uint c : characters) {
+            if (!guard)
+                break;
+            const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+            QTest::sendKeyEvent(QTest::Click, guard, Qt::Key_unknown, one, Qt::NoModifier);
+        }
+    }
+
+    std::mt19937_64 m_random;
+    int m_actions;
+    bool m_verbose;
+    int m_done = 0;
+    bool m_loggedIn = false;
+    bool m_loginSent = false;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A home of its own: the boxes, the downloads and the engine's profile.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_CACHE_HOME");
+    // The web helper's engine: Chromium's sandbox cannot run as root, and there is no GPU here.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+#ifdef RANDOM_USE_WEB_HELPER
+    if (qEnvironmentVariableIsEmpty("ORVANE_WEB_HELPER"))
+        qputenv("ORVANE_WEB_HELPER", RANDOM_USE_WEB_HELPER);
+#endif
+
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("The seed."),
+                                        QStringLiteral("n"));
+    const QCommandLineOption actionsOption(QStringLiteral("actions"),
+                                           QStringLiteral("How many actions."), QStringLiteral("n"),
+                                           QStringLiteral("300"));
+    const QCommandLineOption verboseOption(QStringLiteral("verbose"),
+                                           QStringLiteral("Prints every action."));
+    parser.addOptions({seedOption, actionsOption, verboseOption});
+    parser.addHelpOption();
+    parser.process(app);
+    const unsigned long long seed =
+        parser.isSet(seedOption) ? parser.value(seedOption).toULongLong()
+                                 : std::random_device()() * 1000003ull + std::random_device()();
+    const int actions = std::max(0, parser.value(actionsOption).toInt());
+    std::fprintf(stderr, "random use: seed %llu, %d actions\n", seed, actions);
+
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(sig, onCrash);
+    if (__sanitizer_set_death_callback)
+        __sanitizer_set_death_callback([] {
+            static const char head[] = "\nrandom use: a sanitizer ended the program\n";
+            ssize_t written = ::write(STDERR_FILENO, head, sizeof head - 1);
+            (void)written;
+            writeTrail();
+        });
+
+    StandinServer::Options options;
+    options.lines = 1;
+    std::unique_ptr<StandinServer> server = NetTest::startServer(options);
+    if (!server)
+        return 2;
+    qputenv("ORVANE_LINES", QByteArray::fromStdString(server->lineUrl(0)));
+    qputenv("ORVANE_BACKUP_LIST_URL", QByteArray::fromStdString(server->backupListUrl()));
+
+    // The system's browser and file dialogs are the system's, not the program's.
+    Utils::hooks().openExternal = [](const QUrl&) { return true; };
+    FilePicker::setPicker([](QWidget*, FilePicker::Kind, FilePicker::Done done) {
+        QTimer::singleShot(0, qApp, [done] { done(std::nullopt); });
+    });
+
+    g_beat = nowMs();
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, &app, [] {
+        g_beat = nowMs();
+        g_looping = true;
+    });
+    beat.start(50);
+    std::thread watcher(watchdog);
+
+    wireProgram();
+    Driver driver(seed, actions, parser.isSet(verboseOption));
+    g_trail.add("start");
+    StartupOptions startup;
+    startup.documentsDir = home.filePath(QStringLiteral("Documents"));
+    QDir().mkpath(startup.documentsDir);
+    const int code = AppStartup::run(app, startup);
+    g_watching = false;
+    if (code == 0 && !driver.finished())
+        std::fprintf(stderr, "random use: the program ended by itself after %d actions\n",
+                     driver.done());
+    watcher.join();
+    server->stop();
+    return code;
+}
