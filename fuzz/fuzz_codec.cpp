@@ -5,11 +5,10 @@
 // What decodes encodes, decodes again and encodes to the same bytes. The heap that decoding takes
 // at its peak stays in proportion to the input.
 #include "fuzz_input.h"
+#include "heap_meter.h"
 
 #include "host/client/standard_codec_serializer.h"
 #include "host/client/standard_method_codec.h"
-
-#include <sanitizer/allocator_interface.h>
 
 #include <optional>
 #include <vector>
@@ -19,26 +18,6 @@ using namespace desktop_host;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Heap in use and its peak, from the sanitizer's allocation hooks.
-bool metering = false;
-std::size_t inUse = 0;
-std::size_t peak = 0;
-
-void onMalloc(const volatile void*, std::size_t size) {
-    if (!metering)
-        return;
-    inUse += size;
-    if (inUse > peak)
-        peak = inUse;
-}
-
-void onFree(const volatile void* pointer) {
-    if (!metering || pointer == nullptr)
-        return;
-    const std::size_t size = __sanitizer_get_allocated_size(const_cast<const void*>(pointer));
-    inUse = size > inUse ? 0 : inUse - size;
-}
 
 // A value of the codec per input byte, and room for the method call or envelope around it.
 std::size_t heapBound(std::size_t size) {
@@ -100,7 +79,7 @@ void checkEnvelope(const MethodEnvelope& envelope) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree);
+    HeapMeter::install();
     return 0;
 }
 
@@ -111,9 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes bytes(data + 1, data + size);
     const StandardMethodCodec& codec = StandardMethodCodec::getInstance();
 
-    inUse = 0;
-    peak = 0;
-    metering = true;
+    HeapMeter::start();
     std::optional<EncodableValue> value;
     std::unique_ptr<MethodCall> call;
     std::optional<MethodEnvelope> envelope;
@@ -123,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         call = codec.decodeMethodCall(bytes.data(), bytes.size());
     else
         envelope = codec.decodeEnvelope(bytes.data(), bytes.size());
-    metering = false;
+    const std::size_t peak = HeapMeter::stop();
     if (peak > heapBound(bytes.size())) {
         std::fprintf(stderr, "decoding %zu bytes took %zu bytes of heap\n", bytes.size(), peak);
         FUZZ_CHECK(peak <= heapBound(bytes.size()));

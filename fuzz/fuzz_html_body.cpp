@@ -6,36 +6,16 @@
 // (1): the rest's first 32 bytes repeated (byte >> 1) x 64 times, then the rest's remainder, so
 // that an input of a few bytes opens thousands of elements.
 #include "fuzz_input.h"
+#include "heap_meter.h"
 
 #include "html_body/html_body_builder.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>
 
-#include <sanitizer/allocator_interface.h>
-
 #include <cstdlib>
 
 namespace {
-
-bool metering = false;
-std::size_t inUse = 0;
-std::size_t peak = 0;
-
-void onMalloc(const volatile void*, std::size_t size) {
-    if (!metering)
-        return;
-    inUse += size;
-    if (inUse > peak)
-        peak = inUse;
-}
-
-void onFree(const volatile void* pointer) {
-    if (!metering || pointer == nullptr)
-        return;
-    const std::size_t size = __sanitizer_get_allocated_size(const_cast<const void*>(pointer));
-    inUse = size > inUse ? 0 : inUse - size;
-}
 
 // The parser's tree and the document per byte of text, and a base for the fonts and formats.
 std::size_t heapBound(std::size_t size) {
@@ -63,7 +43,7 @@ HtmlBodyStyle style() {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QGuiApplication app(*argc, *argv);
-    __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree);
+    HeapMeter::install();
     return 0;
 }
 
@@ -74,11 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = QString::fromUtf8(textOf(in));
     const HtmlBodyStyle s = style();
 
-    inUse = 0;
-    peak = 0;
-    metering = true;
+    HeapMeter::start();
     HtmlBody body = HtmlBodyBuilder::build(text, s);
-    metering = false;
+    const std::size_t peak = HeapMeter::stop();
     const std::size_t bytes = size_t(text.size()) * 2;
     if (peak > heapBound(bytes)) {
         std::fprintf(stderr, "building %zu bytes took %zu bytes of heap\n", bytes, peak);

@@ -5,6 +5,7 @@
 // longest event meanwhile (target: under 16 ms), the object sizes the layout asked for over the
 // whole run counted in layouts of the whole body (one layout, and each arriving picture's own
 // block once more: about two, however many pictures arrive) and the resident memory added.
+#include "bench_standin.h"
 #include "bench_support.h"
 
 #include "build_settings.h"
@@ -162,15 +163,10 @@ void print(const char* name, qsizetype bytes, const Result& r, int pictures, boo
 int main(int argc, char** argv) {
     Bench::TimedApplication app(argc, argv);
     Utils::loadJSON();
-    StandinServer::Options options;
-    options.lines = 1;
-    StandinServer server(options);
-    std::string error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "stand-in did not start: %s\n", error.c_str());
+    const std::unique_ptr<StandinServer> standin = Bench::startStandin();
+    if (!standin)
         return 1;
-    }
-    qputenv("ORVANE_CA_FILE", QByteArray::fromStdString(server.caFile()));
+    StandinServer& server = *standin;
     if (!WorkerPool::start(WorkerPool::workerCount(QThread::idealThreadCount()))) {
         std::fprintf(stderr, "the worker pool did not start\n");
         return 1;

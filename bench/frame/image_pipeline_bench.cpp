@@ -2,6 +2,7 @@
 // interface thread comes while a grid of 60 covers loads (cold, from the box after a restart,
 // from memory), how many downloads the stand-in answers at once, and the throughput with 1, 3
 // and 7 workers.
+#include "bench_standin.h"
 #include "bench_support.h"
 
 #include "build_settings.h"
@@ -250,15 +251,10 @@ void printPhase(const char* name, const std::vector<GridResult>& runs) {
 
 int main(int argc, char** argv) {
     Bench::TimedApplication app(argc, argv);
-    StandinServer::Options options;
-    options.lines = 1;
-    StandinServer server(options);
-    std::string error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "stand-in did not start: %s\n", error.c_str());
+    const std::unique_ptr<StandinServer> standin = Bench::startStandin();
+    if (!standin)
         return 1;
-    }
-    qputenv("ORVANE_CA_FILE", QByteArray::fromStdString(server.caFile()));
+    StandinServer& server = *standin;
 
     const int workers = WorkerPool::workerCount(QThread::idealThreadCount());
     if (!WorkerPool::start(workers)) {

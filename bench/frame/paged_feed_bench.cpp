@@ -2,6 +2,7 @@
 // by its scroll bar 37 px every 16 ms: each time the bar reaches the end the footer asks for the
 // next page. Reports the pages reached, the page requests the stand-in received more than once
 // (there must be none) and the interface thread's longest event while it ran.
+#include "bench_standin.h"
 #include "bench_support.h"
 
 #include "api/api_call.h"
@@ -159,15 +160,10 @@ Round run(Bench::TimedApplication& app, StandinServer& server, QWidget& window) 
 int main(int argc, char** argv) {
     Bench::TimedApplication app(argc, argv);
     Utils::loadJSON();
-    StandinServer::Options options;
-    options.lines = 1;
-    StandinServer server(options);
-    std::string error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "stand-in did not start: %s\n", error.c_str());
+    const std::unique_ptr<StandinServer> standin = Bench::startStandin();
+    if (!standin)
         return 1;
-    }
-    qputenv("ORVANE_CA_FILE", QByteArray::fromStdString(server.caFile()));
+    StandinServer& server = *standin;
     AppGlobal::currentLine = QString::fromStdString(server.lineUrl(0));
     server.routes().add(kFeed, [](const RouteTable::Request& r) {
         const long long page = std::max(1LL, r.params.value("page", 1LL));

@@ -1,6 +1,7 @@
 // Large replies arriving while a feed scrolls: the list scrolls by 37 px every 16 ms while
 // replies of about 1 MB come in through the service client; the interface thread's longest event
 // (processor time) and the heartbeat's lateness, beside the same scroll with no replies.
+#include "bench_standin.h"
 #include "bench_support.h"
 
 #include "api/api_call.h"
@@ -98,15 +99,10 @@ Round scroll(Bench::TimedApplication& app, RefreshListView* view, bool withRepli
 
 int main(int argc, char** argv) {
     Bench::TimedApplication app(argc, argv);
-    StandinServer::Options options;
-    options.lines = 1;
-    StandinServer server(options);
-    std::string error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "stand-in did not start: %s\n", error.c_str());
+    const std::unique_ptr<StandinServer> standin = Bench::startStandin();
+    if (!standin)
         return 1;
-    }
-    qputenv("ORVANE_CA_FILE", QByteArray::fromStdString(server.caFile()));
+    StandinServer& server = *standin;
     AppGlobal::currentLine = QString::fromStdString(server.lineUrl(0));
 
     Json list = Json::array();

@@ -55,30 +55,6 @@ QScrollBar* barOf(const CommunityFeed* feed) {
     return feed->listView()->verticalScrollBar();
 }
 
-// A sideways drag with the primary button as the window system delivers it: all of it to the
-// widget pressed on (it holds the mouse), at the pointer's place in that widget at each step;
-// the pointer moves `by` pixels from `from`, in `frame`'s coordinates.
-void drag(QWidget* frame, QPoint from, int by, int step) {
-    QWidget* pressed = frame->childAt(from);
-    if (!pressed)
-        pressed = frame;
-    const auto local = [&](QPoint p) { return pressed->mapFrom(frame, p); };
-    QTest::mousePress(pressed, Qt::LeftButton, {}, local(from));
-    for (int dx = step; dx <= by; dx += step)
-        QTest::mouseMove(pressed, local(from + QPoint(dx, 0)));
-    QTest::mouseRelease(pressed, Qt::LeftButton, {}, local(from + QPoint(by, 0)));
-}
-
-// One notch of a mouse wheel turned towards the user over the middle of `viewport`; whether
-// it took the turn (one it leaves goes on to the widgets behind it, as the feed).
-bool wheelDown(QWidget* viewport) {
-    const QPointF at = QRectF(viewport->rect()).center();
-    QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &e);
-    return e.isAccepted();
-}
-
 } // namespace
 
 class TestCommunityFeeds : public QObject {
@@ -378,21 +354,21 @@ void TestCommunityFeeds::topicStripScrollsByWheelAndDrag() {
     // A vertical wheel over the strip moves the strip, not the feed, until the strip ends.
     const QPoint middle = strip->viewport()->rect().center();
     const int feedAt = barOf(feed)->value();
-    QVERIFY(wheelDown(strip->viewport()));
+    QVERIFY(ShellTest::wheelDown(strip->viewport()));
     QVERIFY(sideways->value() > 0);
     for (int i = 0; i < 100 && sideways->value() < sideways->maximum(); ++i)
-        QVERIFY(wheelDown(strip->viewport()));
+        QVERIFY(ShellTest::wheelDown(strip->viewport()));
     QCOMPARE(sideways->value(), sideways->maximum());
     QCOMPARE(barOf(feed)->value(), feedAt);
     QVERIFY(lastInView());
     // At its end the strip leaves the turn to the feed.
-    QVERIFY(!wheelDown(strip->viewport()));
+    QVERIFY(!ShellTest::wheelDown(strip->viewport()));
     QCOMPARE(sideways->value(), sideways->maximum());
 
     // A drag to the right brings the first topics back; the topic it started on, which moves
     // along under the pointer, takes no tap.
     const int before = sideways->value();
-    drag(strip->viewport(), middle, 200, 20);
+    ShellTest::drag(strip->viewport(), middle, 200, 20);
     QCOMPARE(sideways->value(), std::max(0, before - 200));
     for (const auto& spy : taps)
         QCOMPARE(spy->count(), 0);

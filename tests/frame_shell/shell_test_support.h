@@ -17,12 +17,14 @@
 #include "util/utils_hooks.h"
 #include "util/worker_pool.h"
 
+#include <QApplication>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QTest>
 #include <QThreadPool>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <memory>
@@ -164,6 +166,30 @@ private:
 inline void tap(QWidget* widget) {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+/// A sideways drag with the primary button as the window system delivers it: all of it to the
+/// widget pressed on (it holds the mouse), at the pointer's place in that widget at each step;
+/// the pointer moves `by` pixels from `from`, in `frame`'s coordinates.
+inline void drag(QWidget* frame, QPoint from, int by, int step) {
+    QWidget* pressed = frame->childAt(from);
+    if (!pressed)
+        pressed = frame;
+    const auto local = [&](QPoint p) { return pressed->mapFrom(frame, p); };
+    QTest::mousePress(pressed, Qt::LeftButton, {}, local(from));
+    for (int dx = step; dx <= by; dx += step)
+        QTest::mouseMove(pressed, local(from + QPoint(dx, 0)));
+    QTest::mouseRelease(pressed, Qt::LeftButton, {}, local(from + QPoint(by, 0)));
+}
+
+/// One notch of a mouse wheel turned towards the user over the middle of `viewport`; whether
+/// it took the turn (one it leaves goes on to the widgets behind it).
+inline bool wheelDown(QWidget* viewport) {
+    const QPointF at = QRectF(viewport->rect()).center();
+    QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &e);
+    return e.isAccepted();
 }
 
 } // namespace ShellTest

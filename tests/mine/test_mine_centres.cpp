@@ -73,28 +73,6 @@ struct MoreProducts {
     Json m_saved;
 };
 
-// A sideways drag with the primary button as the window system delivers it: all of it to the
-// widget pressed on (it holds the mouse), at the pointer's place in that widget at each step;
-// the pointer moves `by` pixels from `from`, in `frame`'s coordinates.
-void drag(QWidget* frame, QPoint from, int by, int step) {
-    QWidget* pressed = frame->childAt(from);
-    if (!pressed)
-        pressed = frame;
-    const auto local = [&](QPoint p) { return pressed->mapFrom(frame, p); };
-    QTest::mousePress(pressed, Qt::LeftButton, {}, local(from));
-    for (int dx = step; dx <= by; dx += step)
-        QTest::mouseMove(pressed, local(from + QPoint(dx, 0)));
-    QTest::mouseRelease(pressed, Qt::LeftButton, {}, local(from + QPoint(by, 0)));
-}
-
-bool wheelDown(QWidget* viewport) {
-    const QPointF at = QRectF(viewport->rect()).center();
-    QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &e);
-    return e.isAccepted();
-}
-
 } // namespace
 
 class TestMineCentres : public QObject {
@@ -486,20 +464,20 @@ private slots:
         };
         QVERIFY(!lastInView());
         for (int i = 0; i < 100 && sideways->value() < sideways->maximum(); ++i)
-            QVERIFY(wheelDown(row->viewport()));
+            QVERIFY(ShellTest::wheelDown(row->viewport()));
         QCOMPARE(sideways->value(), sideways->maximum());
         QVERIFY(lastInView());
-        QVERIFY(!wheelDown(row->viewport()));
+        QVERIFY(!ShellTest::wheelDown(row->viewport()));
 
         // A short drag on a card moves the row under the pointer and selects nothing; a long
         // one brings the row back to its start. The pointer's path is in the row's own frame.
         const QPoint middle = row->viewport()->rect().center();
         const int end = sideways->value();
-        drag(row->viewport(), middle, 30, 10);
+        ShellTest::drag(row->viewport(), middle, 30, 10);
         QCOMPARE(sideways->value(), end - 30);
         QTest::qWait(50);
         QVERIFY(state->cards()[0]->isSelected());
-        drag(row->viewport(), middle, 2000, 25);
+        ShellTest::drag(row->viewport(), middle, 2000, 25);
         QCOMPARE(sideways->value(), 0);
         QTest::qWait(50);
         QVERIFY(state->cards()[0]->isSelected());

@@ -9,8 +9,8 @@
 // 5 a crash (signal).
 #include "inputs/file_picker.h"
 #include "net_test_support.h"
-#include "page/app_startup.h"
 #include "program_wiring.h"
+#include "shell/app_startup.h"
 #include "store/base_store.h"
 #include "util/utils_hooks.h"
 
