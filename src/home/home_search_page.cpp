@@ -240,6 +240,10 @@ void HomeSearchPageState::searchWord(const QString& word) {
     searchInfo();
 }
 
+QWidget* HomeSearchPageState::appbar() {
+    return nullptr;
+}
+
 void HomeSearchPageState::searchInfo() {
     Utils::unFocusNode(this);
     if (!m_field || m_loading)
@@ -263,7 +267,11 @@ void HomeSearchPageState::searchInfo() {
 
 void HomeSearchPageState::searchData(const QString& word) {
     Utils::startGif(Utils::txt(QStringLiteral("jzz")));
-    reqSearchList(word, 1, this, [this, word](std::optional<RawResponseModel> reply) {
+    const int run = ++m_searchRun;
+    reqSearchList(word, 1, this, [this, word, run](std::optional<RawResponseModel> reply) {
+        // An earlier search's late answer leaves the busy view of the newer one standing.
+        if (run != m_searchRun)
+            return;
         Utils::closeAllOverlays();
         // The answer for a word that is no longer the current one says nothing.
         if (word != m_lastWord)

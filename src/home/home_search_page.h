@@ -57,6 +57,8 @@ public:
 
 protected:
     void onCreate() override;
+    /// None: the page's own search row, with its back arrow, stands in the template's bar.
+    QWidget* appbar() override;
     QWidget* pageBody() override;
     void onDestroy() override;
 
@@ -74,6 +76,8 @@ private:
     bool m_searched = false;
     QStringList m_history;
     QString m_lastWord;
+    /// The latest search request: only its answer closes the busy view it opened.
+    int m_searchRun = 0;
     Json m_hotList = Json::array();
     Json m_banner = Json::array();
     Json m_hotTags = Json::array();

@@ -6,12 +6,14 @@
 #include <QCalendarWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextCharFormat>
 
 using DesktopExtension::wi;
 
 namespace {
 
 constexpr QRgb kAccent = 0xFFF64A52;
+constexpr QRgb kUnpickable = 0xFFCCCCCC;
 
 } // namespace
 
@@ -33,8 +35,19 @@ PastDatePicker::PastDatePicker(QWidget* context, const QDate& initial, const QDa
     palette.setColor(QPalette::HighlightedText, Qt::white);
     m_calendar->setPalette(palette);
     m_calendar->setAutoFillBackground(true);
-    m_calendar->setStyleSheet(QStringLiteral("#qt_calendar_navigationbar{background:%1;}")
-                                  .arg(QColor::fromRgba(kAccent).name()));
+    // The style sheet of the bar would otherwise leave the day grid to the style's own blue.
+    m_calendar->setStyleSheet(
+        QStringLiteral("#qt_calendar_navigationbar{background:%1;}"
+                       "#qt_calendar_calendarview{selection-background-color:%1;"
+                       "selection-color:white;}")
+            .arg(QColor::fromRgba(kAccent).name()));
+    // The grid greys only other months' days: the days after the last one, which cannot be
+    // picked, are greyed here (the grid shows at most six weeks past it).
+    QTextCharFormat unpickable;
+    unpickable.setForeground(QColor::fromRgba(kUnpickable));
+    for (QDate day = last.addDays(1); day.isValid() && day <= last.addDays(42);
+         day = day.addDays(1))
+        m_calendar->setDateTextFormat(day, unpickable);
     m_calendar->resize(wi(320), wi(280));
     connect(m_calendar, &QCalendarWidget::clicked, this, &PastDatePicker::pick);
     connect(m_calendar, &QCalendarWidget::activated, this, &PastDatePicker::pick);

@@ -383,12 +383,18 @@ void TestCommunityFeeds::topicStripScrollsByWheelAndDrag() {
 
 void TestCommunityFeeds::ruleTipOnItsBeige() {
     auto* feed = showFeed(new CommunityTypePage(QStringLiteral("recommend"), "new", 0, true));
-    auto* tip = feed->header()->findChild<QWidget*>(QStringLiteral("feedRuleTip"));
-    QVERIFY(tip && tip->isVisible());
-    // Its blank right-hand part, as the screen shows it.
-    const QImage shot = tip->window()->grab().toImage();
-    const QPoint blank = tip->mapTo(tip->window(), QPoint(tip->width() - 4, tip->height() / 2));
-    QCOMPARE(QColor(shot.pixel(blank)).rgb(), QColor::fromRgba(0xFFFCF4E6).rgb());
+    // Its blank right-hand part, as the screen shows it once the header is laid out (a slow
+    // build may still be placing the header the rules' answer rebuilt).
+    const auto blankPart = [feed]() -> QRgb {
+        auto* tip = feed->header()->findChild<QWidget*>(QStringLiteral("feedRuleTip"));
+        if (!tip || !tip->isVisible())
+            return 0;
+        const QImage shot = tip->window()->grab().toImage();
+        return QColor(shot.pixel(
+                          tip->mapTo(tip->window(), QPoint(tip->width() - 4, tip->height() / 2))))
+            .rgb();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(blankPart(), QColor::fromRgba(0xFFFCF4E6).rgb(), 10000);
 }
 
 void TestCommunityFeeds::headerScrollsAwayWithTheCards() {

@@ -5,6 +5,8 @@
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
 #include "overlays/overlay_layer.h"
+#include "page/page_header.h"
+#include "page/split_view.h"
 #include "reading_test_support.h"
 #include "routing/route_string.h"
 #include "shell/gen_custom_nav.h"
@@ -12,6 +14,9 @@
 #include "store/box_keys.h"
 
 #include <QLineEdit>
+
+#include <chrono>
+#include <thread>
 
 using namespace ShellTest;
 using namespace ReadingTest;
@@ -57,6 +62,8 @@ private slots:
     void answersForAReplacedWordSayNothing();
     void emptyingTheFieldBringsBackTheStart();
     void failedHotDataLeavesTheSearchUsable();
+    void oneBarWithOneBackArrow();
+    void olderAnswerLeavesTheNewerBusyView();
 
 private:
     HomeLabelPageState* showLabel(const QString& id, const QString& name) {
@@ -272,6 +279,46 @@ void TestLabelSearch::failedHotDataLeavesTheSearchUsable() {
     QVERIFY(m_toasts.isEmpty());
     search(s, QStringLiteral("旅行"));
     QVERIFY(s->isSearched());
+}
+
+void TestLabelSearch::oneBarWithOneBackArrow() {
+    // Opened over another page of the pane, as a tap opens it, the page's own search row is its
+    // bar: the template's bar, with a second back arrow over the row, is not there.
+    auto* split = new SplitView;
+    m_fx.show(split);
+    split->setMainPage(new QWidget);
+    split->setSecondary(new QWidget);
+    auto* page = new HomeSearchPage;
+    split->push(page);
+    QTRY_VERIFY_WITH_TIMEOUT(page->state(), kWait);
+    auto* s = static_cast<HomeSearchPageState*>(page->state());
+    QTRY_VERIFY_WITH_TIMEOUT(s->field() && s->field()->isVisible(), kWait);
+    QVERIFY(s->showNav());
+    QTest::qWait(100);
+    int bars = 0;
+    for (PageHeader* header : page->findChildren<PageHeader*>())
+        bars += header->isVisible() ? 1 : 0;
+    QCOMPARE(bars, 0);
+}
+
+void TestLabelSearch::olderAnswerLeavesTheNewerBusyView() {
+    // "a" is answered soon, "b" late: the answer for "a" closes nothing, the busy view stays
+    // until "b" has its answer.
+    m_routes.wrap(kSearch, [](const RouteTable::Request& r, const RouteTable::Handler& demo) {
+        const bool late = r.params.value("kwy", Json()) == Json("b");
+        std::this_thread::sleep_for(std::chrono::milliseconds(late ? 4000 : 100));
+        return demo(r);
+    });
+    HomeSearchPageState* s = showSearch();
+    ShellTest::ApiReplies replies;
+    search(s, QStringLiteral("a"));
+    search(s, QStringLiteral("b"));
+    QVERIFY(OverlayLayer::instance().loadingCount() > 0);
+    // The page's search and the article tab's page 1 for "a".
+    QTRY_VERIFY_WITH_TIMEOUT(replies.handedOver(2), kWait);
+    QVERIFY(OverlayLayer::instance().loadingCount() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(OverlayLayer::instance().loadingCount(), 0, kWait);
+    QCOMPARE(s->lastWord(), QStringLiteral("b"));
 }
 
 QTEST_MAIN(TestLabelSearch)

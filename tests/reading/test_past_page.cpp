@@ -14,6 +14,8 @@
 
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QPointer>
+#include <QTableView>
 
 #include <memory>
 #include <mutex>
@@ -69,6 +71,7 @@ private slots:
     void historySendsTheCursorAndPickedDates();
     void historyPastMidnightSendsTheDay();
     void failedDatePickKeepsTheDayShown();
+    void datePickerShowsWhatCanBePicked();
 
 private:
     PastPage* showPast() {
@@ -397,6 +400,42 @@ void TestPastPage::failedDatePickKeepsTheDayShown() {
     QCOMPARE(dateLabel->text(), day.toString(Qt::ISODate));
     QVERIFY(history->cursor() != cursor);
     QCOMPARE((*firstPageAfter(picked))["last_ix"], Json(""));
+}
+
+void TestPastPage::datePickerShowsWhatCanBePicked() {
+    // The chosen day stands on the accent, and the days after the last one look as unpickable
+    // as they are.
+    auto* host = new QWidget;
+    m_fx.show(host);
+    auto* picker = new PastDatePicker(host, QDate(2026, 12, 10), QDate(2026, 12, 17), {});
+    QPointer<PastDatePicker> guard(picker);
+    auto* grid =
+        picker->calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(grid);
+    QTRY_VERIFY_WITH_TIMEOUT(grid->isVisible(), kWait);
+    // December 2026's grid runs from 29 November to 9 January: each of these days is there once.
+    const auto cell = [&](int day) {
+        QAbstractItemModel* model = grid->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex index = model->index(row, column);
+                if (row > 0 && model->data(index).toInt() == day)
+                    return index;
+            }
+        return QModelIndex();
+    };
+    const QImage shot = grid->viewport()->grab().toImage();
+    const QRect chosen = grid->visualRect(cell(10));
+    QVERIFY(chosen.isValid());
+    QCOMPARE(shot.pixelColor(chosen.left() + 2, chosen.top() + 2).rgb(),
+             QColor(0xF6, 0x4A, 0x52).rgb());
+    const QColor after = grid->model()->data(cell(18), Qt::ForegroundRole).value<QBrush>().color();
+    const QColor before = grid->model()->data(cell(16), Qt::ForegroundRole).value<QBrush>().color();
+    QCOMPARE(after.rgb(), QColor(0xCC, 0xCC, 0xCC).rgb());
+    QVERIFY(before.rgb() != after.rgb());
+    if (guard)
+        picker->close();
+    delete host;
 }
 
 QTEST_MAIN(TestPastPage)
