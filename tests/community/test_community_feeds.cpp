@@ -383,18 +383,17 @@ void TestCommunityFeeds::topicStripScrollsByWheelAndDrag() {
 
 void TestCommunityFeeds::ruleTipOnItsBeige() {
     auto* feed = showFeed(new CommunityTypePage(QStringLiteral("recommend"), "new", 0, true));
-    // Its blank right-hand part, as the screen shows it once the header is laid out (a slow
-    // build may still be placing the header the rules' answer rebuilt).
-    const auto blankPart = [feed]() -> QRgb {
-        auto* tip = feed->header()->findChild<QWidget*>(QStringLiteral("feedRuleTip"));
-        if (!tip || !tip->isVisible())
-            return 0;
-        const QImage shot = tip->window()->grab().toImage();
-        return QColor(shot.pixel(
-                          tip->mapTo(tip->window(), QPoint(tip->width() - 4, tip->height() / 2))))
-            .rgb();
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(blankPart(), QColor::fromRgba(0xFFFCF4E6).rgb(), 10000);
+    // The tip paints its own ground: drawn by itself over a colour no screen uses, its blank
+    // right-hand part is beige (a tip that leaves its ground to the widgets behind it shows the
+    // colour under it).
+    auto* tip = feed->header()->findChild<QWidget*>(QStringLiteral("feedRuleTip"));
+    QVERIFY(tip);
+    QTRY_VERIFY_WITH_TIMEOUT(tip->isVisible() && tip->width() > 8, 10000);
+    QImage shot(tip->size(), QImage::Format_ARGB32);
+    shot.fill(Qt::magenta);
+    tip->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    QCOMPARE(QColor(shot.pixel(tip->width() - 4, tip->height() / 2)).rgb(),
+             QColor::fromRgba(0xFFFCF4E6).rgb());
 }
 
 void TestCommunityFeeds::headerScrollsAwayWithTheCards() {
