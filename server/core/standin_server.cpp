@@ -34,6 +34,7 @@ namespace {
 
 constexpr const char* kHost = "127.0.0.1";
 constexpr size_t kWorkersPerListener = 16;
+constexpr time_t kStallSeconds = 60;
 constexpr size_t kMaxApiBody = 8u << 20;
 constexpr size_t kMaxUpload = 64u << 20;
 constexpr const char* kJson = "application/json";
@@ -233,6 +234,10 @@ StandinServer::makeListener(int index, const CertFactory::Credential& cred) {
         return nullptr;
     // Held "no answer" probes occupy a worker each; the default pool is too small for them.
     l->http->new_task_queue = [] { return new httplib::ThreadPool(kWorkersPerListener); };
+    // A client on a busy machine (a sanitizer build, tests in parallel) may stop reading or
+    // writing for seconds; the library's 5 s would cut its reply off.
+    l->http->set_read_timeout(kStallSeconds, 0);
+    l->http->set_write_timeout(kStallSeconds, 0);
     l->http->set_exception_handler(
         [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
             sendPlain(res, 500, "服务器内部错误");

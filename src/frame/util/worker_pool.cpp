@@ -3,13 +3,13 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace {
 QThreadPool* g_pool = nullptr;
@@ -17,8 +17,6 @@ constexpr int kStartTimeoutMs = 10000;
 std::atomic<bool> g_closing{false};
 std::mutex g_drainMutex;
 QList<QThreadPool*> g_drained;
-std::vector<std::function<void()>> g_afterStop;
-bool g_stopped = false;
 
 // Registered once; the application object runs it from its destructor, while it still exists.
 void stopAtExit() {
@@ -29,10 +27,17 @@ void stopAtExit() {
     Q_UNUSED(registered)
 }
 
+// Waits until no job of `pool` runs. Its threads are left parked rather than ended: Qt's threads
+// are detached, and one ended now would still be winding down (its thread-local destructors)
+// while the process is taken apart. Only at exit, so a short poll will do.
 void drain(QThreadPool* pool) {
     pool->clear();
-    pool->waitForDone();
+    while (pool->activeThreadCount() > 0)
+        QThread::msleep(1);
 }
+
+// The program's pool once stopped: kept, with its parked threads, to the end of the process.
+QThreadPool* g_parked = nullptr;
 } // namespace
 
 int WorkerPool::workerCount(int processors) {
@@ -88,30 +93,8 @@ void WorkerPool::stop() {
         drain(pool);
     if (QThreadPool* pool = std::exchange(g_pool, nullptr)) {
         drain(pool);
-        delete pool;
+        g_parked = pool;
     }
-    std::vector<std::function<void()>> steps;
-    {
-        std::lock_guard lock(g_drainMutex);
-        g_stopped = true;
-        steps.swap(g_afterStop);
-    }
-    for (const auto& step : steps)
-        step();
-}
-
-void WorkerPool::whenStopped(std::function<void()> step) {
-    {
-        std::lock_guard lock(g_drainMutex);
-        if (!g_stopped) {
-            g_afterStop.push_back(std::move(step));
-            step = nullptr;
-        }
-    }
-    if (step)
-        step();
-    else
-        stopAtExit();
 }
 
 bool WorkerPool::closing() {
