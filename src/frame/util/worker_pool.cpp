@@ -12,6 +12,8 @@
 #include <mutex>
 
 namespace {
+// The program's pool, from `start` to the end of the process: once stopped it is kept, with its
+// parked threads (see `drain`), and no longer handed out.
 QThreadPool* g_pool = nullptr;
 constexpr int kStartTimeoutMs = 10000;
 std::atomic<bool> g_closing{false};
@@ -36,8 +38,6 @@ void drain(QThreadPool* pool) {
         QThread::msleep(1);
 }
 
-// The program's pool once stopped: kept, with its parked threads, to the end of the process.
-QThreadPool* g_parked = nullptr;
 } // namespace
 
 int WorkerPool::workerCount(int processors) {
@@ -45,13 +45,13 @@ int WorkerPool::workerCount(int processors) {
 }
 
 bool WorkerPool::start(int workers, QString* error) {
-    if (g_pool)
-        return true;
     if (g_closing) {
         if (error)
             *error = QStringLiteral("the program is closing");
         return false;
     }
+    if (g_pool)
+        return true;
     workers = std::max(1, workers);
     auto* pool = new QThreadPool;
     pool->setMaxThreadCount(workers);
@@ -74,7 +74,7 @@ bool WorkerPool::start(int workers, QString* error) {
 }
 
 QThreadPool* WorkerPool::instance() {
-    return g_pool;
+    return g_closing ? nullptr : g_pool;
 }
 
 void WorkerPool::stop() {
@@ -91,10 +91,8 @@ void WorkerPool::stop() {
         g_pool->clear();
     for (QThreadPool* pool : others)
         drain(pool);
-    if (QThreadPool* pool = std::exchange(g_pool, nullptr)) {
-        drain(pool);
-        g_parked = pool;
-    }
+    if (g_pool)
+        drain(g_pool);
 }
 
 bool WorkerPool::closing() {
