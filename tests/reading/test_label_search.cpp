@@ -1,9 +1,13 @@
+#include "cards/post_card.h"
 #include "global/app_global.h"
 #include "home/home_label_page.h"
 #include "home/home_search_page.h"
 #include "home/search_child_page.h"
+#include "lists/card_delegate.h"
+#include "lists/json_list_model.h"
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
 #include "overlays/overlay_layer.h"
 #include "page/page_header.h"
 #include "page/split_view.h"
@@ -12,8 +16,10 @@
 #include "shell/gen_custom_nav.h"
 #include "shell/right_module_ui.h"
 #include "store/box_keys.h"
+#include "theme/desktop_extension.h"
 
 #include <QLineEdit>
+#include <QtMath>
 
 #include <chrono>
 #include <thread>
@@ -64,6 +70,7 @@ private slots:
     void failedHotDataLeavesTheSearchUsable();
     void oneBarWithOneBackArrow();
     void olderAnswerLeavesTheNewerBusyView();
+    void resultTabIsBlankWhileLoadingAndPostsStandApart();
 
 private:
     HomeLabelPageState* showLabel(const QString& id, const QString& name) {
@@ -319,6 +326,35 @@ void TestLabelSearch::olderAnswerLeavesTheNewerBusyView() {
     QVERIFY(OverlayLayer::instance().loadingCount() > 0);
     QTRY_COMPARE_WITH_TIMEOUT(OverlayLayer::instance().loadingCount(), 0, kWait);
     QCOMPARE(s->lastWord(), QStringLiteral("b"));
+}
+
+void TestLabelSearch::resultTabIsBlankWhileLoadingAndPostsStandApart() {
+    // The posts are answered late: until then their tab shows nothing, not the loading view.
+    m_routes.wrap(kPosts, [](const RouteTable::Request& r, const RouteTable::Handler& demo) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return demo(r);
+    });
+    HomeSearchPageState* s = showSearch();
+    search(s, QStringLiteral("城市"));
+    s->results()->select(1);
+    SearchChildPage* posts = s->resultTab(1);
+    QTRY_VERIFY_WITH_TIMEOUT(posts->activated() && posts->isVisible(), kWait);
+    QCOMPARE(posts->listWidget()->shown(), PagedListWidget::Shown::Loading);
+    QVERIFY(!posts->listWidget()->current()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(posts->listWidget()->shown(), PagedListWidget::Shown::Rows, kWait);
+    QVERIFY(posts->listWidget()->current()->isVisible());
+    // Each post card has its 10 units below it.
+    RefreshListView* view = posts->listWidget()->listView();
+    auto* delegate = qobject_cast<CardDelegate*>(view->itemDelegate());
+    QVERIFY(delegate && view->model()->rowCount() >= 2);
+    // A card's pictures may change its height as they arrive: the row follows.
+    const auto gapUnder = [&](int row) {
+        const Json item = *posts->list()->model()->item(row);
+        const int card = qCeil(PostCard::layout(item, delegate->cardWidth(), {}).height);
+        return view->visualRect(view->model()->index(row, 0)).height() - card;
+    };
+    for (int row : {0, 1})
+        QTRY_COMPARE_WITH_TIMEOUT(gapUnder(row), DesktopExtension::wi(10), kWait);
 }
 
 QTEST_MAIN(TestLabelSearch)

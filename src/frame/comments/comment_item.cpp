@@ -24,12 +24,17 @@
 #include "widgets/tap_box.h"
 
 #include <QDateTime>
+#include <QGradient>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 using DesktopExtension::wi;
 
@@ -59,17 +64,51 @@ QString shown(const QString& text) {
     return Utils::convertEmojiAndHtml(t);
 }
 
-QLabel* badge(const QString& text, QRgb from, QRgb to, double height) {
+// A small label on a left-to-right gradient.
+QLabel* badge(const QString& text, const QGradientStops& stops, double height) {
     auto* l = Utils::plainLabel(text, StyleTheme::font_white_255_10.get());
     l->setAlignment(Qt::AlignCenter);
     l->setFixedHeight(wi(height));
     l->setContentsMargins(wi(4), 0, wi(4), 0);
-    l->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                                    "stop:0 %1, stop:1 %2); border-radius: %3px;")
-                         .arg(QColor::fromRgba(from).name(), QColor::fromRgba(to).name())
+    QString gradient;
+    for (const QGradientStop& stop : stops)
+        gradient += QStringLiteral(", stop:%1 %2").arg(stop.first).arg(stop.second.name());
+    l->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0%1); "
+                                    "border-radius: %2px;")
+                         .arg(gradient)
                          .arg(wi(3)));
     return l;
 }
+
+// A text with links takes every release of the button, also one on no link; such a click
+// replies, as a click on the rest of the body does.
+class LinkTextTaps : public QObject {
+public:
+    LinkTextTaps(QLabel* label, std::function<void()> tap) : QObject(label), m_tap(std::move(tap)) {
+        connect(label, &QLabel::linkActivated, this, [this] { m_linked = true; });
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* label = static_cast<QLabel*>(watched);
+        if (event->type() != QEvent::MouseButtonRelease ||
+            static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton ||
+            !label->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            return false;
+        // The label sees the release first, and says whether it opened a link.
+        m_linked = false;
+        QPointer<LinkTextTaps> self(this);
+        static_cast<QObject*>(label)->event(event);
+        if (self && !m_linked && m_tap)
+            m_tap();
+        return true;
+    }
+
+private:
+    std::function<void()> m_tap;
+    bool m_linked = false;
+};
 
 QWidget* replyChip() {
     auto* chip =
@@ -203,13 +242,20 @@ void CommentItem::rebuild() {
     m_avatar = nullptr;
     m_more = nullptr;
     m_shownReplies = 0;
+    m_hasMedia = false;
     const Json& c = *m_comment;
     const CommentKeys& keys = CommentKeys::of(m_options.kind);
 
     m_layout->addSpacing(wi(15));
     m_layout->addWidget(headRow());
 
-    auto* body = new QWidget;
+    // The body takes the taps that its parts leave: the author's row and the sub-reply box
+    // around it take none.
+    auto* body = new TapBox([self = QPointer<CommentItem>(this)] {
+        if (self)
+            self->tapBody();
+    });
+    body->setObjectName(QStringLiteral("commentBody"));
     auto* bl = new QVBoxLayout(body);
     bl->setContentsMargins(wi(46), 0, 0, 0);
     bl->setSpacing(wi(6));
@@ -223,11 +269,17 @@ void CommentItem::rebuild() {
     auto* textRow = new QHBoxLayout;
     textRow->setSpacing(wi(4));
     if (intOf(c, "is_top") == 1) {
-        auto* top = badge(Utils::txt(QStringLiteral("zd")), 0xFFAFD8FF, 0xFF8A89FF, 16);
+        auto* top =
+            badge(Utils::txt(QStringLiteral("zd")),
+                  {{0, QColor::fromRgba(0xFFAFD8FF)}, {1, QColor::fromRgba(0xFF8A89FF)}}, 16);
         textRow->addWidget(top, 0, Qt::AlignTop);
     }
     TextStyle style = StyleTheme::font_black_31_17.get();
     QLabel* textLabel = Utils::getContentSpan(text, {.style = style});
+    new LinkTextTaps(textLabel, [self = QPointer<CommentItem>(this)] {
+        if (self)
+            self->tapBody();
+    });
     textLabel->setObjectName(QStringLiteral("commentText"));
     textRow->addWidget(textLabel, 1);
     bl->addLayout(textRow);
@@ -272,8 +324,15 @@ QWidget* CommentItem::headRow() {
     if (intOf(c, "is_landlord") == 1)
         h->addWidget(Utils::plainLabel(u'[' + Utils::txt(QStringLiteral("louzu")) + u']',
                                        StyleTheme::font_red_246_12.get()));
+    if (intOf(member, "auth_status") == 1) {
+        auto* mark = new LocalPNG(QStringLiteral("ov_check_circle"), DesktopExtension::w(14),
+                                  DesktopExtension::w(14));
+        mark->setObjectName(QStringLiteral("verifiedMark"));
+        h->addWidget(mark);
+    }
     if (intOf(member, "is_official") == 1)
-        h->addWidget(badge(Utils::txt(QStringLiteral("gfang")), 0xFFFF843A, 0xFFF50077, 14));
+        h->addWidget(
+            badge(Utils::txt(QStringLiteral("gfang")), StyleTheme::gradRed.get().stops(), 14));
     h->addStretch(1);
 
     CommentRules::settleLikeCount(c);
@@ -319,11 +378,14 @@ QWidget* CommentItem::quote() {
         u'@' + CardFields::text(reply, "nickname") + QStringLiteral("："),
         StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 500})));
     h->addWidget(who, 0, Qt::AlignTop);
-    h->addWidget(
-        Utils::getContentSpan(
-            shown(CardFields::text(reply, CommentKeys::of(m_options.kind).quoteText)),
-            {.style = StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF666666)})}),
-        1);
+    QLabel* said = Utils::getContentSpan(
+        shown(CardFields::text(reply, CommentKeys::of(m_options.kind).quoteText)),
+        {.style = StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF666666)})});
+    new LinkTextTaps(said, [self] {
+        if (self)
+            self->tapBody();
+    });
+    h->addWidget(said, 1);
     return box;
 }
 
@@ -339,9 +401,9 @@ QWidget* CommentItem::media() {
         if (intOf(m, "type") == 2)
             video = &m;
     }
-    const double width = m_options.mediaWidth > 0
-                             ? m_options.mediaWidth
-                             : DesktopExtension::ScreenWidth() - DesktopExtension::w(40 + 26);
+    const double width = mediaWidth();
+    m_hasMedia = true;
+    m_builtMediaWidth = width;
     if (advert) {
         const QSizeF size = CommentRules::advertSize(*advert, width);
         auto* box = new TapBox([self = QPointer<CommentItem>(this)] {
@@ -544,8 +606,21 @@ void CommentItem::tapMore() {
         m_options.onMore(m_comment, m_options.id);
 }
 
-void CommentItem::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        tapBody();
-    QWidget::mouseReleaseEvent(event);
+void CommentItem::setMediaWidth(double width) {
+    m_options.mediaWidth = width;
+}
+
+double CommentItem::mediaWidth() const {
+    if (m_options.mediaWidth > 0)
+        return m_options.mediaWidth;
+    // Under the name, beside nothing: the body's width.
+    return std::max(0, width() - wi(46));
+}
+
+void CommentItem::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // An item its host does not size the media for follows its own width.
+    if (m_options.mediaWidth <= 0 && event->size().width() != event->oldSize().width() &&
+        std::abs(mediaWidth() - m_builtMediaWidth) >= 1 && m_hasMedia)
+        rebuild();
 }

@@ -67,7 +67,7 @@ struct CommentItemOptions {
     InputToggle inputToggle;
     /// Opens the replies sheet of the comment.
     std::function<void(const std::shared_ptr<Json>& comment, const QString& id)> onMore;
-    /// The width of the media block.
+    /// The width of the media block; 0: the item's own width less the body's indent.
     double mediaWidth = 0;
 };
 
@@ -83,6 +83,10 @@ public:
 
     /// Shows another comment (or the same one changed).
     void setComment(std::shared_ptr<Json> comment);
+    /// The width of the media block of the comments shown from now on (0: follow the item).
+    void setMediaWidth(double width);
+    /// The width the media block is laid out for.
+    double mediaWidth() const;
     const std::shared_ptr<Json>& comment() const { return m_comment; }
     const CommentItemOptions& options() const { return m_options; }
 
@@ -104,7 +108,7 @@ public:
     int shownReplyCount() const { return m_shownReplies; }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
@@ -123,4 +127,6 @@ private:
     QWidget* m_avatar = nullptr;
     TapBox* m_more = nullptr;
     int m_shownReplies = 0;
+    bool m_hasMedia = false;
+    double m_builtMediaWidth = 0;
 };

@@ -9,6 +9,7 @@
 #include "comments/comment_delegate.h"
 #include "comments/replies_sheet.h"
 #include "home/detail/detail_rules.h"
+#include "home/detail/line_capped_label.h"
 #include "html_body/html_body_builder.h"
 #include "html_body/html_body_view.h"
 #include "images/netimage_tool.h"
@@ -345,11 +346,13 @@ void ContentDetailState::showActivety(const Json& notice) {
     UpdateSysAlert::showAvtivetysAlert(model, [self, model] {
         if (!self)
             return;
+        // A notice names its target in "url_str" alone; its "url" and "router" may be empty or
+        // name another page.
         if (model.type != QStringLiteral("router")) {
-            Utils::openURL(model.url.trimmed());
+            Utils::openURL(model.url_str.trimmed());
             return;
         }
-        Utils::hooks().jumpRoute(self, PopupChain::routeOf(model.router));
+        Utils::hooks().jumpRoute(self, PopupChain::routeOf(model.url_str));
     });
 }
 
@@ -358,7 +361,7 @@ void ContentDetailState::resetXcfocusNode() {
     m_inputHint = Utils::txt(QStringLiteral("wyddxf"));
     if (m_focus)
         m_focus->unfocus();
-    applyHint();
+    applyReplyMode();
     setState();
 }
 
@@ -366,11 +369,14 @@ QWidget* ContentDetailState::inputWidget() const {
     return m_input ? static_cast<QWidget*>(m_input) : static_cast<QWidget*>(m_photoInput);
 }
 
-void ContentDetailState::applyHint() {
+void ContentDetailState::applyReplyMode() {
     if (m_input)
         m_input->setHint(m_inputHint);
-    if (m_photoInput)
+    if (m_photoInput) {
         m_photoInput->field()->setHint(m_inputHint);
+        // A reply to a comment carries no pictures or video.
+        m_photoInput->setAttachmentsAllowed(!m_isReply);
+    }
 }
 
 void ContentDetailState::sendFromBar(const QString& t, const QString&) {
@@ -385,7 +391,7 @@ void ContentDetailState::onReply(const QString& hint, const QString& id) {
     m_isReply = true;
     m_inputHint = hint;
     m_replyId = id;
-    applyHint();
+    applyReplyMode();
     if (m_inputToggle)
         m_inputToggle(true);
     if (m_focus && m_input)
@@ -398,7 +404,7 @@ void ContentDetailState::send(const QString& t) {
         const QString coid = m_replyId;
         m_isReply = false;
         m_inputHint = Utils::txt(QStringLiteral("wyddxf"));
-        applyHint();
+        applyReplyMode();
         inputTxt(coid, t);
     } else {
         inputTxt(QStringLiteral("0"), t);
@@ -531,8 +537,7 @@ void ContentDetailState::build() {
     col->setContentsMargins(wi(13), 0, wi(13), 0);
     col->setSpacing(0);
     col->addSpacing(wi(10));
-    m_title = Utils::plainLabel(QString(), StyleTheme::font_black_31_20_semi.get());
-    m_title->setWordWrap(true);
+    m_title = new LineCappedLabel(QString(), StyleTheme::font_black_31_20_semi.get(), 3);
     m_title->setObjectName(QStringLiteral("detailTitle"));
     col->addWidget(m_title);
     m_pageBox = new QWidget;
@@ -838,7 +843,9 @@ void ContentDetailState::syncRight() {
                 ->setGeometry(0, 0, wi(144), wi(49.5));
             return box;
         };
-        if (!red.is_object())
+        // One advert stands in the middle; two stand at the ends with the gap between them.
+        const bool both = qun.is_object() && red.is_object();
+        if (!both)
             ads->addStretch(1);
         if (qun.is_object()) {
             const Json ad = qun;
@@ -847,7 +854,7 @@ void ContentDetailState::syncRight() {
                     Utils::openRoute(self, ad);
             }));
         }
-        if (qun.is_object() == red.is_object())
+        if (both)
             ads->addStretch(1);
         if (red.is_object()) {
             const Json ad = red;
@@ -856,7 +863,7 @@ void ContentDetailState::syncRight() {
                     self->redbagTap(ad);
             }));
         }
-        if (!qun.is_object())
+        if (!both)
             ads->addStretch(1);
         v->addLayout(ads);
     }
@@ -918,6 +925,8 @@ void ContentDetailState::mailSubscribe() {
             [email] {
                 auto* box = new QWidget;
                 auto* v = new QVBoxLayout(box);
+                v->addWidget(new LocalPNG(QStringLiteral("ov_check_circle_green"), w(40), w(40)), 0,
+                             Qt::AlignHCenter);
                 auto* ok = Utils::plainLabel(
                     Utils::txt(QStringLiteral("yxdycg")),
                     StyleTheme::font(
@@ -926,10 +935,8 @@ void ContentDetailState::mailSubscribe() {
                 v->addWidget(ok);
                 v->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("ndqyxw")) + email,
                                                StyleTheme::font_black_31_14.get()));
-                auto* note = Utils::plainLabel(Utils::txt(QStringLiteral("dyyxgz")),
-                                               StyleTheme::font_red_246_12.get());
-                note->setWordWrap(true);
-                v->addWidget(note);
+                v->addWidget(new LineCappedLabel(Utils::txt(QStringLiteral("dyyxgz")),
+                                                 StyleTheme::font_red_246_12.get(), 5));
                 return box;
             },
             {.confirmTxt = Utils::txt(QStringLiteral("quren"))});

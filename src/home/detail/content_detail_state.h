@@ -128,7 +128,8 @@ protected:
     virtual void detailLoaded() {}
     /// The bar's send: the text and the JSON list of its attachments ("[]" for none).
     virtual void sendFromBar(const QString& text, const QString& medias);
-    void applyHint();
+    /// Shows the input's hint, and whether the post's bar offers attachments (not in reply mode).
+    void applyReplyMode();
     /// Makes an HTML body view of the page's variant that opens the gallery on its pictures.
     HtmlBodyView* makeHtmlView(const QString& html, bool post);
 
