@@ -3,7 +3,6 @@
 #include "home/home_label_page.h"
 #include "home/home_search_page.h"
 #include "home/search_child_page.h"
-#include "lists/card_delegate.h"
 #include "lists/json_list_model.h"
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
@@ -345,16 +344,21 @@ void TestLabelSearch::resultTabIsBlankWhileLoadingAndPostsStandApart() {
     QVERIFY(posts->listWidget()->current()->isVisible());
     // Each post card has its 10 units below it.
     RefreshListView* view = posts->listWidget()->listView();
-    auto* delegate = qobject_cast<CardDelegate*>(view->itemDelegate());
-    QVERIFY(delegate && view->model()->rowCount() >= 2);
-    // A card's pictures may change its height as they arrive: the row follows.
-    const auto gapUnder = [&](int row) {
-        const Json item = *posts->list()->model()->item(row);
-        const int card = qCeil(PostCard::layout(item, delegate->cardWidth(), {}).height);
-        return view->visualRect(view->model()->index(row, 0)).height() - card;
-    };
-    for (int row : {0, 1})
-        QTRY_COMPARE_WITH_TIMEOUT(gapUnder(row), DesktopExtension::wi(10), kWait);
+    QVERIFY(view->model()->rowCount() >= 2);
+    // The row's height against the card alone, at the width the row was measured at (the list
+    // measures its cards as if its scroll bar were there, whether it shows or not).
+    JsonListModel* model = posts->list()->model();
+    for (int row : {0, 1}) {
+        const int height = view->visualRect(view->model()->index(row, 0)).height();
+        int measuredAt = -1;
+        for (int w = view->viewport()->width(); w > view->viewport()->width() - 40; --w)
+            if (model->cachedHeight(row, w) == height)
+                measuredAt = w;
+        QVERIFY(measuredAt > 0);
+        const Json item = *model->item(row);
+        QCOMPARE(height - qCeil(PostCard::layout(item, measuredAt, {}).height),
+                 DesktopExtension::wi(10));
+    }
 }
 
 QTEST_MAIN(TestLabelSearch)

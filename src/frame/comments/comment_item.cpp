@@ -48,15 +48,6 @@ const Json& at(const Json& map, const char* key) {
     return it == map.end() ? null : *it;
 }
 
-qint64 intOf(const Json& map, const char* key) {
-    const Json& v = at(map, key);
-    if (v.is_number())
-        return CardFields::integer(map, key);
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>()).toLongLong();
-    return 0;
-}
-
 // A shown text: line breaks out, then character references and escapes decoded.
 QString shown(const QString& text) {
     QString t = text;
@@ -123,81 +114,6 @@ QWidget* replyChip() {
 }
 
 } // namespace
-
-const CommentKeys& CommentKeys::of(CommentKind kind) {
-    static const CommentKeys post{"id", "comment", "created_at", "comments", "comment"};
-    static const CommentKeys content{"coid", "text", "created", "items", "text"};
-    return kind == CommentKind::Post ? post : content;
-}
-
-namespace CommentRules {
-
-Json subReplies(const Json& comment, CommentKind kind) {
-    const Json& list = at(comment, CommentKeys::of(kind).replies);
-    return list.is_array() ? list : Json::array();
-}
-
-Json shownReplies(const Json& comment, CommentKind kind) {
-    Json all = subReplies(comment, kind);
-    if (all.size() <= 3)
-        return all;
-    return Json(all.begin(), all.begin() + 3);
-}
-
-QString moreText(const Json& comment, CommentKind kind) {
-    if (subReplies(comment, kind).size() <= 3)
-        return {};
-    QString text = Utils::txt(QStringLiteral("ckqbhf"));
-    text.replace(u'0', QString::number(intOf(comment, "reply_ct")));
-    return text;
-}
-
-QString authorName(const Json& comment, CommentKind kind) {
-    return kind == CommentKind::Post ? CardFields::text(at(comment, "member"), "nickname")
-                                     : CardFields::text(comment, "author");
-}
-
-QString idText(const Json& comment, CommentKind kind) {
-    return CardFields::text(comment, CommentKeys::of(kind).id);
-}
-
-QString replyHint(const Json& comment, CommentKind kind) {
-    return Utils::txt(QStringLiteral("hf")) + u'@' + authorName(comment, kind);
-}
-
-void settleLikeCount(Json& comment) {
-    if (intOf(comment, "is_like") == 1 && intOf(comment, "like_num") == 0)
-        comment["like_num"] = 1;
-}
-
-bool isLiked(const Json& comment) {
-    return intOf(comment, "is_like") == 1;
-}
-
-void setLiked(Json& comment, bool liked) {
-    if (isLiked(comment) != liked)
-        applyLike(comment);
-}
-
-void applyLike(Json& comment) {
-    const int liked = intOf(comment, "is_like") == 1 ? 0 : 1;
-    comment["is_like"] = liked;
-    const qint64 n = intOf(comment, "like_num") + (liked ? 1 : -1);
-    comment["like_num"] = n < 0 ? 0 : n;
-}
-
-QSizeF advertSize(const Json& media, double available) {
-    double tw = double(intOf(media, "thumb_width"));
-    double th = double(intOf(media, "thumb_height"));
-    if (tw <= 0)
-        tw = 100;
-    if (th <= 0)
-        th = 100;
-    const double width = tw <= available ? tw : available;
-    return {width, width / tw * th};
-}
-
-} // namespace CommentRules
 
 CommentItem::CommentItem(std::shared_ptr<Json> comment, CommentItemOptions options, QWidget* parent)
     : QWidget(parent), m_comment(std::move(comment)), m_options(std::move(options)) {
@@ -268,7 +184,7 @@ void CommentItem::rebuild() {
     }
     auto* textRow = new QHBoxLayout;
     textRow->setSpacing(wi(4));
-    if (intOf(c, "is_top") == 1) {
+    if (CardFields::integer(c, "is_top") == 1) {
         auto* top =
             badge(Utils::txt(QStringLiteral("zd")),
                   {{0, QColor::fromRgba(0xFFAFD8FF)}, {1, QColor::fromRgba(0xFF8A89FF)}}, 16);
@@ -321,22 +237,22 @@ QWidget* CommentItem::headRow() {
         StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 700}));
     name->setObjectName(QStringLiteral("commentAuthor"));
     h->addWidget(name);
-    if (intOf(c, "is_landlord") == 1)
+    if (CardFields::integer(c, "is_landlord") == 1)
         h->addWidget(Utils::plainLabel(u'[' + Utils::txt(QStringLiteral("louzu")) + u']',
                                        StyleTheme::font_red_246_12.get()));
-    if (intOf(member, "auth_status") == 1) {
+    if (CardFields::integer(member, "auth_status") == 1) {
         auto* mark = new LocalPNG(QStringLiteral("ov_check_circle"), DesktopExtension::w(14),
                                   DesktopExtension::w(14));
         mark->setObjectName(QStringLiteral("verifiedMark"));
         h->addWidget(mark);
     }
-    if (intOf(member, "is_official") == 1)
+    if (CardFields::integer(member, "is_official") == 1)
         h->addWidget(
             badge(Utils::txt(QStringLiteral("gfang")), StyleTheme::gradRed.get().stops(), 14));
     h->addStretch(1);
 
     CommentRules::settleLikeCount(c);
-    const bool liked = intOf(c, "is_like") == 1;
+    const bool liked = CardFields::integer(c, "is_like") == 1;
     auto* likeBox = new TapBox([self] {
         if (self)
             self->like();
@@ -347,7 +263,7 @@ QWidget* CommentItem::headRow() {
     lh->setContentsMargins(0, 0, 0, 0);
     lh->setSpacing(wi(3));
     m_likeCount = Utils::plainLabel(
-        Utils::renderFixedNumber(intOf(c, "like_num")),
+        Utils::renderFixedNumber(CardFields::integer(c, "like_num")),
         StyleTheme::font({.size = 13, .color = QColor::fromRgba(liked ? 0xFFF64A52 : 0xFF1F1F1F)}));
     lh->addWidget(m_likeCount);
     lh->addWidget(new LocalPNG(liked ? QStringLiteral("ov_comment_like_h")
@@ -366,7 +282,7 @@ QWidget* CommentItem::quote() {
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(wi(8), wi(6), wi(8), wi(6));
     h->setSpacing(0);
-    const qint64 aff = intOf(reply, "aff");
+    const qint64 aff = CardFields::integer(reply, "aff");
     QPointer<CommentItem> self(this);
     auto* who = new TapBox([self, aff] {
         if (self)
@@ -396,9 +312,9 @@ QWidget* CommentItem::media() {
     const Json* advert = nullptr;
     const Json* video = nullptr;
     for (const Json& m : medias) {
-        if (intOf(m, "type") == 3)
+        if (CardFields::integer(m, "type") == 3)
             advert = &m;
-        if (intOf(m, "type") == 2)
+        if (CardFields::integer(m, "type") == 2)
             video = &m;
     }
     const double width = mediaWidth();
@@ -505,12 +421,12 @@ QWidget* CommentItem::replyBox() {
         auto* p = new QHBoxLayout(para);
         p->setContentsMargins(0, 0, 0, 0);
         p->setSpacing(0);
-        if (intOf(r, "is_landlord") == 1)
+        if (CardFields::integer(r, "is_landlord") == 1)
             p->addWidget(Utils::plainLabel(u'[' + Utils::txt(QStringLiteral("louzu")) + u']',
                                            StyleTheme::font_red_246_14.get()));
         const TextStyle nameStyle =
             StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 500});
-        const qint64 aff = intOf(at(r, "member"), "aff");
+        const qint64 aff = CardFields::integer(at(r, "member"), "aff");
         auto* name = new TapBox([self, aff] {
             if (self)
                 self->jumpCenterPage(aff);
@@ -524,7 +440,7 @@ QWidget* CommentItem::replyBox() {
                               nameStyle));
         p->addWidget(name, 0, Qt::AlignTop);
         if (to.is_object()) {
-            const qint64 toAff = intOf(to, "aff");
+            const qint64 toAff = CardFields::integer(to, "aff");
             auto* toName = new TapBox([self, toAff] {
                 if (self)
                     self->jumpCenterPage(toAff);
@@ -584,7 +500,7 @@ void CommentItem::tapBody() {
     if (m_options.kind == CommentKind::Post && medias.is_array()) {
         const Json* advert = nullptr;
         for (const Json& m : medias)
-            if (intOf(m, "type") == 3)
+            if (CardFields::integer(m, "type") == 3)
                 advert = &m;
         if (advert) {
             Json item = Json::object();
