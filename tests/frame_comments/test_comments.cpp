@@ -213,6 +213,52 @@ private slots:
         delete item;
     }
 
+    // A comment's pictures, video or advert start at the body's left edge: the tiles keep their
+    // places three to a row however few there are.
+    void mediaStartsAtTheBodysLeft_data() {
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("type");
+        QTest::newRow("one picture") << 1 << 1;
+        QTest::newRow("two pictures") << 2 << 1;
+        QTest::newRow("four pictures") << 4 << 1;
+        QTest::newRow("video") << 1 << 2;
+        QTest::newRow("advert") << 1 << 3;
+    }
+
+    void mediaStartsAtTheBodysLeft() {
+        QFETCH(int, pictures);
+        QFETCH(int, type);
+        Json c = {{"id", 1}, {"comment", "有图"}, {"member", {{"nickname", "作者"}}}};
+        c["medias"] = Json::array();
+        for (int i = 0; i < pictures; ++i)
+            c["medias"].push_back({{"media_url", "https://127.0.0.1:9/p" + std::to_string(i)},
+                                   {"cover", ""},
+                                   {"thumb_width", 300},
+                                   {"thumb_height", 100},
+                                   {"type", type}});
+        auto* item = shownItem(c, {.kind = CommentKind::Post});
+        auto* text = item->findChild<QLabel*>(QStringLiteral("commentText"));
+        auto* media = item->findChild<QWidget*>(QStringLiteral("commentMedia"));
+        QVERIFY(text && media);
+        const int left = text->mapTo(item, QPoint()).x();
+        QCOMPARE(media->mapTo(item, QPoint()).x(), left);
+        if (type == 1) {
+            const double side = (item->mediaWidth() - 2 * DesktopExtension::wi(5)) / 3;
+            QList<TapBox*> tiles = media->findChildren<TapBox*>(Qt::FindDirectChildrenOnly);
+            QCOMPARE(tiles.size(), pictures);
+            std::sort(tiles.begin(), tiles.end(), [item](TapBox* a, TapBox* b) {
+                const QPoint pa = a->mapTo(item, QPoint()), pb = b->mapTo(item, QPoint());
+                return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+            });
+            for (int i = 0; i < pictures; ++i) {
+                const QPoint at = tiles.at(i)->mapTo(item, QPoint());
+                QVERIFY2(qAbs(at.x() - (left + (i % 3) * (side + DesktopExtension::wi(5)))) <= 1,
+                         qPrintable(QStringLiteral("tile %1 at %2").arg(i).arg(at.x())));
+            }
+        }
+        delete item;
+    }
+
     // The body (text, quote, footer) replies; the name and the sub-reply box's padding take no
     // tap, and the box's own parts take theirs.
     void onlyTheBodyReplies_data() {

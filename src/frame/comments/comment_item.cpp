@@ -203,7 +203,7 @@ void CommentItem::rebuild() {
         bl->addWidget(q);
     if (m_options.kind == CommentKind::Post)
         if (QWidget* m = media())
-            bl->addWidget(m);
+            bl->addWidget(m, 0, Qt::AlignLeft); // at its own width, so few tiles keep their places
     bl->addWidget(footer());
     m_layout->addWidget(body);
 
@@ -326,6 +326,7 @@ QWidget* CommentItem::media() {
             if (self)
                 self->tapBody();
         });
+        box->setObjectName(QStringLiteral("commentMedia"));
         box->setFixedSize(size.toSize());
         auto* image = new NetImageTool(CardFields::text(*advert, "media_url"), size.width(),
                                        size.height(), BoxFit::Cover, wi(6), box);
@@ -349,6 +350,7 @@ QWidget* CommentItem::media() {
                 Utils::hooks().jumpRoute(self,
                                          PlayerRoute::make(cover, url, QStringLiteral("0###0")));
         });
+        box->setObjectName(QStringLiteral("commentMedia"));
         box->setFixedSize(int(w), int(h));
         auto* image = new NetImageTool(cover, w, h, BoxFit::Cover, wi(6), box);
         image->setGeometry(0, 0, int(w), int(h));
@@ -358,6 +360,7 @@ QWidget* CommentItem::media() {
         return box;
     }
     auto* grid = new QWidget;
+    grid->setObjectName(QStringLiteral("commentMedia"));
     auto* g = new QGridLayout(grid);
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(wi(5));
