@@ -215,7 +215,9 @@ QWidget* MineSharePageState::pageBody() {
 }
 
 QWidget* MineSharePageState::visiblePage() {
-    auto* page = new PictureBox(QStringLiteral("ov_mine_share_page_bg"));
+    // The page's picture stands still at the page's size; the column scrolls over it.
+    auto* page = new PictureBox(QStringLiteral("ov_mine_share_up_bg"));
+    page->setObjectName(QStringLiteral("sharePage"));
     auto* layers = new QVBoxLayout(page);
     layers->setContentsMargins(0, 0, 0, 0);
     layers->setSpacing(0);
@@ -238,9 +240,10 @@ QWidget* MineSharePageState::visiblePage() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The content draws the page's background itself: a see-through scroll view would let the
-    // poster beneath show.
-    auto* content = new PictureBox(QStringLiteral("ov_mine_share_page_bg"));
+    // See-through over the page, which is opaque: the poster beneath the page stays covered.
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     const int side = int(StyleTheme::singleMargin());
     column->setContentsMargins(side, wi(27), side, wi(30));
@@ -292,6 +295,8 @@ QWidget* MineSharePageState::visiblePage() {
     column->addWidget(new LocalPNG(QStringLiteral("ov_mine_share_progress"), w(292.5), w(357)), 0,
                       Qt::AlignHCenter);
     scroll->setWidget(content);
+    // Setting the widget makes it fill its background: it stays see-through.
+    content->setAutoFillBackground(false);
     layers->addWidget(scroll, 1);
     return page;
 }

@@ -452,7 +452,8 @@ void InputPhotoContainer::rebuildMedia() {
         auto* tile = new QWidget(m_mediaArea);
         tile->setFixedSize(side, side);
         if (CardFields::integer(media, "type") == 2) {
-            auto* back = new LocalPNG(QStringLiteral("ov_mine_share_up_bg"), square, square,
+            // A dark tile of its own: the share page's light picture would hide the white mark.
+            auto* back = new LocalPNG(QStringLiteral("ov_video_tile_bg"), square, square,
                                       BoxFit::Cover, tile);
             back->move(0, side - square);
             auto* play =
