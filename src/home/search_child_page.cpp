@@ -46,7 +46,6 @@ SearchChildPage::SearchChildPage(const QString& word, bool articles, QWidget* pa
                                                m_articles
                                                    ? Utils::newsModuleUI(view, {.bottom = 10})
                                                    : Utils::postModuleUI(view);
-                                           delegate->attach(m_list->model());
                                            return delegate;
                                        },
                                        {});
