@@ -16,7 +16,7 @@ namespace {
 
 constexpr QRgb kPreviewFill = StyleTheme::gray238Color;
 constexpr QRgb kFill = StyleTheme::red255Color;
-constexpr QRgb kPreviewText = 0xFFD1D1D1;
+constexpr QRgb kPreviewText = StyleTheme::gray209Color;
 
 } // namespace
 

@@ -368,8 +368,6 @@ QString HomeSeriesState::playerRoute() const {
 }
 
 void HomeSeriesState::openPlayer(const Json& episode) {
-    if (!Utils::hooks().jumpRoute)
-        return;
     Utils::hooks().jumpRoute(this,
                              PlayerRoute::make(text(episode, "thumb"), text(episode, "play_url"),
                                                pageId() + QStringLiteral("###1")));

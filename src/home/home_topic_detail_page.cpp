@@ -158,9 +158,10 @@ QWidget* HomeTopicDetailState::appbar() {
                 Utils::txt(fan ? QStringLiteral("ydyue") : QStringLiteral("dyue")),
                 fan ? StyleTheme::font_gray_153_14.get() : StyleTheme::font_red_246_14.get());
             t->setAlignment(Qt::AlignCenter);
-            t->setStyleSheet(QStringLiteral("border:1px solid %1; border-radius:%2px;")
-                                 .arg(fan ? QStringLiteral("#999999") : QStringLiteral("#F64A52"))
-                                 .arg(wi(13)));
+            t->setStyleSheet(
+                QStringLiteral("border:1px solid %1; border-radius:%2px;")
+                    .arg(StyleTheme::css(fan ? StyleTheme::gray153Color : StyleTheme::red246Color))
+                    .arg(wi(13)));
             cl->addWidget(t);
             row->addWidget(m_club);
         }

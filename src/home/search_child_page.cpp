@@ -62,7 +62,6 @@ SearchChildPage::SearchChildPage(const QString& word, bool articles, QWidget* pa
                                                m_articles
                                                    ? Utils::newsModuleUI(view, {.bottom = 10})
                                                    : new SpacedPostDelegate(view);
-                                           delegate->attach(m_list->model());
                                            return delegate;
                                        },
                                        {});

@@ -315,7 +315,8 @@ QWidget* MineSharePageState::buildPoster() {
     cardColumn->setContentsMargins(0, wi(106), 0, 0);
     cardColumn->setSpacing(0);
     cardColumn->addWidget(framedCode(QStringLiteral("ov_mine_share_pic_code_frame"),
-                                     m_share.share_url, nullptr, QColor(255, 255, 255, 51)),
+                                     m_share.share_url, nullptr,
+                                     QColor::fromRgba(StyleTheme::veil51Color)),
                           0, Qt::AlignHCenter);
     cardColumn->addWidget(codeLine(20, w(60), m_share.aff_code));
     cardColumn->addStretch(1);
@@ -338,7 +339,8 @@ QWidget* MineSharePageState::buildPoster() {
     for (int i = 1; i <= 6; ++i) {
         const QString text = Utils::txt(QStringLiteral("qwsy%1").arg(i)).toHtmlEscaped();
         run += QStringLiteral("<span style=\"color:%1\">%2</span>")
-                   .arg(i % 2 ? QStringLiteral("#F64A52") : QStringLiteral("#1F1F1F"), text);
+                   .arg(StyleTheme::css(i % 2 ? StyleTheme::red246Color : StyleTheme::black31Color),
+                        text);
     }
     auto* slogan = new QLabel(run);
     slogan->setTextFormat(Qt::RichText);
