@@ -764,15 +764,17 @@ private:
         return false;
     }
 
-    // A demo article the reader may open, with or without the notice the stand-in gives every
-    // fifth content.
+    // A demo article the reader may open, with the stand-in's "notice" advert (every tenth
+    // content; the fifth of each ten has the address notice instead) or with no notice.
     long long demoArticle(bool notice) {
         DemoContent& c = *m_server->content();
         std::lock_guard lock(c.mutex);
-        for (const Json& item : c.contents)
+        for (const Json& item : c.contents) {
+            const long long cid = item["cid"].get<long long>();
             if (item.value("type", std::string()) == "post" && item.value("_mid", 0) != 6 &&
-                (item["cid"].get<long long>() % 5 == 0) == notice)
-                return item["cid"].get<long long>();
+                (notice ? cid % 10 == 0 : cid % 5 != 0))
+                return cid;
+        }
         return 0;
     }
 
