@@ -124,10 +124,10 @@ SubscriptSheet::SubscriptSheet(QWidget* host, const Json& item, qint64 balance, 
     m_button->setAlignment(Qt::AlignCenter);
     m_button->setFixedHeight(wi(40));
     m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setStyleSheet(QStringLiteral("background:qlineargradient(x1:0,y1:0,x2:1,y2:0,"
-                                           "stop:0 #FF843A,stop:0.5 #FF002D,stop:1 #F50077);"
-                                           "border-radius:%1px;color:#FFFFFF;")
-                                .arg(wi(20)));
+    m_button->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;color:%3;")
+                                .arg(StyleTheme::css(StyleTheme::gradRed))
+                                .arg(wi(20))
+                                .arg(StyleTheme::css(StyleTheme::whiteColor)));
     m_button->installEventFilter(this);
     column->addWidget(m_button);
 

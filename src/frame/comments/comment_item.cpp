@@ -56,17 +56,13 @@ QString shown(const QString& text) {
 }
 
 // A small label on a left-to-right gradient.
-QLabel* badge(const QString& text, const QGradientStops& stops, double height) {
+QLabel* badge(const QString& text, const StyleTheme::NamedGradient& gradient, double height) {
     auto* l = Utils::plainLabel(text, StyleTheme::font_white_255_10.get());
     l->setAlignment(Qt::AlignCenter);
     l->setFixedHeight(wi(height));
     l->setContentsMargins(wi(4), 0, wi(4), 0);
-    QString gradient;
-    for (const QGradientStop& stop : stops)
-        gradient += QStringLiteral(", stop:%1 %2").arg(stop.first).arg(stop.second.name());
-    l->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0%1); "
-                                    "border-radius: %2px;")
-                         .arg(gradient)
+    l->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                         .arg(StyleTheme::css(gradient))
                          .arg(wi(3)));
     return l;
 }
@@ -107,8 +103,9 @@ QWidget* replyChip() {
     chip->setAlignment(Qt::AlignCenter);
     chip->setFixedHeight(wi(20));
     chip->setContentsMargins(wi(8), 0, wi(8), 0);
-    chip->setStyleSheet(QStringLiteral("background:#F5F5F5; border:1px solid #CCCCCC; "
-                                       "border-radius:%1px;")
+    chip->setStyleSheet(QStringLiteral("background:%1; border:1px solid %2; border-radius:%3px;")
+                            .arg(StyleTheme::css(StyleTheme::gray245Color),
+                                 StyleTheme::css(StyleTheme::gray204Color))
                             .arg(wi(10)));
     return chip;
 }
@@ -185,9 +182,7 @@ void CommentItem::rebuild() {
     auto* textRow = new QHBoxLayout;
     textRow->setSpacing(wi(4));
     if (CardFields::integer(c, "is_top") == 1) {
-        auto* top =
-            badge(Utils::txt(QStringLiteral("zd")),
-                  {{0, QColor::fromRgba(0xFFAFD8FF)}, {1, QColor::fromRgba(0xFF8A89FF)}}, 16);
+        auto* top = badge(Utils::txt(QStringLiteral("zd")), StyleTheme::gradBlue, 16);
         textRow->addWidget(top, 0, Qt::AlignTop);
     }
     TextStyle style = StyleTheme::font_black_31_17.get();
@@ -216,7 +211,7 @@ void CommentItem::rebuild() {
     }
     if (m_options.isFirst)
         m_layout->addWidget(
-            new DividerLine(QColor::fromRgba(0xFFEBEBEB), DesktopExtension::w(0.5)));
+            new DividerLine(QColor::fromRgba(StyleTheme::gray235Color), DesktopExtension::w(0.5)));
 }
 
 QWidget* CommentItem::headRow() {
@@ -234,7 +229,8 @@ QWidget* CommentItem::headRow() {
     h->addWidget(m_avatar, 0, Qt::AlignTop);
     auto* name = Utils::plainLabel(
         CommentRules::authorName(c, m_options.kind),
-        StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 700}));
+        StyleTheme::font(
+            {.size = 15, .color = QColor::fromRgba(StyleTheme::black31Color), .weight = 700}));
     name->setObjectName(QStringLiteral("commentAuthor"));
     h->addWidget(name);
     if (CardFields::integer(c, "is_landlord") == 1)
@@ -247,8 +243,7 @@ QWidget* CommentItem::headRow() {
         h->addWidget(mark);
     }
     if (CardFields::integer(member, "is_official") == 1)
-        h->addWidget(
-            badge(Utils::txt(QStringLiteral("gfang")), StyleTheme::gradRed.get().stops(), 14));
+        h->addWidget(badge(Utils::txt(QStringLiteral("gfang")), StyleTheme::gradRed, 14));
     h->addStretch(1);
 
     CommentRules::settleLikeCount(c);
@@ -264,7 +259,9 @@ QWidget* CommentItem::headRow() {
     lh->setSpacing(wi(3));
     m_likeCount = Utils::plainLabel(
         Utils::renderFixedNumber(CardFields::integer(c, "like_num")),
-        StyleTheme::font({.size = 13, .color = QColor::fromRgba(liked ? 0xFFF64A52 : 0xFF1F1F1F)}));
+        StyleTheme::font({.size = 13,
+                          .color = QColor::fromRgba(liked ? StyleTheme::red246Color
+                                                          : StyleTheme::black31Color)}));
     lh->addWidget(m_likeCount);
     lh->addWidget(new LocalPNG(liked ? QStringLiteral("ov_comment_like_h")
                                      : QStringLiteral("ov_comment_like_n"),
@@ -278,7 +275,8 @@ QWidget* CommentItem::quote() {
     const Json& reply = at(*m_comment, "reply");
     if (!reply.is_object())
         return nullptr;
-    auto* box = new RoundedBox(QColor::fromRgba(0xFFF5F5F5), RoundedBox::Corners::all(wi(5)));
+    auto* box =
+        new RoundedBox(QColor::fromRgba(StyleTheme::gray245Color), RoundedBox::Corners::all(wi(5)));
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(wi(8), wi(6), wi(8), wi(6));
     h->setSpacing(0);
@@ -292,11 +290,13 @@ QWidget* CommentItem::quote() {
     wl->setContentsMargins(0, 0, 0, 0);
     wl->addWidget(Utils::plainLabel(
         u'@' + CardFields::text(reply, "nickname") + QStringLiteral("："),
-        StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 500})));
+        StyleTheme::font(
+            {.size = 15, .color = QColor::fromRgba(StyleTheme::black31Color), .weight = 500})));
     h->addWidget(who, 0, Qt::AlignTop);
     QLabel* said = Utils::getContentSpan(
         shown(CardFields::text(reply, CommentKeys::of(m_options.kind).quoteText)),
-        {.style = StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF666666)})});
+        {.style =
+             StyleTheme::font({.size = 15, .color = QColor::fromRgba(StyleTheme::gray102Color)})});
     new LinkTextTaps(said, [self] {
         if (self)
             self->tapBody();
@@ -335,8 +335,9 @@ QWidget* CommentItem::media() {
                                        StyleTheme::font_white_255_11.get());
         mark->setParent(box);
         mark->setAlignment(Qt::AlignCenter);
-        mark->setStyleSheet(
-            QStringLiteral("background:#F64A52; border-top-right-radius:%1px;").arg(wi(3)));
+        mark->setStyleSheet(QStringLiteral("background:%1; border-top-right-radius:%2px;")
+                                .arg(StyleTheme::css(StyleTheme::red246Color))
+                                .arg(wi(3)));
         mark->setGeometry(int(size.width()) - wi(50), 0, wi(50), wi(20));
         return box;
     }
@@ -371,7 +372,7 @@ QWidget* CommentItem::media() {
     for (int i = 0; i < urls.size(); ++i) {
         const QString url = urls.at(i);
         auto* tile = new TapBox([self = QPointer<CommentItem>(this), urls, url] {
-            if (!self || !Utils::unFocusNode(self) || !Utils::hooks().jumpRoute)
+            if (!self || !Utils::unFocusNode(self))
                 return;
             Json payload = Json::object();
             Json list = Json::array();
@@ -411,7 +412,8 @@ QWidget* CommentItem::replyBox() {
     const Json shownList = CommentRules::shownReplies(*m_comment, m_options.kind);
     if (shownList.empty())
         return nullptr;
-    auto* box = new RoundedBox(QColor::fromRgba(0xFFF5F5F5), RoundedBox::Corners::all(wi(5)));
+    auto* box =
+        new RoundedBox(QColor::fromRgba(StyleTheme::gray245Color), RoundedBox::Corners::all(wi(5)));
     auto* outer = new QHBoxLayout;
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(wi(10), wi(8), wi(10), wi(8));
@@ -427,8 +429,8 @@ QWidget* CommentItem::replyBox() {
         if (CardFields::integer(r, "is_landlord") == 1)
             p->addWidget(Utils::plainLabel(u'[' + Utils::txt(QStringLiteral("louzu")) + u']',
                                            StyleTheme::font_red_246_14.get()));
-        const TextStyle nameStyle =
-            StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 500});
+        const TextStyle nameStyle = StyleTheme::font(
+            {.size = 15, .color = QColor::fromRgba(StyleTheme::black31Color), .weight = 500});
         const qint64 aff = CardFields::integer(at(r, "member"), "aff");
         auto* name = new TapBox([self, aff] {
             if (self)
@@ -465,7 +467,7 @@ QWidget* CommentItem::replyBox() {
         sl->setSpacing(wi(6));
         auto* text = Utils::plainLabel(
             shown(CardFields::text(r, CommentKeys::of(kind).text)),
-            StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF666666)}));
+            StyleTheme::font({.size = 15, .color = QColor::fromRgba(StyleTheme::gray102Color)}));
         text->setWordWrap(true);
         sl->addWidget(text, 1);
         sl->addWidget(replyChip(), 0, Qt::AlignTop);

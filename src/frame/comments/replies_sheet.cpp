@@ -66,9 +66,10 @@ RepliesSheet::RepliesSheet(QWidget* context, CommentKind kind, std::shared_ptr<J
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("repliesPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral("#repliesPanel{background:#FFFFFF;"
-                                          "border-top-left-radius:%1px;"
-                                          "border-top-right-radius:%1px;}")
+    m_panel->setStyleSheet(QStringLiteral("#repliesPanel{background:%1;"
+                                          "border-top-left-radius:%2px;"
+                                          "border-top-right-radius:%2px;}")
+                               .arg(StyleTheme::css(StyleTheme::whiteColor))
                                .arg(wi(5)));
     auto* body = new QWidget;
     auto* bl = new QVBoxLayout(body);

@@ -26,6 +26,13 @@ const QLinearGradient& StyleTheme::NamedGradient::get() const {
     return *m_made;
 }
 
+QString StyleTheme::css(const NamedGradient& gradient) {
+    QString stops;
+    for (const QGradientStop& stop : gradient.get().stops())
+        stops += QStringLiteral(", stop:%1 %2").arg(stop.first).arg(css(stop.second.rgba()));
+    return QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0%1)").arg(stops);
+}
+
 QString StyleTheme::css(QRgb color) {
     if (qAlpha(color) == 255)
         return QColor::fromRgba(color).name();

@@ -97,9 +97,12 @@ public:
     static constexpr QRgb gray249Color = 0xFFF9F9F9;
     static constexpr QRgb gray251Color = 0xFFFBFAFA;
     static constexpr QRgb green45Color = 0xFF2DB55D;
+    static constexpr QRgb green46Color = 0xFF2EB85C;
     static constexpr QRgb green76Color = 0xFF4CAF50;
     static constexpr QRgb orange218Color = 0xFFDA6E16;
     static constexpr QRgb orange255Color = 0xFFFF4500;
+    static constexpr QRgb orange255_132Color = 0xFFFF843A;
+    static constexpr QRgb cream255_243Color = 0xFFFFF3E6;
     static constexpr QRgb pink254Color = 0xFFFEF1F2;
     static constexpr QRgb pink255_138Color = 0xFFFF8A8F;
     static constexpr QRgb pink255_225Color = 0xFFFFE1E2;
@@ -141,6 +144,8 @@ public:
 
     /// `color` as a style sheet writes it: "#RRGGBB", or "rgba(r,g,b,a)" when it is not opaque.
     static QString css(QRgb color);
+    /// `gradient` as a style sheet's left-to-right "qlineargradient(...)".
+    static QString css(const NamedGradient& gradient);
 
     static inline const NamedStyle font_black_31_10{10, black31Color, 400};
     static inline const NamedStyle font_black_31_10_medium{10, black31Color, 600};

@@ -208,7 +208,7 @@ void ContentDetailState::getImgStrList(const QString& html) {
 }
 
 void ContentDetailState::openGallery(const QString& src) {
-    if (!m_imgPreview.contains("resources") || !Utils::hooks().jumpRoute)
+    if (!m_imgPreview.contains("resources"))
         return;
     QStringList list;
     for (const Json& r : m_imgPreview["resources"])

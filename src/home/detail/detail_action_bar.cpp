@@ -30,9 +30,9 @@ QWidget* iconBox(const QString& icon, QLabel** badge, QWidget** iconOut) {
         auto* b = Utils::plainLabel(QString(), StyleTheme::font({.size = 9}));
         b->setParent(box);
         b->setAlignment(Qt::AlignCenter);
-        b->setStyleSheet(QStringLiteral(
-            "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #FF843A, stop:0.5 "
-            "#FF002D, stop:1 #F50077); color: white; border-radius: 6px; padding: 0 3px;"));
+        b->setStyleSheet(
+            QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 0 3px;")
+                .arg(StyleTheme::css(StyleTheme::gradRed)));
         b->setObjectName(QStringLiteral("countBadge"));
         *badge = b;
     }
@@ -81,7 +81,9 @@ DetailActionBar::DetailActionBar(Actions actions, QWidget* parent) : QWidget(par
     bar->setSpacing(wi(5));
     auto* pill = new TapBox(std::move(actions.openInput));
     pill->setFixedHeight(wi(36));
-    pill->setStyleSheet(QStringLiteral("background:#F5F5F5; border-radius:%1px;").arg(wi(18)));
+    pill->setStyleSheet(QStringLiteral("background:%1; border-radius:%2px;")
+                            .arg(StyleTheme::css(StyleTheme::gray245Color))
+                            .arg(wi(18)));
     auto* pl = new QHBoxLayout(pill);
     pl->setContentsMargins(wi(15), 0, wi(15), 0);
     pl->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("wyddxf")),

@@ -126,9 +126,11 @@ void addChips(QVBoxLayout* into, const Json& cur, const std::function<void(const
             } else {
                 name = Utils::plainLabel(
                     text(tag, "name"),
-                    StyleTheme::font({.size = 10, .color = QColor(0xF6, 0x4A, 0x52)}));
+                    StyleTheme::font(
+                        {.size = 10, .color = QColor::fromRgba(StyleTheme::red246Color)}));
                 name->setStyleSheet(
-                    QStringLiteral("background:#FFE6E6; border-radius:%1px; padding:%2px %3px;")
+                    QStringLiteral("background:%1; border-radius:%2px; padding:%3px %4px;")
+                        .arg(StyleTheme::css(StyleTheme::red255Color))
                         .arg(wi(3))
                         .arg(wi(2))
                         .arg(wi(6)));

@@ -59,22 +59,24 @@ QWidget* hotStrip(QWidget* context, const Json& data, const QString& pageId) {
     strip->setObjectName(QStringLiteral("hotSearch"));
     strip->setFixedHeight(wi(30));
     strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("background:#FFF3E6;"));
+    strip->setStyleSheet(
+        QStringLiteral("background:%1;").arg(StyleTheme::css(StyleTheme::cream255_243Color)));
     auto* h = new QHBoxLayout(strip);
     h->setContentsMargins(wi(13), 0, wi(13), 0);
     h->setSpacing(wi(6));
     auto* mark =
         Utils::plainLabel(Utils::txt(QStringLiteral("rsou")), StyleTheme::font_red_246_12.get());
-    mark->setStyleSheet(
-        QStringLiteral("border:1px solid #F64A52; border-radius:%1px; padding:0 %2px;")
-            .arg(wi(8))
-            .arg(wi(4)));
+    mark->setStyleSheet(QStringLiteral("border:1px solid %1; border-radius:%2px; padding:0 %3px;")
+                            .arg(StyleTheme::css(StyleTheme::red246Color))
+                            .arg(wi(8))
+                            .arg(wi(4)));
     h->addWidget(mark);
-    h->addWidget(
-        Utils::plainLabel(
-            DetailRules::text(hot, "title") + QStringLiteral(" >>"),
-            StyleTheme::font({.size = 13, .color = QColor(0xFF, 0x84, 0x3A), .weight = 700})),
-        1);
+    h->addWidget(Utils::plainLabel(
+                     DetailRules::text(hot, "title") + QStringLiteral(" >>"),
+                     StyleTheme::font({.size = 13,
+                                       .color = QColor::fromRgba(StyleTheme::orange255_132Color),
+                                       .weight = 700})),
+                 1);
     return strip;
 }
 

@@ -41,7 +41,8 @@ QWidget* successContent(const QString& email) {
                  Qt::AlignHCenter);
     auto* ok = Utils::plainLabel(
         Utils::txt(QStringLiteral("yxdycg")),
-        StyleTheme::font({.size = 16, .color = QColor(0x2E, 0xB8, 0x5C), .weight = 700}));
+        StyleTheme::font(
+            {.size = 16, .color = QColor::fromRgba(StyleTheme::green46Color), .weight = 700}));
     ok->setAlignment(Qt::AlignCenter);
     v->addWidget(ok);
     v->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("ndqyxw")) + email,
