@@ -9,6 +9,7 @@
 #include "store/util_eventbus.h"
 #include "theme/style_theme.h"
 #include "widgets/pill_button.h"
+#include "widgets/spinner.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -78,6 +79,7 @@ private slots:
     void navSwipeAndOwnerSelect();
     void navWithoutTitles();
     void navTitleRowScrollsByWheelAndDrag();
+    void pagesOutOfViewStandStill();
 
 private:
     // A column in the pane of a split view, as the shell shows it.
@@ -354,6 +356,40 @@ void TestShellViews::navTitleRowScrollsByWheelAndDrag() {
     // A tap without moving still selects.
     tap(nav->titleView(4));
     QCOMPARE(nav->currentIndex(), 4);
+}
+
+// A page out of view is hidden, so that a spinner on it (a tab not chosen yet) does not tick.
+void TestShellViews::pagesOutOfViewStandStill() {
+    QList<QWidget*> pages;
+    QList<Spinner*> spinners;
+    for (int i = 0; i < 3; ++i) {
+        auto* page = new QWidget;
+        spinners << new Spinner(Qt::red, 30, 2, page);
+        pages << page;
+    }
+    auto* swipe = new SwipePages(pages);
+    swipe->resize(300, 200);
+    m_fx.show(swipe);
+    const auto ticking = [&] {
+        QList<bool> running;
+        for (Spinner* s : spinners)
+            running << s->isVisible(); // a spinner ticks while it is shown
+        return running;
+    };
+    QTRY_COMPARE(ticking(), (QList<bool>{true, false, false}));
+    QList<QList<bool>> during;
+    connect(swipe, &SwipePages::positionChanged, this, [&](double p) {
+        if (p > 0.2 && p < 0.8)
+            during << ticking();
+    });
+    swipe->slideTo(1, 200);
+    QTRY_COMPARE(swipe->position(), 1.0);
+    QVERIFY(!during.isEmpty());
+    // Both pages show while the slide shows a part of each.
+    QCOMPARE(during.first(), (QList<bool>{true, true, false}));
+    QCOMPARE(ticking(), (QList<bool>{false, true, false}));
+    swipe->jumpTo(2);
+    QCOMPARE(ticking(), (QList<bool>{false, false, true}));
 }
 
 QTEST_MAIN(TestShellViews)

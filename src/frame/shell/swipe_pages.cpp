@@ -19,9 +19,9 @@ SwipePages::SwipePages(const QList<QWidget*>& pages, QWidget* parent) : QWidget(
         if (!page)
             continue;
         page->setParent(m_strip);
-        page->show();
         m_pages.append(page);
     }
+    showPagesInView();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_slide.setEasingCurve(QEasingCurve::Linear);
     connect(&m_slide, &QVariantAnimation::valueChanged, this,
@@ -70,7 +70,17 @@ void SwipePages::setPosition(double position) {
         return;
     m_position = position;
     m_strip->move(int(std::lround(-m_position * width())), 0);
+    showPagesInView();
     emit positionChanged(m_position);
+}
+
+// A page wholly out of view is hidden, so that what it animates (a loading spinner of a page not
+// yet chosen) stops instead of ticking unseen.
+void SwipePages::showPagesInView() {
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (QWidget* page = m_pages.at(i))
+            page->setVisible(std::abs(i - m_position) < 1.0);
+    }
 }
 
 void SwipePages::layoutPages() {

@@ -6,7 +6,8 @@
 #include <QWidget>
 
 /// Pages side by side, one in view at a time, moved horizontally by a drag, a horizontal wheel
-/// or an animated slide. Every page stays built while the view lives.
+/// or an animated slide. Every page stays built while the view lives; only the pages in view are
+/// shown.
 class SwipePages : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,7 @@ protected:
 private:
     void setPosition(double position);
     void layoutPages();
+    void showPagesInView();
     double clamp(double position) const;
     void settle();
 
