@@ -220,7 +220,9 @@ private slots:
         QVERIFY(std::abs(box(cells[9]).right() - (grid->width() - 1)) <= 1);
         for (int i = 0; i < 10; ++i) {
             const QRect r = box(cells[i]);
-            QVERIFY2(std::abs(r.height() - r.width() * 37.0 / 46) <= 1,
+            // Each cell is as high as the exact share of the width makes it; its own width is
+            // that share rounded to whole pixels at its edges.
+            QVERIFY2(std::abs(r.height() - (column - 9 * gap) / 10.0 * 37.0 / 46) <= 1,
                      qPrintable(QStringLiteral("%1 x %2").arg(r.width()).arg(r.height())));
             QVERIFY(std::abs(r.width() - (column - 9 * gap) / 10.0) <= 1);
             if (i > 0)

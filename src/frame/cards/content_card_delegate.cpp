@@ -4,6 +4,7 @@
 #include "cards/card_picture.h"
 #include "cards/club_join.h"
 #include "images/net_image_painter.h"
+#include "lists/refresh_list_view.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 #include "util/utils_hooks.h"
@@ -44,16 +45,7 @@ void ContentCardDelegate::prepareView(QListView* view) {
     view->setResizeMode(QListView::Adjust);
     // Every part of a card acts on a tap.
     view->viewport()->setCursor(Qt::PointingHandCursor);
-    view->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical{background:transparent;width:%1px;margin:0;}"
-                       "QScrollBar::handle:vertical{background:%2;border-radius:%3px;"
-                       "min-height:%4px;}"
-                       "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
-                       "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
-            .arg(DesktopExtension::wi(6))
-            .arg(QColor::fromRgba(StyleTheme::gray204Color).name())
-            .arg(DesktopExtension::wi(3))
-            .arg(DesktopExtension::wi(30)));
+    RefreshListView::styleScrollBar(view->verticalScrollBar());
     if (m_kind == Kind::News && m_news.style != 1) {
         view->setFlow(QListView::LeftToRight);
         view->setWrapping(true);

@@ -1,6 +1,7 @@
 #include "lists/card_delegate.h"
 
 #include "lists/json_list_model.h"
+#include "lists/refresh_list_view.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -44,11 +45,9 @@ int CardDelegate::cardWidth() const {
     const bool barShown = bar->isVisibleTo(m_view);
     if (viewportWidth == m_viewportWidth && barShown == m_barShown)
         return m_cardWidth;
-    int width = viewportWidth;
-    if (m_view->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !barShown)
-        width -= m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
     m_viewportWidth = viewportWidth;
     m_barShown = barShown;
-    m_cardWidth = std::max(0, width);
+    // The width the list measured the row at.
+    m_cardWidth = RefreshListView::rowWidth(m_view);
     return m_cardWidth;
 }

@@ -1,5 +1,8 @@
 #include "lists/refresh_list_view.h"
 
+#include "theme/desktop_extension.h"
+#include "theme/style_theme.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -27,6 +30,7 @@ RefreshListView::RefreshListView(QWidget* parent) : QListView(parent) {
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
+    styleScrollBar(verticalScrollBar());
     m_measureTimer.setSingleShot(true);
     connect(&m_measureTimer, &QTimer::timeout, this, &RefreshListView::measureSlice);
 }
@@ -161,16 +165,32 @@ int RefreshListView::estimatedRowHeight() const {
 }
 
 int RefreshListView::measureWidth() const {
-    // Rows are measured at the width they have beside the scroll bar, whether it shows or not:
-    // the bar coming and going with the rows' own height then measures nothing again (measured
-    // at the other width, a list just taller than the viewport would lose and gain the bar for
-    // ever).
-    const QScrollBar* bar = verticalScrollBar();
-    int width = viewport()->width();
-    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !bar->isVisibleTo(this) &&
-        !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar))
+    return rowWidth(this);
+}
+
+// Measured at the other width, a list just taller than the viewport would lose and gain the bar
+// for ever. The bar's own size hint is its width once shown (its style sheet's, not the style's
+// default extent).
+int RefreshListView::rowWidth(const QAbstractScrollArea* view) {
+    const QScrollBar* bar = view->verticalScrollBar();
+    int width = view->viewport()->width();
+    if (view->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !bar->isVisibleTo(view) &&
+        !view->style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar))
         width -= bar->sizeHint().width();
     return std::max(0, width);
+}
+
+void RefreshListView::styleScrollBar(QScrollBar* bar) {
+    bar->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical{background:transparent;width:%1px;margin:0;}"
+                       "QScrollBar::handle:vertical{background:%2;border-radius:%3px;"
+                       "min-height:%4px;}"
+                       "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
+                       "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
+            .arg(DesktopExtension::wi(6))
+            .arg(StyleTheme::css(StyleTheme::gray204Color))
+            .arg(DesktopExtension::wi(3))
+            .arg(DesktopExtension::wi(30)));
 }
 
 void RefreshListView::remeasureIfWidthChanged() {

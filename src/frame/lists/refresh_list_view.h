@@ -50,6 +50,13 @@ public:
     /// How many rows, from the first, have been measured.
     int measuredRows() const;
 
+    /// The width the rows of `view` are measured and drawn at: its viewport's, less the scroll
+    /// bar's while a bar that comes as needed is not shown, so that the bar coming and going
+    /// with the rows' own height measures nothing again.
+    static int rowWidth(const QAbstractScrollArea* view);
+    /// Gives `bar` the lists' thin bar: a rounded handle with no arrows.
+    static void styleScrollBar(QScrollBar* bar);
+
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
