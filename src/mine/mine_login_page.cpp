@@ -192,8 +192,9 @@ void MineLoginPageState::finishLogin() {
 }
 
 void MineLoginPageState::userLogin() {
-    if (!fieldsReady())
+    if (m_sending || !fieldsReady())
         return;
+    m_sending = true;
     // The reply's token is stored even when the page has closed meanwhile; the busy overlay
     // belongs to the request, so it closes with the reply whatever became of the page.
     auto* busy = new BusyRequest(Utils::txt(QStringLiteral("zzdl")));
@@ -202,11 +203,13 @@ void MineLoginPageState::userLogin() {
         m_account->text(), m_password->text(), busy,
         [self, busy](std::optional<RawResponseModel> reply) {
             const QString token = reply && reply->status == 1 ? tokenOf(reply->data) : QString();
-            if (!reply || reply->status != 1) {
-                Utils::showText(reply ? reply->msg : QString());
-            } else if (token.isEmpty()) {
+            if (!reply || reply->status != 1 || token.isEmpty()) {
                 // A success without a token logs nobody in.
-                Utils::showText(Utils::txt(QStringLiteral("dlsb")));
+                Utils::showText(!reply               ? QString()
+                                : reply->status != 1 ? reply->msg
+                                                     : Utils::txt(QStringLiteral("dlsb")));
+                if (self)
+                    self->m_sending = false;
             } else {
                 Utils::showText(Utils::txt(QStringLiteral("cgdl")));
                 storeToken(token);
@@ -220,25 +223,28 @@ void MineLoginPageState::userLogin() {
 }
 
 void MineLoginPageState::userRegister() {
-    if (!fieldsReady())
+    if (m_sending || !fieldsReady())
         return;
+    m_sending = true;
     auto* busy = new BusyRequest(Utils::txt(QStringLiteral("zzzc")));
     QPointer<MineLoginPageState> self(this);
-    reqLoginByReg(m_account->text(), m_password->text(), busy,
-                  [self, busy](std::optional<RawResponseModel> reply) {
-                      const QString token =
-                          reply && reply->status == 1 ? tokenOf(reply->data) : QString();
-                      if (!reply || reply->status != 1) {
-                          Utils::showText(reply ? reply->msg : QString());
-                      } else if (token.isEmpty()) {
-                          Utils::showText(Utils::txt(QStringLiteral("zcsb")));
-                      } else {
-                          storeToken(token);
-                          if (self)
-                              self->showDialogBox();
-                      }
-                      busy->finish();
-                  });
+    reqLoginByReg(
+        m_account->text(), m_password->text(), busy,
+        [self, busy](std::optional<RawResponseModel> reply) {
+            const QString token = reply && reply->status == 1 ? tokenOf(reply->data) : QString();
+            if (!reply || reply->status != 1 || token.isEmpty()) {
+                Utils::showText(!reply               ? QString()
+                                : reply->status != 1 ? reply->msg
+                                                     : Utils::txt(QStringLiteral("zcsb")));
+                if (self)
+                    self->m_sending = false;
+            } else {
+                storeToken(token);
+                if (self)
+                    self->showDialogBox();
+            }
+            busy->finish();
+        });
 }
 
 void MineLoginPageState::showDialogBox() {

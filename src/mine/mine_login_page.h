@@ -32,9 +32,10 @@ public:
     QLineEdit* accountField() const { return m_account; }
     QLineEdit* passwordField() const { return m_password; }
 
-    /// The login button.
+    /// The login button (and Enter in the password field). Ignored while a login or a
+    /// registration is on its way, and after one has succeeded.
     void userLogin();
-    /// The register button.
+    /// The register button; ignored as the login is.
     void userRegister();
 
 protected:
@@ -53,4 +54,7 @@ private:
     QPointer<QScrollArea> m_body;
     QLineEdit* m_account = nullptr;
     QLineEdit* m_password = nullptr;
+    // A login or registration sent and not refused: a second tap would send it again (a double
+    // click, or a tap while the user is being reloaded before the page closes).
+    bool m_sending = false;
 };

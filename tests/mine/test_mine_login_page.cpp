@@ -156,6 +156,37 @@ private slots:
         QCOMPARE(m_split->pageCount(), 1);
     }
 
+    // A second tap, or Enter, while a login or registration is on its way sends nothing more;
+    // after a refusal the form can be sent again.
+    void oneRequestAtATime_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("login") << "loginButton"
+                               << "/api/account/loginByPassword";
+        QTest::newRow("registration") << "registerButton"
+                                      << "/api/account/registerByPassword";
+    }
+    void oneRequestAtATime() {
+        QFETCH(QString, button);
+        QFETCH(QString, path);
+        MineLoginPageState* state = openLogin();
+        QVERIFY(state);
+        type(state->accountField(), QStringLiteral("linxiaoyu"));
+        // Too short a password for a new account, and not this account's: refused both ways.
+        type(state->passwordField(), QStringLiteral("abc"));
+        press(state, button.toLatin1().constData());
+        press(state, "loginButton");
+        press(state, "registerButton");
+        QTest::keyClick(state->passwordField(), Qt::Key_Return);
+        QTRY_COMPARE(OverlayLayer::instance().loadingCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(f.apiPaths().size(), 1, 20000);
+        QTest::qWait(200);
+        QCOMPARE(f.apiPaths(), QStringList{path});
+        // Refused: the form is the user's again.
+        press(state, button.toLatin1().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(f.apiPaths().size(), 2, 20000);
+    }
+
     // A wrong password keeps the page, its texts and the guest.
     void refusedLogin() {
         MineLoginPageState* state = openLogin();
