@@ -90,7 +90,7 @@ BaseWidgetState* CommunityPostPage::cState() {
 CommunityPostPageState::CommunityPostPageState() : m_controller(new QTextDocument(this)) {}
 
 CommunityPostPageState::~CommunityPostPageState() {
-    delete m_body;
+    delete builtBody();
 }
 
 void CommunityPostPageState::onCreate() {
@@ -100,7 +100,7 @@ void CommunityPostPageState::onCreate() {
             return;
         const Json data = event.data();
         m_topic = data.is_object() ? data : Json::object();
-        refresh();
+        render();
     });
 }
 
@@ -114,8 +114,8 @@ QString CommunityPostPageState::topicId() const {
 }
 
 QWidget* CommunityPostPageState::pageBody() {
-    if (m_body)
-        return m_body;
+    if (QWidget* built = builtBody())
+        return built;
     auto* body = new TapBox([this] { Utils::unFocusNode(this); });
     body->setObjectName(QStringLiteral("postBody"));
     auto* page = new QVBoxLayout(body);
@@ -157,7 +157,8 @@ QWidget* CommunityPostPageState::pageBody() {
     m_titleField->setFrame(false);
     m_titleField->setMaxLength(50);
     m_titleField->setPlaceholderText(Utils::txt(QStringLiteral("qtxxbt")));
-    StyleTheme::font_black_31_14->applyTo(m_titleField);
+    m_titleField->setText(m_title);
+    StyleTheme::font_black_31_14.now().applyTo(m_titleField);
     connect(m_titleField, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_title = text; });
     titleLine->addWidget(m_titleField);
@@ -176,10 +177,12 @@ QWidget* CommunityPostPageState::pageBody() {
                               [this] { selectSubscribe(1); }));
     form->addWidget(payBox);
 
-    // The body.
-    m_tools = new MarkDownToolView([this](const QString& text) { m_content = text; }, m_content,
-                                   m_controller, Utils::txt(QStringLiteral("qsrnr")),
-                                   StyleTheme::font_black_31_14);
+    // The body. The editor is made once and kept at a new scale, with its caret, its undo
+    // history and any upload under way.
+    if (!m_tools)
+        m_tools = new MarkDownToolView([this](const QString& text) { m_content = text; }, m_content,
+                                       m_controller, Utils::txt(QStringLiteral("qsrnr")),
+                                       StyleTheme::font_black_31_14);
     form->addWidget(m_tools, 1);
     main->addLayout(form, 1);
 
@@ -229,13 +232,11 @@ QWidget* CommunityPostPageState::pageBody() {
     buttons->addWidget(publish);
     page->addLayout(buttons);
 
-    m_body = body;
-    refresh();
-    return m_body;
+    return body;
 }
 
-void CommunityPostPageState::refresh() {
-    if (!m_body)
+void CommunityPostPageState::render() {
+    if (!m_topicLabel)
         return;
     m_topicLabel->setText(QStringLiteral("#") + (m_topic.empty()
                                                      ? Utils::txt(QStringLiteral("xzht"))
@@ -254,7 +255,7 @@ void CommunityPostPageState::selectSubscribe(int value) {
     const auto& user = BaseStore::instance().user();
     if (!user || user->auth_status != 0) {
         m_isSubscribe = value;
-        refresh();
+        render();
         return;
     }
     Utils::hooks().jumpRoute(this, QStringLiteral("/minebloggerpage"));

@@ -11,10 +11,10 @@
 #include "text/text_table.h"
 #include "util/utils_hooks.h"
 
-#include <QVBoxLayout>
+#include <QLayout>
 
 SearchChildPage::SearchChildPage(const QString& word, bool articles, QWidget* parent)
-    : QWidget(parent), m_word(word), m_articles(articles) {
+    : LazyPage({}, parent), m_word(word), m_articles(articles) {
     m_list = new PagedList(
         [this](int page, QObject* context, std::function<void(PagedList::Page)> done) {
             const bool overlay = std::exchange(m_withOverlay, false);
@@ -38,8 +38,6 @@ SearchChildPage::SearchChildPage(const QString& word, bool articles, QWidget* pa
                 reqSearchPosts(m_word, page, context, std::move(answer));
         },
         this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     m_listWidget = new PagedListWidget(m_list,
                                        [this](RefreshListView* view) {
                                            ContentCardDelegate* delegate =
@@ -50,13 +48,13 @@ SearchChildPage::SearchChildPage(const QString& word, bool articles, QWidget* pa
                                            return delegate;
                                        },
                                        {});
-    layout->addWidget(m_listWidget);
+    layout()->addWidget(m_listWidget);
 }
 
-void SearchChildPage::activate() {
-    if (m_activated || m_word.isEmpty())
+void SearchChildPage::onActivate() {
+    // An empty word asks for nothing.
+    if (m_word.isEmpty())
         return;
-    m_activated = true;
     m_withOverlay = true;
     m_list->load();
 }

@@ -15,7 +15,7 @@ namespace EditorWidgets {
 
 PillButton* redButton(const QString& name, const QString& key, double width) {
     auto* button = new PillButton(Utils::txt(key), QColor::fromRgba(StyleTheme::red246Color),
-                                  StyleTheme::font_white_255_14);
+                                  StyleTheme::font_white_255_14.now());
     button->setObjectName(name);
     button->setMetrics(w(32), 0, w(3));
     button->setFixedSize(wi(width), wi(32));

@@ -4,10 +4,8 @@
 #include "page/base_widget.h"
 #include "page/base_widget_state.h"
 
+#include <QLineEdit>
 #include <QPointer>
-
-class QLineEdit;
-class QScrollArea;
 
 /// Login and registration with an account name and a password.
 class MineLoginPage : public BaseWidget {
@@ -50,7 +48,6 @@ private:
     void finishLogin();
 
     QPointer<QWidget> m_back;
-    QPointer<QScrollArea> m_body;
-    QLineEdit* m_account = nullptr;
-    QLineEdit* m_password = nullptr;
+    QPointer<QLineEdit> m_account;
+    QPointer<QLineEdit> m_password;
 };

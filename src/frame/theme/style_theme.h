@@ -28,6 +28,9 @@ public:
         constexpr NamedStyle(int size, QRgb color, int weight)
             : m_size(size), m_color(color), m_weight(weight) {}
         const TextStyle& get() const;
+        /// The same size, colour and weight scaled to the window as it is now: the style a
+        /// part made anew at a new scale is drawn in (the named style itself keeps its size).
+        TextStyle now() const;
         operator const TextStyle&() const { return get(); }
         const TextStyle* operator->() const { return &get(); }
 
