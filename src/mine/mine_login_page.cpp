@@ -70,10 +70,11 @@ QLineEdit* sized(QLineEdit* field) {
     field->setFixedHeight(wi(50));
     StyleTheme::font_black_31_15.now().applyTo(field);
     field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:%1px solid "
-                                        "#666666;border-radius:%2px;padding:0 %3px;}")
+                                        "%4;border-radius:%2px;padding:0 %3px;}")
                              .arg(std::max(1, int(w(0.5))))
                              .arg(wi(10))
-                             .arg(wi(12)));
+                             .arg(wi(12))
+                             .arg(StyleTheme::css(StyleTheme::gray102Color)));
     return field;
 }
 
@@ -107,7 +108,7 @@ QString MineLoginPageState::tokenOf(const Json& data) {
 }
 
 void MineLoginPageState::onCreate() {
-    setAppTitle({.lineColor = 0x00000000});
+    setAppTitle({.lineColor = StyleTheme::clearColor});
 }
 
 QWidget* MineLoginPageState::backGroundView() {
@@ -253,11 +254,12 @@ void MineLoginPageState::showDialogBox() {
     Utils::showDialog(
         [] {
             auto* text =
-                new QLabel(QStringLiteral("%1<span style=\"color:#FF4500;font-size:%2px;"
+                new QLabel(QStringLiteral("%1<span style=\"color:%4;font-size:%2px;"
                                           "\">%3</span>")
                                .arg(Utils::txt(QStringLiteral("fzzhqbctx")).toHtmlEscaped())
                                .arg(DesktopExtension::sp(14))
-                               .arg(Utils::txt(QStringLiteral("fzzhqbcqw")).toHtmlEscaped()));
+                               .arg(Utils::txt(QStringLiteral("fzzhqbcqw")).toHtmlEscaped())
+                               .arg(StyleTheme::css(StyleTheme::orange255Color)));
             text->setObjectName(QStringLiteral("registerDialogText"));
             text->setTextFormat(Qt::RichText);
             text->setWordWrap(true);
