@@ -57,18 +57,6 @@ bool readerIsGuest() {
     return !reader || reader->username.isEmpty();
 }
 
-QLabel* styledLabel(const TextStyle& style, const QString& text = {}) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
-
-// A named style at the window's scale as it is now: the labels are made anew at a new scale.
-QLabel* styledLabel(const StyleTheme::NamedStyle& style, const QString& text = {}) {
-    return styledLabel(style.now(), text);
-}
-
 } // namespace
 
 MineOtherUserCenter::MineOtherUserCenter(const QString& aff, QWidget* parent)
@@ -249,13 +237,13 @@ QLayout* MineOtherUserCenterState::headerRow() {
     header->addWidget(m_avatarSlot);
     auto* names = new QVBoxLayout;
     names->setSpacing(wi(4));
-    m_name = styledLabel(StyleTheme::font_white_255_16);
+    m_name = Utils::plainLabel({}, StyleTheme::font_white_255_16);
     names->addWidget(m_name);
     m_verified = new QWidget;
     auto* verified = new QHBoxLayout(m_verified);
     verified->setContentsMargins(0, 0, 0, 0);
     verified->setSpacing(wi(4));
-    verified->addWidget(styledLabel(StyleTheme::font_white_255_12, Utils::txt("rzbz")));
+    verified->addWidget(Utils::plainLabel(Utils::txt("rzbz"), StyleTheme::font_white_255_12));
     auto* mark = new RoundedBox(rgb(StyleTheme::red246Color), RoundedBox::Corners::all(w(6)));
     mark->setFixedSize(wi(12), wi(12));
     verified->addWidget(mark);
@@ -293,14 +281,14 @@ QLayout* MineOtherUserCenterState::countsRow() {
         auto* cellLayout = new QHBoxLayout(cell);
         cellLayout->setContentsMargins(0, 0, 0, 0);
         cellLayout->setSpacing(0);
-        auto* label = styledLabel(StyleTheme::font_gray_153_13);
+        auto* label = Utils::plainLabel({}, StyleTheme::font_gray_153_13);
         TextStyle valueStyle = StyleTheme::font_white_255_16.now();
         if (i == 3) {
             valueStyle.fontSize = DesktopExtension::w(30);
             valueStyle.weight = 700;
-            valueStyle.color = QColor::fromRgba(0xFFFFB400);
+            valueStyle.color = rgb(StyleTheme::amber255Color);
         }
-        auto* value = styledLabel(valueStyle);
+        auto* value = Utils::plainLabel({}, valueStyle);
         cellLayout->addWidget(label, 0, Qt::AlignBottom);
         cellLayout->addWidget(value, 0, Qt::AlignBottom);
         cellLayout->addStretch(1);
@@ -338,7 +326,8 @@ QWidget* MineOtherUserCenterState::panel() {
     auto* line = new QWidget;
     line->setFixedHeight(1);
     line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background:#EEEEEE;"));
+    line->setStyleSheet(
+        QStringLiteral("background:%1;").arg(StyleTheme::css(StyleTheme::gray238Color)));
     panelLayout->addWidget(line);
     return panel;
 }
@@ -350,16 +339,17 @@ QWidget* MineOtherUserCenterState::ratingBox() {
     auto* ratingText = new QVBoxLayout;
     auto* firstLine = new QHBoxLayout;
     firstLine->setSpacing(wi(8));
-    firstLine->addWidget(styledLabel(StyleTheme::font_black_31_14_medium, Utils::txt("zppf")));
+    firstLine->addWidget(
+        Utils::plainLabel(Utils::txt("zppf"), StyleTheme::font_black_31_14_medium));
     m_stars = new MineStarBar(w(18));
     connect(m_stars, &MineStarBar::valueChanged, this, [this](double v) { setScore(v); });
     firstLine->addWidget(m_stars);
-    m_scoreLabel = styledLabel(StyleTheme::font_red_246_14);
+    m_scoreLabel = Utils::plainLabel({}, StyleTheme::font_red_246_14);
     m_scoreLabel->setObjectName(QStringLiteral("scoreLabel"));
     firstLine->addWidget(m_scoreLabel);
     firstLine->addStretch(1);
     ratingText->addLayout(firstLine);
-    ratingText->addWidget(styledLabel(StyleTheme::font_gray_153_12, Utils::txt("jifn")));
+    ratingText->addWidget(Utils::plainLabel(Utils::txt("jifn"), StyleTheme::font_gray_153_12));
     rating->addLayout(ratingText, 1);
     auto* confirm = new MineColorButton(QString(), Utils::txt("quren"),
                                         rgb(StyleTheme::red246Color), w(70), w(30));
@@ -370,7 +360,7 @@ QWidget* MineOtherUserCenterState::ratingBox() {
 
 QLayout* MineOtherUserCenterState::headingRow() {
     auto* headingRow = new QHBoxLayout;
-    m_heading = styledLabel(StyleTheme::font_black_31_16_semi);
+    m_heading = Utils::plainLabel({}, StyleTheme::font_black_31_16_semi);
     headingRow->addWidget(m_heading, 1);
     m_sort = new QComboBox;
     for (int i = 0; i < kSortKeys.size(); ++i)
@@ -387,14 +377,9 @@ PagedListWidget* MineOtherUserCenterState::postList() {
     cards.isTime = true;
     // The cards stand in the white panel, inside its margins.
     cards.margin = 13;
-    auto* posts = new PagedListWidget(list(),
-                                      [this, cards](RefreshListView* view) {
-                                          ContentCardDelegate* delegate =
-                                              Utils::postModuleUI(view, cards);
-                                          delegate->attach(list()->model());
-                                          return delegate;
-                                      },
-                                      {.emptyUnderHeader = true});
+    auto* posts = new PagedListWidget(
+        list(), [this, cards](RefreshListView* view) { return Utils::postModuleUI(view, cards); },
+        {.emptyUnderHeader = true});
     posts->listView()->setRowsBackground(Qt::white);
     return posts;
 }

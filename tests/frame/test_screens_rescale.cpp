@@ -272,17 +272,8 @@ void TestScreensRescale::screenFollowsTheScale() {
     QCOMPARE(ScreenScaler::instance().factor(), factor);
     // A length n at the design size is n·factor, each rounded to whole pixels.
     const auto grown = [factor](int now, int was) { return std::abs(now - was * factor) <= 1.5; };
-    // The article's own body (src/home/detail/) still keeps the widgets it first built: its bar
-    // is the template's, which follows; its action bar and title follow once its state builds
-    // its body as every other screen does (`builtBody`).
-    const auto notYet = [&row] {
-        if (row == u"article")
-            QEXPECT_FAIL("article", "the article's body is built once and kept", Continue);
-    };
     QTRY_VERIFY_WITH_TIMEOUT(found() && grown(measure().bar, before.bar), 5000);
-    notYet();
     QTRY_VERIFY_WITH_TIMEOUT(found() && grown(measure().box, before.box), 5000);
-    notYet();
     QTRY_VERIFY_WITH_TIMEOUT(found() && grown(measure().font, before.font), 5000);
     QVERIFY(found());
     const Sizes after = measure();

@@ -58,6 +58,9 @@ public:
     Status status() const { return m_status; }
     /// The view shown now: the content or a placeholder.
     QWidget* current() const;
+    /// `current` and the position of `status` in `Status`, by the names of Qt's own stacks.
+    QWidget* currentWidget() const { return current(); }
+    int currentIndex() const { return int(m_status); }
     /// The placeholder of `status` (the content for `Content`), made now when it is not yet.
     QWidget* view(Status status);
 

@@ -69,6 +69,7 @@ public:
     static constexpr QRgb whiteColor = 0xFFFFFFFF;
     static constexpr QRgb bgColor = 0xFFFFFFFF;
     static constexpr QRgb navColor = 0xFFFFFFFF;
+    static constexpr QRgb amber255Color = 0xFFFFB400;
     static constexpr QRgb black31Color = 0xFF1F1F1F;
     static constexpr QRgb black34Color = 0xFF222222;
     static constexpr QRgb black51Color = 0xFF333333;

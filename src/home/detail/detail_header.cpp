@@ -77,8 +77,8 @@ AppTitleArgs titleArgs(const Json& cur, std::function<void()> onShare) {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(wi(3));
     h->addWidget(new LocalPNG(QStringLiteral("ov_nav_share_info"), w(18), w(18)));
-    h->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("fenxag")),
-                                   StyleTheme::font_black_31_14.get()));
+    h->addWidget(
+        Utils::scaledLabel(Utils::txt(QStringLiteral("fenxag")), StyleTheme::font_black_31_14));
     return {.title = DetailRules::title(at(cur, "tags"), at(cur, "category")), .rightW = share};
 }
 
