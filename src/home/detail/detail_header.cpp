@@ -93,12 +93,12 @@ QWidget* authorLine(const Json& cur) {
     line->setContentsMargins(0, 0, 0, 0);
     const QString left = text(at(cur, "author"), "screenName") + QStringLiteral("・") +
                          dateText(text(cur, "created"));
-    auto* author = Utils::plainLabel(left, StyleTheme::font_gray_153_12.get());
+    auto* author = Utils::plainLabel(left, StyleTheme::font_gray_153_12.now());
     author->setObjectName(QStringLiteral("authorLine"));
     line->addWidget(author, 1);
     auto* views = Utils::plainLabel(Utils::renderFixedNumber(integer(cur, "view")) +
                                         Utils::txt(QStringLiteral("ll")),
-                                    StyleTheme::font_gray_153_12.get());
+                                    StyleTheme::font_gray_153_12.now());
     views->setObjectName(QStringLiteral("viewCount"));
     line->addWidget(views);
     return box;
@@ -122,7 +122,7 @@ void addChips(QVBoxLayout* into, const Json& cur, const std::function<void(const
             QLabel* name;
             if (tags) {
                 name = Utils::plainLabel(u'#' + text(tag, "name").trimmed(),
-                                         StyleTheme::font_black_31_14_medium.get());
+                                         StyleTheme::font_black_31_14_medium.now());
             } else {
                 name = Utils::plainLabel(
                     text(tag, "name"),
