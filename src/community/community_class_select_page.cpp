@@ -29,9 +29,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using DesktopExtension::w;
 using DesktopExtension::wi;
@@ -123,28 +124,24 @@ BaseWidgetState* CommunityClassSelectPage::cState() {
 
 void CommunityClassSelectPageState::onCreate() {
     setAppTitle({.title = Utils::txt(QStringLiteral("xzhtqz"))});
+    statusStack()->setRetry([this] {
+        m_isNetError = false;
+        render();
+        getLeftData();
+    });
+    for (auto [status, name] :
+         {std::pair{Status::Loading, "pickerLoading"}, std::pair{Status::Error, "pickerError"},
+          std::pair{Status::Empty, "pickerEmpty"}})
+        statusStack()->view(status)->setObjectName(QString::fromLatin1(name));
     getLeftData();
 }
 
 QWidget* CommunityClassSelectPageState::pageBody() {
-    if (m_body)
-        return m_body;
+    if (QWidget* built = builtBody())
+        return built;
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("pickerBody"));
-    m_stack = new QStackedLayout(body);
-    m_loading = LoadStatus::showLoading(true);
-    m_loading->setObjectName(QStringLiteral("pickerLoading"));
-    m_error = LoadStatus::netErrorWork([this] {
-        m_isNetError = false;
-        showState();
-        getLeftData();
-    });
-    m_error->setObjectName(QStringLiteral("pickerError"));
-    m_empty = LoadStatus::noData();
-    m_empty->setObjectName(QStringLiteral("pickerEmpty"));
-
-    m_content = new QWidget;
-    auto* row = new QHBoxLayout(m_content);
+    auto* row = new QHBoxLayout(body);
     row->setContentsMargins(wi(13), 0, wi(13), 0);
     row->setSpacing(0);
     auto* cates = new QScrollArea;
@@ -163,25 +160,23 @@ QWidget* CommunityClassSelectPageState::pageBody() {
     m_areaHolder = new QVBoxLayout(area);
     m_areaHolder->setContentsMargins(wi(20), wi(15), wi(20), wi(15));
     row->addWidget(area, 1);
-
-    for (QWidget* w : {m_loading, m_error, m_empty, m_content})
-        m_stack->addWidget(w);
-    m_body = body;
-    showState();
-    return m_body;
+    rebuildCategories();
+    // The topics and the placeholder of a category switch are kept at a new scale.
+    for (QWidget* kept : {static_cast<QWidget*>(m_area.data()), m_switchEmpty.data()})
+        if (kept)
+            m_areaHolder->addWidget(kept);
+    return body;
 }
 
-void CommunityClassSelectPageState::showState() {
-    if (!m_stack)
-        return;
+void CommunityClassSelectPageState::render() {
     if (m_isNetError)
-        m_stack->setCurrentWidget(m_error);
+        setStatus(Status::Error);
     else if (m_isLoading)
-        m_stack->setCurrentWidget(m_loading);
+        setStatus(Status::Loading);
     else if (m_cates.empty())
-        m_stack->setCurrentWidget(m_empty);
+        setStatus(Status::Empty);
     else
-        m_stack->setCurrentWidget(m_content);
+        setStatus(Status::Content);
 }
 
 qint64 CommunityClassSelectPageState::selectedCateId() const {
@@ -194,7 +189,7 @@ void CommunityClassSelectPageState::getLeftData() {
     reqAllCate(this, [this](std::optional<RawResponseModel> reply) {
         if (!reply || reply->status != 1) {
             m_isNetError = true;
-            showState();
+            render();
             return;
         }
         m_cates.clear();
@@ -207,7 +202,7 @@ void CommunityClassSelectPageState::getLeftData() {
         rebuildCategories();
         if (m_cates.empty()) {
             m_isLoading = false;
-            showState();
+            render();
             return;
         }
         if (!m_list)
@@ -244,7 +239,7 @@ void CommunityClassSelectPageState::makeTopicList() {
                                   if (!reply || reply->data.is_null()) {
                                       if (self) {
                                           self->m_isNetError = true;
-                                          self->showState();
+                                          self->render();
                                       }
                                       done(result);
                                       if (self)
@@ -259,7 +254,7 @@ void CommunityClassSelectPageState::makeTopicList() {
                                   }
                                   if (self) {
                                       self->m_isLoading = false;
-                                      self->showState();
+                                      self->render();
                                   }
                                   done(std::move(result));
                                   if (self)
@@ -321,7 +316,7 @@ void CommunityClassSelectPageState::rebuildCategories() {
         auto* name = new QLabel(Utils::jsonText(m_cates[size_t(i)], "name"));
         name->setTextFormat(Qt::PlainText);
         name->setAlignment(Qt::AlignCenter);
-        (selected ? StyleTheme::font_red_246_14 : StyleTheme::font_gray_102_14)->applyTo(name);
+        (selected ? StyleTheme::font_red_246_14 : StyleTheme::font_gray_102_14).now().applyTo(name);
         line->addWidget(name);
         m_cateColumn->addWidget(entry);
     }

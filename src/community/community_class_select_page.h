@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lists/paged_list_widget.h"
 #include "model/json.h"
 #include "page/base_widget.h"
 #include "page/base_widget_state.h"
@@ -10,9 +11,7 @@
 #include <vector>
 
 class PagedList;
-class PagedListWidget;
 class QHBoxLayout;
-class QStackedLayout;
 class QVBoxLayout;
 
 /// The topic picker of the post composer.
@@ -56,9 +55,9 @@ public:
 protected:
     void onCreate() override;
     QWidget* pageBody() override;
+    void render() override;
 
 private:
-    void showState();
     void rebuildCategories();
     void makeTopicList();
     /// The topic list in place of the no-data placeholder that stood there while its first
@@ -74,14 +73,8 @@ private:
     bool m_busy = false;
     bool m_picked = false;
 
-    QPointer<QWidget> m_body;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_loading = nullptr;
-    QWidget* m_error = nullptr;
-    QWidget* m_empty = nullptr;
-    QWidget* m_content = nullptr;
-    QVBoxLayout* m_cateColumn = nullptr;
-    QVBoxLayout* m_areaHolder = nullptr;
-    PagedListWidget* m_area = nullptr;
-    QWidget* m_switchEmpty = nullptr;
+    QPointer<QVBoxLayout> m_cateColumn;
+    QPointer<QVBoxLayout> m_areaHolder;
+    QPointer<PagedListWidget> m_area;
+    QPointer<QWidget> m_switchEmpty;
 };

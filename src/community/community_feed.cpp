@@ -9,6 +9,7 @@
 #include "lists/paged_list.h"
 #include "lists/refresh_list_view.h"
 #include "store/box_keys.h"
+#include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
 
 #include <QVBoxLayout>
@@ -85,6 +86,11 @@ CommunityFeed::CommunityFeed(Kind kind, QWidget* parent) : QWidget(parent), m_ki
     layout->addWidget(m_listWidget);
 
     connect(paged, &PagedList::changed, this, &CommunityFeed::rebuild);
+    // The header is drawn in design units: at a new scale its parts are made anew.
+    connect(&ScreenScaler::instance(), &ScreenScaler::changed, this, [this] {
+        ++m_bannerRun;
+        rebuild();
+    });
     // The carousel stands still while a pull-to-refresh runs; the page that ends it starts it.
     connect(container()->container(), &PullRefreshBase::headerStateChanged, this,
             [this](PullState state) {

@@ -5,10 +5,11 @@
 #include "community/community_recom_page.h"
 #include "community/community_scribe_page.h"
 #include "lists/lazy_page.h"
-#include "overlays/load_status.h"
+#include "overlays/status_stack.h"
 #include "shell/gen_custom_nav.h"
 #include "store/base_store.h"
 #include "theme/desktop_extension.h"
+#include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
 
 #include <QVBoxLayout>
@@ -28,11 +29,18 @@ CommunityPage::CommunityPage(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addSpacing(px(StyleTheme::topHeight()));
+    column->addSpacing(0);
+    QSpacerItem* top = column->itemAt(0)->spacerItem();
+    ScreenScaler::follow(this, [top, column] {
+        top->changeSize(0, px(StyleTheme::topHeight()), QSizePolicy::Minimum, QSizePolicy::Fixed);
+        column->invalidate();
+    });
     if (m_tabs.isEmpty()) {
-        QWidget* empty = LoadStatus::noData();
-        empty->setObjectName(QStringLiteral("communityNoTabs"));
-        column->addWidget(empty, 1);
+        auto* area = new QWidget;
+        auto* status = new StatusStack(area);
+        status->setStatus(StatusStack::Status::Empty);
+        status->view(StatusStack::Status::Empty)->setObjectName(QStringLiteral("communityNoTabs"));
+        column->addWidget(area, 1);
         return;
     }
 

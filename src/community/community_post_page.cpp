@@ -21,6 +21,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -87,7 +88,7 @@ BaseWidgetState* CommunityPostPage::cState() {
 CommunityPostPageState::CommunityPostPageState() : m_controller(new QTextDocument(this)) {}
 
 CommunityPostPageState::~CommunityPostPageState() {
-    delete m_body;
+    delete builtBody();
 }
 
 void CommunityPostPageState::onCreate() {
@@ -97,7 +98,7 @@ void CommunityPostPageState::onCreate() {
             return;
         const Json data = event.data();
         m_topic = data.is_object() ? data : Json::object();
-        refresh();
+        render();
     });
 }
 
@@ -111,8 +112,8 @@ QString CommunityPostPageState::topicId() const {
 }
 
 QWidget* CommunityPostPageState::pageBody() {
-    if (m_body)
-        return m_body;
+    if (QWidget* built = builtBody())
+        return built;
     auto* body = new TapBox([this] { Utils::unFocusNode(this); });
     body->setObjectName(QStringLiteral("postBody"));
     auto* page = new QVBoxLayout(body);
@@ -147,6 +148,7 @@ QWidget* CommunityPostPageState::pageBody() {
 
     form->addWidget(EditorWidgets::titleBox(
         this, [this](const QString& text) { m_title = text; }, &m_titleField));
+    m_titleField->setText(m_title);
 
     // Free or paid.
     RoundedBox* payBox = EditorWidgets::borderedBox(QStringLiteral("subscribeBox"));
@@ -161,10 +163,12 @@ QWidget* CommunityPostPageState::pageBody() {
                               [this] { selectSubscribe(1); }));
     form->addWidget(payBox);
 
-    // The body.
-    m_tools = new MarkDownToolView([this](const QString& text) { m_content = text; }, m_content,
-                                   m_controller, Utils::txt(QStringLiteral("qsrnr")),
-                                   StyleTheme::font_black_31_14);
+    // The body. The editor is made once and kept at a new scale, with its caret, its undo
+    // history and any upload under way.
+    if (!m_tools)
+        m_tools = new MarkDownToolView([this](const QString& text) { m_content = text; }, m_content,
+                                       m_controller, Utils::txt(QStringLiteral("qsrnr")),
+                                       StyleTheme::font_black_31_14);
     form->addWidget(m_tools, 1);
     main->addLayout(form, 1);
 
@@ -202,13 +206,11 @@ QWidget* CommunityPostPageState::pageBody() {
     page->addLayout(EditorWidgets::actionRow(
         this, QStringLiteral("fbtw"), [this] { _previewContent(); }, [this] { _postTopicData(); }));
 
-    m_body = body;
-    refresh();
-    return m_body;
+    return body;
 }
 
-void CommunityPostPageState::refresh() {
-    if (!m_body)
+void CommunityPostPageState::render() {
+    if (!m_topicLabel)
         return;
     m_topicLabel->setText(QStringLiteral("#") + (m_topic.empty()
                                                      ? Utils::txt(QStringLiteral("xzht"))
@@ -227,7 +229,7 @@ void CommunityPostPageState::selectSubscribe(int value) {
     const auto& user = BaseStore::instance().user();
     if (!user || user->auth_status != 0) {
         m_isSubscribe = value;
-        refresh();
+        render();
         return;
     }
     Utils::hooks().jumpRoute(this, QStringLiteral("/minebloggerpage"));

@@ -70,11 +70,10 @@ public:
 protected:
     void onCreate() override;
     QWidget* pageBody() override;
+    void render() override;
     void onDestroy() override;
 
 private:
-    void refresh();
-
     QString m_title;
     Json m_topic = Json::object();
     QString m_content;
@@ -82,7 +81,6 @@ private:
     EventbusSubscription m_subscription;
     int m_isSubscribe = 0;
 
-    QPointer<QWidget> m_body;
     QLabel* m_topicLabel = nullptr;
     QLineEdit* m_titleField = nullptr;
     CheckMark* m_freeMark = nullptr;

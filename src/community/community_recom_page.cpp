@@ -27,8 +27,8 @@ CommunityRecomPage::CommunityRecomPage(const QString& type, qint64 id, QWidget* 
     GenCustomNavOptions options;
     options.type = GenCustomNavType::cover;
     options.labelPadding = 10;
-    options.selectStyle = StyleTheme::font_red_246_14.get();
-    options.defaultStyle = StyleTheme::font_black_31_14.get();
+    options.selectStyle = StyleTheme::font_red_246_14.now();
+    options.defaultStyle = StyleTheme::font_black_31_14.now();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -35,8 +35,8 @@ void CommunityRulePageState::onCreate() {
 }
 
 QWidget* CommunityRulePageState::pageBody() {
-    if (m_body)
-        return m_body;
+    if (QWidget* built = builtBody())
+        return built;
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("ruleBody"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -56,7 +56,7 @@ QWidget* CommunityRulePageState::pageBody() {
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    StyleTheme::font_gray_102_14->applyTo(text);
+    StyleTheme::font_gray_102_14.now().applyTo(text);
     layout->addWidget(text);
     layout->addSpacing(wi(100));
 

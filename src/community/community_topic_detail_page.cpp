@@ -69,19 +69,21 @@ void CommunityTopicDetailPageState::getData() {
 }
 
 QWidget* CommunityTopicDetailPageState::pageBody() {
-    if (m_loading) {
-        if (!m_loadingView)
-            m_loadingView = LoadStatus::showLoading(true);
-        return m_loadingView;
-    }
-    if (m_detail.empty()) {
-        if (!m_emptyView)
-            m_emptyView = LoadStatus::noData();
-        return m_emptyView;
-    }
-    if (!m_content)
-        m_content = content();
-    return m_content;
+    if (QWidget* built = builtBody())
+        return built;
+    // The body is the topic's: none until it has arrived.
+    if (m_loading || m_detail.empty())
+        return nullptr;
+    return content();
+}
+
+void CommunityTopicDetailPageState::render() {
+    if (m_loading)
+        setStatus(Status::Loading);
+    else if (m_detail.empty())
+        setStatus(Status::Empty);
+    else
+        setStatus(Status::Content);
 }
 
 CommunityTypePage* CommunityTopicDetailPageState::feed(int index) const {
@@ -110,7 +112,20 @@ QWidget* CommunityTopicDetailPageState::content() {
     m_headerBox->setFixedHeight(m_header->sizeHint().height());
     m_headerBox->installEventFilter(this);
     columnLayout->addWidget(m_headerBox);
+    // The tabs and the column are made once and kept at a new scale, with their feeds and the
+    // contacts the server sent.
+    if (!m_nav)
+        m_nav = sortNav();
+    columnLayout->addWidget(m_nav, 1);
+    layout->addWidget(column, 1);
+    if (!m_column)
+        m_column = new RightModuleUI(QColor::fromRgba(StyleTheme::whiteColor), true);
+    layout->addWidget(m_column);
+    placeHeader();
+    return row;
+}
 
+GenCustomNav* CommunityTopicDetailPageState::sortNav() {
     QList<QWidget*> pages;
     QStringList titles;
     const bool hasId = m_detail.contains("id") && m_detail["id"].is_number_integer();
@@ -123,7 +138,7 @@ QWidget* CommunityTopicDetailPageState::content() {
                 return LoadStatus::noData();
             return new CommunityTypePage(QStringLiteral("list"), sort, id, false);
         });
-        connect(page, &LazyPage::activated, this, &CommunityTopicDetailPageState::watchFeed);
+        connect(page, &LazyPage::contentMade, this, &CommunityTopicDetailPageState::watchFeed);
         m_pages << page;
         pages << page;
         titles << CardFields::string(tab, "name");
@@ -131,21 +146,16 @@ QWidget* CommunityTopicDetailPageState::content() {
     GenCustomNavOptions options;
     options.type = GenCustomNavType::cover;
     options.labelPadding = 10;
-    options.selectStyle = StyleTheme::font_red_246_14.get();
-    options.defaultStyle = StyleTheme::font_black_31_14.get();
-    m_nav = new GenCustomNav(pages, titles, options);
-    m_nav->setObjectName(QStringLiteral("topicSortTabs"));
-    columnLayout->addWidget(m_nav, 1);
+    options.selectStyle = StyleTheme::font_red_246_14.now();
+    options.defaultStyle = StyleTheme::font_black_31_14.now();
+    auto* nav = new GenCustomNav(pages, titles, options);
+    nav->setObjectName(QStringLiteral("topicSortTabs"));
     // A feed left is let go; shown again, it starts anew from page 1.
-    connect(m_nav, &GenCustomNav::currentChanged, this,
+    connect(nav, &GenCustomNav::currentChanged, this,
             [this](int index) { LazyPage::showOnly(m_pages, index); });
     if (!m_pages.isEmpty())
-        m_pages.at(std::clamp(m_nav->currentIndex(), 0, int(m_pages.size()) - 1))->activate();
-
-    layout->addWidget(column, 1);
-    layout->addWidget(new RightModuleUI(QColor::fromRgba(StyleTheme::whiteColor), true));
-    placeHeader();
-    return row;
+        m_pages.at(std::clamp(nav->currentIndex(), 0, int(m_pages.size()) - 1))->activate();
+    return nav;
 }
 
 QWidget* CommunityTopicDetailPageState::topicHeader() {

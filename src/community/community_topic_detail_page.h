@@ -3,15 +3,16 @@
 #include "model/json.h"
 #include "page/base_widget.h"
 #include "page/base_widget_state.h"
+#include "shell/gen_custom_nav.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 
 class CommunityTypePage;
-class GenCustomNav;
 class LazyPage;
 class QScrollBar;
+class RightModuleUI;
 
 /// A topic and its posts: the topic's picture, introduction and counts over the sort tabs of
 /// its feeds, beside the community form of the right-hand column.
@@ -52,12 +53,14 @@ public:
 protected:
     void onCreate() override;
     QWidget* pageBody() override;
+    void render() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void getData();
     QWidget* content();
     QWidget* topicHeader();
+    GenCustomNav* sortNav();
     void placeHeader();
     void watchFeed(QWidget* feed);
 
@@ -65,11 +68,9 @@ private:
     Json m_detail = Json::object();
     QList<Json> m_sortTabs;
     QList<LazyPage*> m_pages;
-    QPointer<QWidget> m_loadingView;
-    QPointer<QWidget> m_emptyView;
-    QPointer<QWidget> m_content;
     QPointer<QWidget> m_headerBox;
     QPointer<QWidget> m_header;
-    GenCustomNav* m_nav = nullptr;
+    QPointer<GenCustomNav> m_nav;
+    QPointer<RightModuleUI> m_column;
     int m_offset = 0;
 };

@@ -11,6 +11,7 @@
 #include "lists/refresh_list_view.h"
 #include "store/base_store.h"
 #include "theme/desktop_extension.h"
+#include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
 
 #include <QGraphicsBlurEffect>
@@ -27,7 +28,7 @@ constexpr double kBannerGap = 10;
 } // namespace
 
 HomeContentPage::HomeContentPage(const Json& mid, const QString& type, QWidget* parent)
-    : QWidget(parent), m_mid(mid), m_type(type) {
+    : LazyPage({}, parent), m_mid(mid), m_type(type) {
     m_list = new PagedList(
         [this](int page, QObject* context, std::function<void(PagedList::Page)> done) {
             // The list is the context: an answer for a closed page is dropped.
@@ -58,8 +59,6 @@ HomeContentPage::HomeContentPage(const Json& mid, const QString& type, QWidget* 
         },
         this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     PagedListWidget::Options white;
     white.background = QColor::fromRgba(StyleTheme::whiteColor);
     m_listWidget = new PagedListWidget(
@@ -69,7 +68,7 @@ HomeContentPage::HomeContentPage(const Json& mid, const QString& type, QWidget* 
             return delegate;
         },
         white);
-    layout->addWidget(m_listWidget);
+    layout()->addWidget(m_listWidget);
     connect(m_list, &PagedList::changed, this, &HomeContentPage::rebuild);
     // The carousel stands still while a pull-to-refresh runs; the new first page starts it.
     connect(m_listWidget->container()->container(), &PullRefreshBase::headerStateChanged, this,
@@ -82,16 +81,21 @@ HomeContentPage::HomeContentPage(const Json& mid, const QString& type, QWidget* 
             });
     connect(m_listWidget->listView(), &RefreshListView::contentMoved, this,
             &HomeContentPage::placeBanner);
+    // The carousel is as wide as the column: a new scale makes it anew at its new size (the
+    // list measures its first row again after this).
+    connect(&ScreenScaler::instance(), &ScreenScaler::changed, this, [this] {
+        if (!m_bannerView)
+            return;
+        ++m_bannerRun;
+        rebuild();
+    });
 }
 
 bool HomeContentPage::overlayRule(const QString& type, std::optional<qint64> vipLevel) {
     return type == QLatin1String("secret") && vipLevel && *vipLevel == 0;
 }
 
-void HomeContentPage::activate() {
-    if (m_activated)
-        return;
-    m_activated = true;
+void HomeContentPage::onActivate() {
     m_list->load();
 }
 

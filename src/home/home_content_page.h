@@ -2,6 +2,7 @@
 
 #include "cards/banner_swiper.h"
 #include "home/secret_overlay.h"
+#include "lists/lazy_page.h"
 
 #include "model/json.h"
 
@@ -16,14 +17,11 @@ class PagedListWidget;
 /// One category of the home tab: a refreshable paged list of article cards that starts with
 /// the banner carousel of its first page. A members-only ("secret") category is covered by the
 /// secret overlay for a user without VIP level.
-class HomeContentPage : public QWidget {
+/// It loads its first page the first time it is selected (`activate`).
+class HomeContentPage : public LazyPage {
     Q_OBJECT
 public:
     HomeContentPage(const Json& mid, const QString& type, QWidget* parent = nullptr);
-
-    /// Loads the first page the first time the page is selected; later calls do nothing.
-    void activate();
-    bool activated() const { return m_activated; }
 
     const Json& mid() const { return m_mid; }
     const QString& type() const { return m_type; }
@@ -42,6 +40,7 @@ public:
     static bool overlayRule(const QString& type, std::optional<qint64> vipLevel);
 
 protected:
+    void onActivate() override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -57,7 +56,6 @@ private:
     // Which first page the carousel shows; a new first page makes a new carousel.
     quint64 m_bannerRun = 0;
     quint64 m_bannerShown = 0;
-    bool m_activated = false;
     // Off while a pull-to-refresh runs.
     bool m_bannerAutoplay = true;
 

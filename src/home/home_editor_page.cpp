@@ -59,7 +59,7 @@ BaseWidgetState* HomeEditorPage::cState() {
 HomeEditorPageState::HomeEditorPageState() : m_controller(new QTextDocument(this)) {}
 
 HomeEditorPageState::~HomeEditorPageState() {
-    delete m_page;
+    delete builtBody();
 }
 
 void HomeEditorPageState::onCreate() {
@@ -69,15 +69,15 @@ void HomeEditorPageState::onCreate() {
     auto* line = new QHBoxLayout(link);
     line->setContentsMargins(0, 0, 0, 0);
     QLabel* text =
-        Utils::plainLabel(Utils::txt(QStringLiteral("smsdzfw")), StyleTheme::font_gray_153_12);
+        Utils::scaledLabel(Utils::txt(QStringLiteral("smsdzfw")), StyleTheme::font_gray_153_12);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(text);
     setAppTitle({.title = Utils::txt(QStringLiteral("fbwzbjq")), .rightW = link});
 }
 
 QWidget* HomeEditorPageState::pageBody() {
-    if (m_page)
-        return m_page;
+    if (QWidget* built = builtBody())
+        return built;
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("editorBody"));
     auto* column = new QVBoxLayout(page);
@@ -92,9 +92,13 @@ QWidget* HomeEditorPageState::pageBody() {
     main->setSpacing(wi(10));
     main->addWidget(EditorWidgets::titleBox(
         this, [this](const QString& text) { m_title = text; }, &m_titleField));
-    m_tools =
-        new MarkDownToolView([this](const QString& text) { m_body = text; }, m_body, m_controller,
-                             Utils::txt(QStringLiteral("qtxwznr")), StyleTheme::font_black_31_14);
+    m_titleField->setText(m_title);
+    // The editor is made once and kept at a new scale, with its caret, its undo history and any
+    // upload under way.
+    if (!m_tools)
+        m_tools = new MarkDownToolView([this](const QString& text) { m_body = text; }, m_body,
+                                       m_controller, Utils::txt(QStringLiteral("qtxwznr")),
+                                       StyleTheme::font_black_31_14);
     main->addWidget(m_tools, 1);
     editing->addLayout(main, 1);
 
@@ -133,10 +137,12 @@ QWidget* HomeEditorPageState::pageBody() {
     bar->setContentsMargins(wi(13), wi(13), wi(13), wi(13));
     column->addLayout(bar);
 
-    m_page = page;
+    return page;
+}
+
+void HomeEditorPageState::render() {
     refreshCover();
     refreshTags();
-    return m_page;
 }
 
 void HomeEditorPageState::refreshCover() {

@@ -58,6 +58,7 @@ public:
 protected:
     void onCreate() override;
     QWidget* pageBody() override;
+    void render() override;
 
 private:
     void uploadFileImg(const QString& name, const QString& path);
@@ -70,11 +71,10 @@ private:
     QStringList m_tags;
     QTextDocument* m_controller;
 
-    QPointer<QWidget> m_page;
     QLineEdit* m_titleField = nullptr;
     MarkDownToolView* m_tools = nullptr;
     QVBoxLayout* m_coverHolder = nullptr;
-    QWidget* m_coverBox = nullptr;
+    QPointer<QWidget> m_coverBox;
     QWidget* m_tagBox = nullptr;
     FlowLayout* m_tagFlow = nullptr;
 };

@@ -6,13 +6,11 @@
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
-#include "overlays/load_status.h"
 #include "shell/right_module_ui.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 
 #include <QHBoxLayout>
-#include <QStackedLayout>
 
 using DesktopExtension::wi;
 
@@ -56,67 +54,63 @@ void HomeLabelPageState::onCreate() {
                             });
         },
         this);
-    connect(m_list, &PagedList::changed, this, &HomeLabelPageState::showState);
+    connect(m_list, &PagedList::changed, this, &HomeLabelPageState::render);
+    statusStack()->setRetry([this] { m_list->retry(); });
     m_list->load();
 }
 
 QWidget* HomeLabelPageState::pageBody() {
-    if (m_body)
-        return m_body;
-    m_body = new QWidget;
-    m_stack = new QStackedLayout(m_body);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_loading = LoadStatus::showLoading(true);
-    m_error = LoadStatus::netErrorWork([this] { m_list->retry(); });
-
-    m_row = new QWidget;
-    auto* row = new QHBoxLayout(m_row);
+    if (QWidget* body = builtBody())
+        return body;
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* area = new QWidget;
     auto* areaLayout = new QHBoxLayout(area);
     areaLayout->setContentsMargins(wi(13), wi(10), wi(13), wi(10));
-    PagedListWidget::Options white;
-    white.background = QColor::fromRgba(StyleTheme::whiteColor);
-    m_listWidget = new PagedListWidget(
-        m_list,
-        [](RefreshListView* view) {
-            ContentCardDelegate* delegate = Utils::newsModuleUI(view);
-            return delegate;
-        },
-        white);
+    // The list and the column are made once and kept at a new scale: they hold the rows and
+    // the contacts the server sent.
+    if (!m_listWidget) {
+        PagedListWidget::Options white;
+        white.background = QColor::fromRgba(StyleTheme::whiteColor);
+        m_listWidget = new PagedListWidget(
+            m_list,
+            [](RefreshListView* view) {
+                ContentCardDelegate* delegate = Utils::newsModuleUI(view);
+                return delegate;
+            },
+            white);
+        m_column = new RightModuleUI(Qt::white, false);
+    }
     areaLayout->addWidget(m_listWidget);
     row->addWidget(area, 1);
-    m_column = new RightModuleUI(Qt::white, false);
     row->addWidget(m_column);
-
-    for (QWidget* w : {m_loading.data(), m_error.data(), m_row.data()})
-        m_stack->addWidget(w);
-    showState();
-    return m_body;
+    return body;
 }
 
 HomeLabelPageState::Shown HomeLabelPageState::shown() const {
-    if (!m_stack || m_stack->currentWidget() == m_loading)
+    switch (status()) {
+    case Status::Loading:
         return Shown::Loading;
-    if (m_stack->currentWidget() == m_error)
+    case Status::Error:
         return Shown::Error;
-    return Shown::Row;
+    default:
+        return Shown::Row;
+    }
 }
 
 QWidget* HomeLabelPageState::current() const {
-    return m_stack ? m_stack->currentWidget() : nullptr;
+    return statusStack()->current();
 }
 
-void HomeLabelPageState::showState() {
-    if (!m_stack)
-        return;
+void HomeLabelPageState::render() {
     // The loading and error views stand in for the whole body, the column included; a failed
     // later page keeps the rows, and asks for the same page again.
     if (m_list->isLoading())
-        m_stack->setCurrentWidget(m_loading);
+        setStatus(Status::Loading);
     else if (m_list->hasNetError() && m_list->model()->size() == 0)
-        m_stack->setCurrentWidget(m_error);
+        setStatus(Status::Error);
     else
-        m_stack->setCurrentWidget(m_row);
+        setStatus(Status::Content);
 }

@@ -10,7 +10,6 @@
 #include <QString>
 
 class PagedList;
-class QStackedLayout;
 
 /// The articles that carry one tag, titled with the tag's name, beside the right-hand column.
 class HomeLabelPage : public BaseWidget {
@@ -46,16 +45,10 @@ public:
 protected:
     void onCreate() override;
     QWidget* pageBody() override;
+    void render() override;
 
 private:
-    void showState();
-
     PagedList* m_list = nullptr;
-    QPointer<QWidget> m_body;
-    QStackedLayout* m_stack = nullptr;
-    QPointer<QWidget> m_loading;
-    QPointer<QWidget> m_error;
-    QPointer<QWidget> m_row;
     QPointer<PagedListWidget> m_listWidget;
     QPointer<RightModuleUI> m_column;
 };

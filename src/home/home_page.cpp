@@ -4,31 +4,43 @@
 #include "cards/utils_views.h"
 #include "home/home_content_page.h"
 #include "lists/pageviewmixin.h"
-#include "overlays/load_status.h"
+#include "overlays/status_stack.h"
 #include "shell/gen_custom_nav.h"
+#include "theme/screen_scaler.h"
 #include "util/json_value_text.h"
 
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
-namespace {
-
-// A value of the server shown as text: a text as it is, anything else in its JSON form.
-} // namespace
+using Status = StatusStack::Status;
 
 HomePage::HomePage(QWidget* parent) : QWidget(parent) {
-    m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_error = LoadStatus::netErrorWork([this] {
+    // Nothing is shown while the categories load, nor for a site without categories.
+    m_status = new StatusStack(this, {.loadingSpinner = false});
+    m_status->setFactory(Status::Empty, [] { return new QWidget; });
+    m_status->setRetry([this] {
         // Nothing changes on screen until the answer.
         m_netError = false;
         loadCategories();
     });
-    m_empty = new QWidget;
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_error);
-    m_stack->setCurrentWidget(m_empty);
+    m_status->setStatus(Status::Loading);
+    // The header is drawn in design units: a new scale makes it anew; the tab bar and its
+    // pages follow by themselves.
+    connect(&ScreenScaler::instance(), &ScreenScaler::changed, this, [this] {
+        if (!m_header)
+            return;
+        auto* column = static_cast<QVBoxLayout*>(m_tabs->layout());
+        QWidget* old = m_header;
+        column->insertWidget(column->indexOf(old), header());
+        column->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    });
     loadCategories();
+}
+
+QWidget* HomePage::header() {
+    m_header = Utils::navModuleUI(m_tabs);
+    return m_header;
 }
 
 HomeContentPage* HomePage::contentPage(int index) const {
@@ -57,24 +69,22 @@ void HomePage::loadCategories() {
         } else {
             m_netError = true;
         }
-        show();
+        render();
     });
 }
 
-void HomePage::show() {
+void HomePage::render() {
     if (m_netError)
-        m_stack->setCurrentWidget(m_error);
+        m_status->setStatus(Status::Error);
     else if (m_tabs && !m_categories.empty())
-        m_stack->setCurrentWidget(m_tabs);
+        m_status->setStatus(Status::Content);
     else
-        m_stack->setCurrentWidget(m_empty);
+        m_status->setStatus(Status::Empty);
 }
 
 void HomePage::buildTabs() {
-    if (m_tabs) {
-        m_stack->removeWidget(m_tabs);
-        delete m_tabs;
-    }
+    // The tabs go with the answer they were made from; the pages' own answers with them.
+    m_status->setContent(nullptr);
     m_pages.clear();
     if (m_categories.empty())
         return;
@@ -98,10 +108,10 @@ void HomePage::buildTabs() {
     auto* column = new QVBoxLayout(m_tabs);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(Utils::navModuleUI(m_tabs));
+    column->addWidget(header());
     m_nav = new GenCustomNav(pages, titles, options, m_tabs);
     column->addWidget(m_nav, 1);
-    m_stack->addWidget(m_tabs);
+    m_status->setContent(m_tabs);
 
     // A page asks for its first rows when it is first selected, not when the bar builds it.
     connect(m_nav, &GenCustomNav::currentChanged, this, [this](int index) {

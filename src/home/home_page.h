@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QStackedLayout;
+class StatusStack;
 
 /// The home tab: the site's categories as a tab bar over swipeable pages, one list page per
 /// category, under the desktop header. Loads the categories once, when it is made.
@@ -29,17 +29,17 @@ public:
 
 private:
     void loadCategories();
-    void show();
+    void render();
     void buildTabs();
+    QWidget* header();
 
     Json m_categories = Json::array();
     int m_initialIndex = 0;
     bool m_netError = false;
 
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_error = nullptr;
-    QWidget* m_empty = nullptr;
+    StatusStack* m_status = nullptr;
     QPointer<QWidget> m_tabs;
+    QPointer<QWidget> m_header;
     QPointer<GenCustomNav> m_nav;
     QList<QPointer<HomeContentPage>> m_pages;
 };

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -78,6 +77,14 @@ BaseWidgetState* HomePlotPage::cState() {
 HomePlotState::HomePlotState(const QString& cid) : m_cid(cid) {}
 
 void HomePlotState::onCreate() {
+    QPointer<HomePlotState> self(this);
+    statusStack()->setRetry([self] {
+        if (!self)
+            return;
+        // The placeholder stays until the reply decides what comes next.
+        self->m_isNetError = false;
+        self->getData();
+    });
     getData();
 }
 
@@ -109,9 +116,9 @@ void HomePlotState::getData() {
 }
 
 HomePlotState::Shown HomePlotState::shown() const {
-    if (!m_stack || m_stack->currentWidget() == m_loading)
+    if (!builtBody() || status() == Status::Loading)
         return Shown::Loading;
-    return m_stack->currentWidget() == m_error ? Shown::Error : Shown::Loaded;
+    return status() == Status::Error ? Shown::Error : Shown::Loaded;
 }
 
 QString HomePlotState::dateText(const Json& entry) {
@@ -120,39 +127,33 @@ QString HomePlotState::dateText(const Json& entry) {
 }
 
 QWidget* HomePlotState::pageBody() {
-    if (!m_body) {
-        m_body = new QWidget;
-        m_stack = new QStackedLayout(m_body);
-        m_stack->setContentsMargins(0, 0, 0, 0);
-        m_loading = LoadStatus::showLoading(true);
-        QPointer<HomePlotState> self(this);
-        m_error = LoadStatus::netErrorWork([self] {
-            if (!self)
-                return;
-            // The placeholder stays until the reply decides what comes next.
-            self->m_isNetError = false;
-            self->getData();
-        });
-        m_stack->addWidget(m_loading);
-        m_stack->addWidget(m_error);
-    }
+    if (QWidget* built = builtBody())
+        return built;
+    // The event's view is made by `render` from the reply: here only its holder.
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_shownVersion = -1;
+    return body;
+}
+
+void HomePlotState::render() {
     if (m_isNetError) {
-        m_stack->setCurrentWidget(m_error);
+        setStatus(Status::Error);
     } else if (m_isLoading) {
-        m_stack->setCurrentWidget(m_loading);
+        setStatus(Status::Loading);
     } else {
-        if (m_shownVersion != m_version) {
+        if (m_shownVersion != m_version || !m_loaded) {
             m_shownVersion = m_version;
             if (m_loaded) {
-                m_stack->removeWidget(m_loaded);
+                m_loaded->hide();
                 m_loaded->deleteLater();
             }
             m_loaded = buildLoaded();
-            m_stack->addWidget(m_loaded);
+            builtBody()->layout()->addWidget(m_loaded);
         }
-        m_stack->setCurrentWidget(m_loaded);
+        setStatus(Status::Content);
     }
-    return m_body;
 }
 
 QWidget* HomePlotState::buildLoaded() {
@@ -196,7 +197,10 @@ QWidget* HomePlotState::buildLoaded() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(column);
     h->addWidget(scroll, 1);
-    h->addWidget(new RightModuleUI(Qt::white, false));
+    // Made once: it holds the contacts the server sent.
+    if (!m_column)
+        m_column = new RightModuleUI(Qt::white, false);
+    h->addWidget(m_column);
     return row;
 }
 

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QString>
 
-class QStackedLayout;
+class RightModuleUI;
 
 /// One event: its title in the bar, its description, and a timeline of dated article cards, the
 /// newest marked, beside the right-hand column.
@@ -49,6 +49,7 @@ public:
 protected:
     void onCreate() override;
     QWidget* pageBody() override;
+    void render() override;
 
 private:
     QWidget* buildLoaded();
@@ -62,9 +63,6 @@ private:
     int m_version = 0;
     int m_shownVersion = -1;
 
-    QPointer<QWidget> m_body;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_loading = nullptr;
-    QWidget* m_error = nullptr;
     QPointer<QWidget> m_loaded;
+    QPointer<RightModuleUI> m_column;
 };

@@ -115,7 +115,7 @@ void HomePreviewViewState::close() {
 }
 
 QWidget* HomePreviewViewState::pageBody() {
-    if (!m_body)
+    if (!builtBody())
         build();
     return m_body;
 }
@@ -134,7 +134,8 @@ void HomePreviewViewState::build() {
         none->setParent(layers);
         layers->full << none;
     } else {
-        m_gallery = new GalleryView(m_resources, m_index, layers);
+        // Made anew at a new scale, it opens at the picture shown then.
+        m_gallery = new GalleryView(m_resources, m_current, layers);
         layers->full << m_gallery;
         connect(m_gallery, &GalleryView::positionChanged, this, [this](double position) {
             const int last = std::max(0, int(m_resources.size()) - 1);

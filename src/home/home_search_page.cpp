@@ -5,8 +5,8 @@
 #include "home/search_child_page.h"
 #include "home/search_start_body.h"
 #include "lists/pageviewmixin.h"
-#include "overlays/load_status.h"
 #include "overlays/local_png.h"
+#include "overlays/status_stack.h"
 #include "overlays/toasts.h"
 #include "shell/gen_custom_nav.h"
 #include "shell/right_module_ui.h"
@@ -86,10 +86,10 @@ void HomeSearchPageState::getHotsData() {
 }
 
 QWidget* HomeSearchPageState::pageBody() {
-    if (m_body)
-        return m_body;
-    m_body = new QWidget;
-    auto* row = new QHBoxLayout(m_body);
+    if (QWidget* built = builtBody())
+        return built;
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
@@ -122,15 +122,18 @@ QWidget* HomeSearchPageState::pageBody() {
     boxRow->setContentsMargins(wi(12), 0, wi(10), 0);
     boxRow->setSpacing(wi(6));
     boxRow->addWidget(new LocalPNG(QStringLiteral("ov_label_search"), wi(16), wi(16)));
-    m_field = new QLineEdit;
-    m_field->setObjectName(QStringLiteral("searchField"));
-    m_field->setPlaceholderText(Utils::txt(QStringLiteral("srsgjz")));
-    m_field->setFrame(false);
-    m_field->setStyleSheet(QStringLiteral("background:transparent;"));
-    m_field->setFont(StyleTheme::font_black_31_14->font());
-    m_field->setEnabled(!m_loading);
-    connect(m_field, &QLineEdit::textChanged, this, &HomeSearchPageState::textChanged);
-    connect(m_field, &QLineEdit::returnPressed, this, &HomeSearchPageState::searchInfo);
+    // The field is made once and kept at a new scale, with what the user typed.
+    if (!m_field) {
+        m_field = new QLineEdit;
+        m_field->setObjectName(QStringLiteral("searchField"));
+        m_field->setPlaceholderText(Utils::txt(QStringLiteral("srsgjz")));
+        m_field->setFrame(false);
+        m_field->setStyleSheet(QStringLiteral("background:transparent;"));
+        m_field->setEnabled(!m_loading);
+        connect(m_field, &QLineEdit::textChanged, this, &HomeSearchPageState::textChanged);
+        connect(m_field, &QLineEdit::returnPressed, this, &HomeSearchPageState::searchInfo);
+    }
+    m_field->setFont(StyleTheme::font_black_31_14.now().font());
     boxRow->addWidget(m_field, 1);
     auto* clear = new TapBox([this] {
         m_field->blockSignals(true);
@@ -147,15 +150,15 @@ QWidget* HomeSearchPageState::pageBody() {
     clearRow->setContentsMargins(0, 0, 0, 0);
     auto* cross = new QLabel(QStringLiteral("×"));
     cross->setTextFormat(Qt::PlainText);
-    StyleTheme::font_gray_153_15->applyTo(cross);
+    StyleTheme::font_gray_153_15.now().applyTo(cross);
     clearRow->addWidget(cross);
     m_clear = clear;
     boxRow->addWidget(clear);
     barRow->addWidget(box, 1);
 
-    auto* button =
-        new PillButton(Utils::txt(QStringLiteral("sosuo")),
-                       QColor::fromRgba(StyleTheme::red246Color), StyleTheme::font_white_255_14);
+    auto* button = new PillButton(Utils::txt(QStringLiteral("sosuo")),
+                                  QColor::fromRgba(StyleTheme::red246Color),
+                                  StyleTheme::font_white_255_14.now());
     button->setObjectName(QStringLiteral("searchButton"));
     button->setMetrics(wi(30), wi(10), wi(15));
     button->setFixedSize(wi(70), wi(30));
@@ -164,12 +167,14 @@ QWidget* HomeSearchPageState::pageBody() {
     barRow->addWidget(button);
     column->addWidget(bar);
 
+    // The bar stays while the hot lists load: the status stands in for what is below it.
     auto* below = new TapBox([this] { Utils::unFocusNode(this); });
     below->setCursor(Qt::ArrowCursor);
-    m_stack = new QStackedLayout(below);
+    m_belowStatus = new StatusStack(below);
+    auto* views = new QWidget;
+    m_stack = new QStackedLayout(views);
     m_stack->setContentsMargins(0, 0, 0, 0);
-    m_loadingView = LoadStatus::showLoading(true);
-    m_stack->addWidget(m_loadingView);
+    m_belowStatus->setContent(views);
     m_startScroll = new QScrollArea;
     m_startScroll->setWidgetResizable(true);
     m_startScroll->setFrameShape(QFrame::NoFrame);
@@ -178,14 +183,22 @@ QWidget* HomeSearchPageState::pageBody() {
     m_resultArea = new QWidget;
     auto* resultColumn = new QVBoxLayout(m_resultArea);
     resultColumn->setContentsMargins(wi(13), 0, wi(13), 0);
+    // The result tabs are kept at a new scale, with their lists.
+    if (m_results)
+        resultColumn->addWidget(m_results);
     m_stack->addWidget(m_resultArea);
     column->addWidget(below, 1);
 
     row->addWidget(searchColumn, 1);
-    row->addWidget(new RightModuleUI(Qt::white, false));
+    if (!m_column)
+        m_column = new RightModuleUI(Qt::white, false);
+    row->addWidget(m_column);
     rebuildStart();
+    return body;
+}
+
+void HomeSearchPageState::render() {
     showState();
-    return m_body;
 }
 
 void HomeSearchPageState::showState() {
@@ -193,9 +206,9 @@ void HomeSearchPageState::showState() {
         return;
     if (m_clear)
         m_clear->setVisible(m_field && !m_field->text().isEmpty());
-    if (m_loading)
-        m_stack->setCurrentWidget(m_loadingView);
-    else if (m_searched && m_results)
+    m_belowStatus->setStatus(m_loading ? StatusStack::Status::Loading
+                                       : StatusStack::Status::Content);
+    if (m_searched && m_results)
         m_stack->setCurrentWidget(m_resultArea);
     else
         m_stack->setCurrentWidget(m_startScroll);
@@ -306,8 +319,8 @@ void HomeSearchPageState::makeResults(const QString& word) {
     GenCustomNavOptions options;
     options.type = GenCustomNavType::line;
     options.labelPadding = 30;
-    options.selectStyle = StyleTheme::font_red_246_14;
-    options.defaultStyle = StyleTheme::font_black_31_14;
+    options.selectStyle = StyleTheme::font_red_246_14.now();
+    options.defaultStyle = StyleTheme::font_black_31_14.now();
     m_results = new GenCustomNav(
         {new PageViewMixin(articles), new PageViewMixin(posts)},
         {Utils::txt(QStringLiteral("wenzhan")), Utils::txt(QStringLiteral("tiez"))}, options);

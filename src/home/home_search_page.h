@@ -13,6 +13,8 @@
 #include <QStringList>
 
 class QStackedLayout;
+class RightModuleUI;
+class StatusStack;
 
 /// The search page: the search bar over the history, hot tags, banner and hot list, or, once
 /// a word is searched, the article and post results of that word.
@@ -60,6 +62,7 @@ protected:
     /// None: the page's own search row, with its back arrow, stands in the template's bar.
     QWidget* appbar() override;
     QWidget* pageBody() override;
+    void render() override;
     void onDestroy() override;
 
 private:
@@ -82,12 +85,12 @@ private:
     Json m_banner = Json::array();
     Json m_hotTags = Json::array();
 
-    QPointer<QWidget> m_body;
     QPointer<QLineEdit> m_field;
     QPointer<QWidget> m_clear;
     QPointer<QWidget> m_button;
-    QStackedLayout* m_stack = nullptr;
-    QPointer<QWidget> m_loadingView;
+    QPointer<QStackedLayout> m_stack;
+    QPointer<StatusStack> m_belowStatus;
+    QPointer<RightModuleUI> m_column;
     QPointer<QScrollArea> m_startScroll;
     QPointer<QWidget> m_start;
     QPointer<QWidget> m_resultArea;

@@ -136,7 +136,7 @@ void HomeSeriesState::onDestroy() {
 void HomeSeriesState::fillBody(QVBoxLayout* into) {
     const Json& cur = item();
     auto* second = new LineCappedLabel(Utils::convertEmojiAndHtml(text(skits(), "title")),
-                                       StyleTheme::font_black_31_20_semi.get(), 3);
+                                       StyleTheme::font_black_31_20_semi.now(), 3);
     second->setObjectName(QStringLiteral("seriesTitle"));
     into->addWidget(second);
     into->addSpacing(wi(10));
@@ -186,19 +186,19 @@ void HomeSeriesState::rebuildSection() {
         v->addSpacing(wi(10));
         m_cover = cover;
     }
-    auto* desc = Utils::plainLabel(text(series, "desc"), StyleTheme::font_black_31_14.get());
+    auto* desc = Utils::plainLabel(text(series, "desc"), StyleTheme::font_black_31_14.now());
     desc->setObjectName(QStringLiteral("seriesDesc"));
     desc->setWordWrap(true);
     v->addWidget(desc);
     v->addSpacing(wi(20));
     auto* update =
-        Utils::plainLabel(text(series, "update_text"), StyleTheme::font_black_31_14_bold.get());
+        Utils::plainLabel(text(series, "update_text"), StyleTheme::font_black_31_14_bold.now());
     update->setObjectName(QStringLiteral("seriesUpdate"));
     update->setWordWrap(true);
     v->addWidget(update);
     v->addSpacing(wi(20));
     v->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("apcyq")),
-                                   StyleTheme::font_black_31_16_bold.get()));
+                                   StyleTheme::font_black_31_16_bold.now()));
 
     if (integer(series, "is_open") == 1 && integer(series, "is_pay") == 0) {
         v->addSpacing(wi(15));

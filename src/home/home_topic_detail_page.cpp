@@ -134,7 +134,7 @@ QWidget* HomeTopicDetailState::appbar() {
         auto* name = new QHBoxLayout;
         name->setSpacing(wi(2));
         name->addWidget(
-            Utils::plainLabel(text(author, "nickname"), StyleTheme::font_black_31_14.get()));
+            Utils::plainLabel(text(author, "nickname"), StyleTheme::font_black_31_14.now()));
         if (integer(author, "auth_status") == 1) {
             auto* mark = new LocalPNG(QStringLiteral("ov_check_circle"), w(12), w(12));
             mark->setObjectName(QStringLiteral("verifiedMark"));
@@ -156,7 +156,7 @@ QWidget* HomeTopicDetailState::appbar() {
             cl->setContentsMargins(0, 0, 0, 0);
             auto* t = Utils::plainLabel(
                 Utils::txt(fan ? QStringLiteral("ydyue") : QStringLiteral("dyue")),
-                fan ? StyleTheme::font_gray_153_14.get() : StyleTheme::font_red_246_14.get());
+                fan ? StyleTheme::font_gray_153_14.now() : StyleTheme::font_red_246_14.now());
             t->setAlignment(Qt::AlignCenter);
             t->setStyleSheet(
                 QStringLiteral("border:1px solid %1; border-radius:%2px;")
@@ -182,7 +182,7 @@ void HomeTopicDetailState::fillBody(QVBoxLayout* into) {
     const QString date = dateText(text(m_data, "created_at"));
     into->addWidget(
         Utils::plainLabel(Utils::txt(QStringLiteral("fbsj")) + QStringLiteral("  ") + date,
-                          StyleTheme::font_gray_153_12.get()));
+                          StyleTheme::font_gray_153_12.now()));
     into->addSpacing(wi(20));
     HtmlBodyView* body = makeHtmlView(bodyHtml(), true);
     QPointer<HomeTopicDetailState> self(this);
@@ -207,7 +207,7 @@ void HomeTopicDetailState::fillBody(QVBoxLayout* into) {
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(wi(10));
         v->addWidget(new NetImageTool(Utils::getPICURL(ad), w(120), w(120)));
-        v->addWidget(Utils::plainLabel(text(ad, "title"), StyleTheme::font_black_31_16.get()));
+        v->addWidget(Utils::plainLabel(text(ad, "title"), StyleTheme::font_black_31_16.now()));
         return tap;
     };
     if (qun.is_object())
@@ -225,7 +225,7 @@ void HomeTopicDetailState::lockedVideo() {
     Utils::showDialog(
         [] {
             return Utils::dialogText(Utils::txt(QStringLiteral("qsrtcjgr")),
-                                     StyleTheme::font_gray_102_14.get());
+                                     StyleTheme::font_gray_102_14.now());
         },
         {.cancelTxt = Utils::txt(QStringLiteral("quxao")),
          .confirm =

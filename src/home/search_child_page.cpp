@@ -12,7 +12,7 @@
 #include "theme/desktop_extension.h"
 #include "util/utils_hooks.h"
 
-#include <QVBoxLayout>
+#include <QLayout>
 
 namespace {
 
@@ -30,7 +30,7 @@ public:
 } // namespace
 
 SearchChildPage::SearchChildPage(const QString& word, bool articles, QWidget* parent)
-    : QWidget(parent), m_word(word), m_articles(articles) {
+    : LazyPage({}, parent), m_word(word), m_articles(articles) {
     m_list = new PagedList(
         [this](int page, QObject* context, std::function<void(PagedList::Page)> done) {
             const bool overlay = std::exchange(m_withOverlay, false);
@@ -54,8 +54,6 @@ SearchChildPage::SearchChildPage(const QString& word, bool articles, QWidget* pa
                 reqSearchPosts(m_word, page, context, std::move(answer));
         },
         this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     m_listWidget = new PagedListWidget(m_list,
                                        [this](RefreshListView* view) {
                                            ContentCardDelegate* delegate =
@@ -65,17 +63,17 @@ SearchChildPage::SearchChildPage(const QString& word, bool articles, QWidget* pa
                                            return delegate;
                                        },
                                        {});
-    layout->addWidget(m_listWidget);
+    layout()->addWidget(m_listWidget);
     // A tab whose first page is on its way is blank: the page's busy overlay says it is coming.
     const auto blankWhileLoading = [this] { m_listWidget->setVisible(!m_list->isLoading()); };
     connect(m_list, &PagedList::changed, this, blankWhileLoading);
     blankWhileLoading();
 }
 
-void SearchChildPage::activate() {
-    if (m_activated || m_word.isEmpty())
+void SearchChildPage::onActivate() {
+    // An empty word asks for nothing.
+    if (m_word.isEmpty())
         return;
-    m_activated = true;
     m_withOverlay = true;
     m_list->load();
 }

@@ -18,7 +18,7 @@ namespace EditorWidgets {
 
 PillButton* redButton(const QString& name, const QString& key, double width) {
     auto* button = new PillButton(Utils::txt(key), QColor::fromRgba(StyleTheme::red246Color),
-                                  StyleTheme::font_white_255_14);
+                                  StyleTheme::font_white_255_14.now());
     button->setObjectName(name);
     button->setMetrics(w(32), 0, w(3));
     button->setFixedSize(wi(width), wi(32));
@@ -43,7 +43,7 @@ RoundedBox* titleBox(QObject* context, std::function<void(const QString&)> onCha
     edit->setFrame(false);
     edit->setMaxLength(50);
     edit->setPlaceholderText(Utils::txt(QStringLiteral("qtxxbt")));
-    StyleTheme::font_black_31_14->applyTo(edit);
+    StyleTheme::font_black_31_14.now().applyTo(edit);
     QObject::connect(edit, &QLineEdit::textChanged, context, std::move(onChanged));
     line->addWidget(edit);
     if (field)

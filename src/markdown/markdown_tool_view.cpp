@@ -11,8 +11,8 @@
 #include "markdown/upload_reply.h"
 #include "overlays/alert_overlay.h"
 #include "overlays/busy_request.h"
-#include "overlays/load_status.h"
 #include "overlays/overlay_layer.h"
+#include "overlays/status_stack.h"
 #include "overlays/toasts.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
@@ -22,7 +22,6 @@
 
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
-#include <QStackedLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -35,8 +34,7 @@ MarkDownToolView::MarkDownToolView(std::function<void(const QString&)> onChanged
                                    const QString& initialText, QTextDocument* controller,
                                    const QString& hint, const TextStyle& style, QWidget* parent)
     : QWidget(parent), m_onChanged(std::move(onChanged)), m_controller(controller) {
-    m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_status = new StatusStack(this, {.loadingText = Utils::txt(QStringLiteral("jzz"))});
 
     auto* box = new RoundedBox(Qt::white, RoundedBox::Corners::all(0));
     box->setObjectName(QStringLiteral("markdownBox"));
@@ -51,12 +49,8 @@ MarkDownToolView::MarkDownToolView(std::function<void(const QString&)> onChanged
     column->addWidget(m_field, 1);
     column->addStretch(0);
 
-    m_editor = box;
-    m_loading = LoadStatus::showLoading(true, Utils::txt(QStringLiteral("jzz")));
-    m_loading->setObjectName(QStringLiteral("markdownLoading"));
-    m_stack->addWidget(m_editor);
-    m_stack->addWidget(m_loading);
-    m_stack->setCurrentWidget(m_editor);
+    m_status->setContent(box);
+    m_status->view(StatusStack::Status::Loading)->setObjectName(QStringLiteral("markdownLoading"));
 
     connect(m_field, &QPlainTextEdit::textChanged, this, &MarkDownToolView::remember);
     connect(m_field, &QPlainTextEdit::cursorPositionChanged, this, &MarkDownToolView::remember);
@@ -165,7 +159,7 @@ void MarkDownToolView::showLinkAlert(MarkdownType type) {
 
 void MarkDownToolView::setLoading(bool loading) {
     m_isLoading = loading;
-    m_stack->setCurrentWidget(loading ? m_loading : m_editor);
+    m_status->setStatus(loading ? StatusStack::Status::Loading : StatusStack::Status::Content);
 }
 
 void MarkDownToolView::getData(MarkdownType type) {

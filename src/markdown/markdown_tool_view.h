@@ -14,7 +14,7 @@
 #include <optional>
 
 class QPlainTextEdit;
-class QStackedLayout;
+class StatusStack;
 class QTextDocument;
 class TapBox;
 
@@ -77,9 +77,7 @@ private:
     std::function<void(const QString&)> m_onChanged;
     QPointer<QTextDocument> m_controller;
     QPlainTextEdit* m_field = nullptr;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_editor = nullptr;
-    QWidget* m_loading = nullptr;
+    StatusStack* m_status = nullptr;
     QPointer<AlertOverlay> m_dialog;
     int m_lastBase = 0;
     int m_lastExtent = 0;

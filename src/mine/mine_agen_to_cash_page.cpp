@@ -7,8 +7,8 @@
 #include "mine/mine_side_column.h"
 #include "overlays/busy_request.h"
 #include "overlays/dialogs.h"
-#include "overlays/load_status.h"
 #include "overlays/local_png.h"
+#include "overlays/status_stack.h"
 #include "overlays/toasts.h"
 #include "page/page_header.h"
 #include "text/text_table.h"
@@ -271,14 +271,17 @@ QWidget* MineAgenToCashPageState::buildForm() {
 
     QHBoxLayout* fieldRow = nullptr;
     QWidget* fieldBox = greyBox(new QWidget, fieldRow);
-    m_field = new QLineEdit;
-    m_field->setObjectName(QStringLiteral("cashAmount"));
-    m_field->setFrame(false);
-    m_field->setPlaceholderText(Utils::txt("srje"));
-    m_field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
-    StyleTheme::font_black_31_15->applyTo(m_field);
-    new InputFilter(m_field, QStringLiteral("[0-9]"), kAmountCap);
-    connect(m_field, &QLineEdit::textChanged, this, [this] { amountChanged(); });
+    // The field is made once and kept at a new scale, with the amount typed.
+    if (!m_field) {
+        m_field = new QLineEdit;
+        m_field->setObjectName(QStringLiteral("cashAmount"));
+        m_field->setFrame(false);
+        m_field->setPlaceholderText(Utils::txt("srje"));
+        m_field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
+        new InputFilter(m_field, QStringLiteral("[0-9]"), kAmountCap);
+        connect(m_field, &QLineEdit::textChanged, this, [this] { amountChanged(); });
+    }
+    StyleTheme::font_black_31_15.now().applyTo(m_field);
     fieldRow->addWidget(m_field, 1);
     column->addWidget(fieldBox);
 
@@ -340,43 +343,51 @@ QWidget* MineAgenToCashPageState::buildDone() {
 }
 
 QWidget* MineAgenToCashPageState::pageBody() {
-    if (m_body) {
-        refresh();
-        return m_body;
-    }
+    if (QWidget* built = builtBody())
+        return built;
+    // The loading and error views stand in for the form only; the column stays beside it.
     auto* body = new QWidget;
-    m_stack = new QStackedLayout(body);
-    m_errorView = LoadStatus::netErrorWork([this] {
+    m_formStatus = new StatusStack(body);
+    m_formStatus->setRetry([this] {
         m_ruleError = false;
         getWithDrawRule();
     });
-    m_loadingView = LoadStatus::showLoading(true);
+    auto* views = new QWidget;
+    m_views = new QStackedLayout(views);
     m_formView = buildForm();
     m_doneView = buildDone();
-    for (QWidget* view : {m_errorView, m_loadingView, m_formView, m_doneView})
-        m_stack->addWidget(view);
-    m_body = MineSideColumn::besideRightColumn(body);
+    m_views->addWidget(m_formView);
+    m_views->addWidget(m_doneView);
+    m_formStatus->setContent(views);
+    return MineSideColumn::besideRightColumn(body, m_column);
+}
+
+void MineAgenToCashPageState::render() {
     refresh();
-    return m_body;
+}
+
+QWidget* MineAgenToCashPageState::errorView() const {
+    return m_formStatus ? m_formStatus->view(StatusStack::Status::Error) : nullptr;
 }
 
 void MineAgenToCashPageState::refresh() {
-    if (!m_stack)
+    if (!m_formStatus)
         return;
     // The error placeholder stays while its retry is on its way.
-    if (m_ruleError || (m_stack->currentWidget() == m_errorView && m_loading))
-        m_stack->setCurrentWidget(m_errorView);
+    m_errorShown = m_ruleError || (m_errorShown && m_loading);
+    if (m_errorShown)
+        m_formStatus->setStatus(StatusStack::Status::Error);
     else if (m_loading)
-        m_stack->setCurrentWidget(m_loadingView);
-    else if (m_done)
-        m_stack->setCurrentWidget(m_doneView);
+        m_formStatus->setStatus(StatusStack::Status::Loading);
     else
-        m_stack->setCurrentWidget(m_formView);
+        m_formStatus->setStatus(StatusStack::Status::Content);
+    m_views->setCurrentWidget(m_done ? m_doneView : m_formView);
     m_balanceLabel->setText(balanceLine());
     m_figuresLabel->setText(figuresLine());
     m_accountLabel->setText(accountLine());
     (m_account.is_object() ? StyleTheme::font_blue_30_14 : StyleTheme::font_gray_153_14)
-        ->applyTo(m_accountLabel);
+        .now()
+        .applyTo(m_accountLabel);
     m_ruleLabel->setText(m_rule);
     m_doneLabel->setText(m_doneMessage);
 }

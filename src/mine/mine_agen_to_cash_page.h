@@ -5,12 +5,13 @@
 #include "page/base_widget_state.h"
 #include "store/util_eventbus.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QString>
 
 class QLabel;
-class QLineEdit;
 class QStackedLayout;
+class StatusStack;
 
 /// The withdrawal page: community income (mode "0") or contribution royalties (any other mode)
 /// paid out to one of the withdrawal accounts, with the fee that the rule's formula gives.
@@ -51,7 +52,7 @@ public:
     const Json& account() const { return m_account; }
     QLineEdit* amountField() const { return m_field; }
     /// The network-error placeholder, whose tap loads the rule again.
-    QWidget* errorView() const { return m_errorView; }
+    QWidget* errorView() const;
     /// The texts of the balance line, the figures line and the account row as shown.
     QString balanceLine() const;
     QString figuresLine() const;
@@ -68,6 +69,7 @@ protected:
     void onCreate() override;
     QWidget* appbar() override;
     QWidget* pageBody() override;
+    void render() override;
     void onDestroy() override;
 
 private:
@@ -95,13 +97,14 @@ private:
     QString m_formula;
     EventbusSubscription m_subscription;
 
-    QPointer<QWidget> m_body;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_errorView = nullptr;
-    QWidget* m_loadingView = nullptr;
+    // The error view stayed at the last render: it stays while its retry is on its way.
+    bool m_errorShown = false;
+    QPointer<StatusStack> m_formStatus;
+    QPointer<QStackedLayout> m_views;
+    QPointer<QWidget> m_column;
     QWidget* m_formView = nullptr;
     QWidget* m_doneView = nullptr;
-    QLineEdit* m_field = nullptr;
+    QPointer<QLineEdit> m_field;
     QLabel* m_balanceLabel = nullptr;
     QLabel* m_figuresLabel = nullptr;
     QLabel* m_accountLabel = nullptr;

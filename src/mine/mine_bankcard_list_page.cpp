@@ -7,6 +7,7 @@
 #include "overlays/dialogs.h"
 #include "overlays/load_status.h"
 #include "overlays/overlay_layer.h"
+#include "overlays/status_stack.h"
 #include "overlays/toasts.h"
 #include "store/util_eventbus.h"
 #include "text/text_table.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 using DesktopExtension::w;
@@ -47,7 +47,7 @@ void MineBankcardListPageState::onCreate() {
     add->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(add);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(Utils::plainLabel(Utils::txt("tji"), StyleTheme::font_gray_153_14));
+    row->addWidget(Utils::scaledLabel(Utils::txt("tji"), StyleTheme::font_gray_153_14));
     setAppTitle({.title = Utils::txt("tx"), .rightW = add});
     getBankList();
 }
@@ -68,7 +68,8 @@ int MineBankcardListPageState::selectedPosition() const {
 }
 
 QWidget* MineBankcardListPageState::confirmButton() const {
-    return m_confirm && m_confirm->isVisibleTo(m_listView) ? m_confirm : nullptr;
+    QWidget* list = m_cardsStatus ? m_cardsStatus->content() : nullptr;
+    return m_confirm && list && m_confirm->isVisibleTo(list) ? m_confirm : nullptr;
 }
 
 void MineBankcardListPageState::getBankList() {
@@ -205,7 +206,7 @@ void MineBankcardListPageState::fillDialog() {
         field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
         field->setPlaceholderText(Utils::txt(hints[i]));
         field->setMaxLength(kFieldCap);
-        StyleTheme::font_black_31_14->applyTo(field);
+        StyleTheme::font_black_31_14.now().applyTo(field);
         if (i == 0 && m_accountType == kBankCard) {
             // A card number takes digits only; what was typed for another type stays as it was.
             field->setValidator(new QRegularExpressionValidator(
@@ -295,32 +296,34 @@ void MineBankcardListPageState::bankcardDeleteIndex(const Json& id) {
 }
 
 QWidget* MineBankcardListPageState::pageBody() {
-    if (m_body) {
-        refresh();
-        return m_body;
-    }
-    m_body = new QWidget;
-    auto* outer = new QVBoxLayout(m_body);
+    if (QWidget* built = builtBody())
+        return built;
+    auto* body = new QWidget;
+    auto* outer = new QVBoxLayout(body);
     const int side = int(StyleTheme::singleMargin());
     outer->setContentsMargins(side, 0, side, 0);
+    // The status views stand inside the page's side margins.
     auto* stackBox = new QWidget;
-    m_stack = new QStackedLayout(stackBox);
+    m_cardsStatus = new StatusStack(stackBox);
     outer->addWidget(stackBox);
-    m_errorView = LoadStatus::netErrorWork();
-    m_loadingView = LoadStatus::showLoading(true);
+    m_cardsStatus->setFactory(StatusStack::Status::Empty, [this] {
+        // No account yet: the empty picture over the button that adds one.
+        auto* empty = new QWidget;
+        auto* emptyColumn = new QVBoxLayout(empty);
+        emptyColumn->setContentsMargins(0, 0, 0, wi(20));
+        emptyColumn->addWidget(LoadStatus::noData(Utils::txt("zwyhk")), 1);
+        auto* addNew = new GradientButton(Utils::txt("tjxzh"), 40, 5);
+        addNew->setObjectName(QStringLiteral("bankcardAddNew"));
+        addNew->setFixedDesignWidth(324);
+        connect(addNew, &QAbstractButton::clicked, this, [this] { showAddBankCardView(); });
+        emptyColumn->addWidget(addNew, 0, Qt::AlignHCenter);
+        return empty;
+    });
+    // Made with the body, as the list is: the add button stands ready under the empty picture.
+    m_cardsStatus->view(StatusStack::Status::Empty);
 
-    m_emptyView = new QWidget;
-    auto* emptyColumn = new QVBoxLayout(m_emptyView);
-    emptyColumn->setContentsMargins(0, 0, 0, wi(20));
-    emptyColumn->addWidget(LoadStatus::noData(Utils::txt("zwyhk")), 1);
-    auto* addNew = new GradientButton(Utils::txt("tjxzh"), 40, 5);
-    addNew->setObjectName(QStringLiteral("bankcardAddNew"));
-    addNew->setFixedDesignWidth(324);
-    connect(addNew, &QAbstractButton::clicked, this, [this] { showAddBankCardView(); });
-    emptyColumn->addWidget(addNew, 0, Qt::AlignHCenter);
-
-    m_listView = new QWidget;
-    auto* listColumn = new QVBoxLayout(m_listView);
+    auto* listView = new QWidget;
+    auto* listColumn = new QVBoxLayout(listView);
     listColumn->setContentsMargins(0, 0, 0, wi(20));
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -339,11 +342,8 @@ QWidget* MineBankcardListPageState::pageBody() {
     connect(confirm, &QAbstractButton::clicked, this, [this] { confirmChoice(); });
     m_confirm = confirm;
     listColumn->addWidget(confirm);
-
-    for (QWidget* view : {m_errorView, m_loadingView, m_emptyView, m_listView})
-        m_stack->addWidget(view);
-    refresh();
-    return m_body;
+    m_cardsStatus->setContent(listView);
+    return body;
 }
 
 void MineBankcardListPageState::rebuildCards() {
@@ -367,17 +367,17 @@ void MineBankcardListPageState::rebuildCards() {
     }
 }
 
-void MineBankcardListPageState::refresh() {
-    if (!m_stack)
+void MineBankcardListPageState::render() {
+    if (!m_cardsStatus)
         return;
     if (m_error)
-        m_stack->setCurrentWidget(m_errorView);
+        m_cardsStatus->setStatus(StatusStack::Status::Error);
     else if (m_loading)
-        m_stack->setCurrentWidget(m_loadingView);
+        m_cardsStatus->setStatus(StatusStack::Status::Loading);
     else if (m_dataList.empty())
-        m_stack->setCurrentWidget(m_emptyView);
+        m_cardsStatus->setStatus(StatusStack::Status::Empty);
     else
-        m_stack->setCurrentWidget(m_listView);
+        m_cardsStatus->setStatus(StatusStack::Status::Content);
     // An account deleted elsewhere is no longer selected.
     if (selectedPosition() < 0)
         m_selectedId = Json();

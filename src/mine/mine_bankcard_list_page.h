@@ -14,7 +14,7 @@
 
 class MineSwipeRow;
 class QLineEdit;
-class QStackedLayout;
+class StatusStack;
 class QVBoxLayout;
 
 /// The withdrawal accounts: bank cards and USDT addresses as coloured cards, added in a small
@@ -68,13 +68,13 @@ public:
 protected:
     void onCreate() override;
     QWidget* pageBody() override;
+    void render() override;
 
 private:
     void getBankList();
     QWidget* addBankcardWidget();
     void fillDialog();
     void bankcardDeleteIndex(const Json& id);
-    void refresh();
     void rebuildCards();
 
     int m_accountType = kBankCard;
@@ -85,13 +85,8 @@ private:
     Json m_selectedId;
     QString m_fieldTexts[2];
 
-    QPointer<QWidget> m_body;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_errorView = nullptr;
-    QWidget* m_loadingView = nullptr;
-    QWidget* m_emptyView = nullptr;
-    QWidget* m_listView = nullptr;
-    QVBoxLayout* m_cards = nullptr;
+    QPointer<StatusStack> m_cardsStatus;
+    QPointer<QVBoxLayout> m_cards;
     QWidget* m_confirm = nullptr;
     QList<MineSwipeRow*> m_rows;
     QPointer<AlertOverlay> m_dialog;

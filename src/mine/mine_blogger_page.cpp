@@ -4,16 +4,16 @@
 #include "cards/utils_views.h"
 #include "images/netimage_tool.h"
 #include "mine/mine_side_column.h"
-#include "overlays/load_status.h"
+#include "overlays/status_stack.h"
 #include "page/fail_close.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 #include "util/json_value_text.h"
+#include "widgets/screen_kit.h"
 
 #include <QLabel>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 using DesktopExtension::wi;
@@ -49,13 +49,11 @@ Json MineBloggerPageState::sections() const {
 }
 
 QWidget* MineBloggerPageState::pageBody() {
-    if (m_body) {
-        refresh();
-        return m_body;
-    }
+    if (QWidget* built = builtBody())
+        return built;
+    // The loading view stands in for the sections only; the column stays beside them.
     auto* box = new QWidget;
-    m_stack = new QStackedLayout(box);
-    m_loadingView = LoadStatus::showLoading(true);
+    m_sectionsStatus = new StatusStack(box);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -65,19 +63,13 @@ QWidget* MineBloggerPageState::pageBody() {
     m_sections->setContentsMargins(wi(13), wi(13), wi(13), wi(13));
     m_sections->setSpacing(0);
     scroll->setWidget(content);
-    m_listView = scroll;
-    m_stack->addWidget(m_loadingView);
-    m_stack->addWidget(m_listView);
-    m_body = MineSideColumn::besideRightColumn(box);
-    refresh();
-    return m_body;
+    m_sectionsStatus->setContent(scroll);
+    return MineSideColumn::besideRightColumn(box, m_column);
 }
 
-void MineBloggerPageState::refresh() {
-    if (!m_stack)
-        return;
+void MineBloggerPageState::render() {
     if (m_loading) {
-        m_stack->setCurrentWidget(m_loadingView);
+        m_sectionsStatus->setStatus(StatusStack::Status::Loading);
         return;
     }
     if (m_sections->count() > 0)
@@ -89,11 +81,10 @@ void MineBloggerPageState::refresh() {
     m_sections->addWidget(image);
     m_sections->addSpacing(wi(20));
     for (const Json& section : sections()) {
-        auto* title = new QLabel(Utils::jsonText(section, "title"));
+        QLabel* title =
+            Utils::plainLabel(Utils::jsonText(section, "title"), StyleTheme::font_black_31_15_bold);
         title->setObjectName(QStringLiteral("bloggerTitle"));
-        title->setTextFormat(Qt::PlainText);
         title->setWordWrap(true);
-        StyleTheme::font_black_31_15_bold->applyTo(title);
         m_sections->addWidget(title);
         m_sections->addSpacing(wi(8));
         QLabel* text = Utils::getContentSpan(Utils::jsonText(section, "content"));
@@ -102,5 +93,5 @@ void MineBloggerPageState::refresh() {
         m_sections->addSpacing(wi(20));
     }
     m_sections->addStretch(1);
-    m_stack->setCurrentWidget(m_listView);
+    m_sectionsStatus->setStatus(StatusStack::Status::Content);
 }

@@ -6,7 +6,7 @@
 
 #include <QPointer>
 
-class QStackedLayout;
+class StatusStack;
 class QVBoxLayout;
 
 /// The creator information: a header image and titled text sections, all from the server.
@@ -33,15 +33,12 @@ public:
 protected:
     void onCreate() override;
     QWidget* pageBody() override;
+    void render() override;
 
 private:
-    void refresh();
-
     bool m_loading = true;
     Json m_data;
-    QPointer<QWidget> m_body;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_loadingView = nullptr;
-    QWidget* m_listView = nullptr;
-    QVBoxLayout* m_sections = nullptr;
+    QPointer<StatusStack> m_sectionsStatus;
+    QPointer<QWidget> m_column;
+    QPointer<QVBoxLayout> m_sections;
 };

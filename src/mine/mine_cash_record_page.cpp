@@ -36,17 +36,19 @@ void MineCashRecordPageState::onCreate() {
 }
 
 QWidget* MineCashRecordPageState::pageBody() {
-    if (m_body)
-        return m_body;
-    m_body = new QWidget;
-    auto* outer = new QVBoxLayout(m_body);
+    if (QWidget* body = builtBody())
+        return body;
+    auto* body = new QWidget;
+    auto* outer = new QVBoxLayout(body);
     const int side = int(StyleTheme::singleMargin());
     // The records' list keeps 13 units inside on every side.
     const int inner = DesktopExtension::wi(13);
     outer->setContentsMargins(side + inner, inner, side + inner, inner);
-    m_listWidget = new PagedListWidget(
-        m_controller->list(),
-        [](RefreshListView* view) { return new MineCashRecordDelegate(view); }, {});
+    // The list is made once and kept at a new scale.
+    if (!m_listWidget)
+        m_listWidget = new PagedListWidget(
+            m_controller->list(),
+            [](RefreshListView* view) { return new MineCashRecordDelegate(view); }, {});
     outer->addWidget(m_listWidget);
-    return m_body;
+    return body;
 }

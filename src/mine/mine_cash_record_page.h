@@ -32,5 +32,4 @@ protected:
 private:
     ListController* m_controller = nullptr;
     QPointer<PagedListWidget> m_listWidget;
-    QPointer<QWidget> m_body;
 };

@@ -5,7 +5,6 @@
 #include "lists/easy_pull_refresh.h"
 #include "mine/mine_centre_parts.h"
 #include "mine/nvideo_url_minxin.h"
-#include "overlays/load_status.h"
 #include "page/fail_close.h"
 #include "shell/right_module_ui.h"
 #include "store/base_store.h"
@@ -13,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 using DesktopExtension::wi;
@@ -24,6 +22,10 @@ MineCentreState::MineCentreState(int type, const char* noticeKey)
 void MineCentreState::onCreate() {
     setUpTitle();
     connect(&BaseStore::instance(), &BaseStore::changed, this, [this] { setState(); });
+    statusStack()->setRetry([this] {
+        m_netError = false;
+        getData();
+    });
     getData();
 }
 
@@ -80,19 +82,10 @@ MinePaySheet* MineCentreState::pay() {
 }
 
 QWidget* MineCentreState::pageBody() {
-    if (m_body) {
-        show();
-        return m_body;
-    }
-    m_body = new QWidget;
-    m_stack = new QStackedLayout(m_body);
-    m_error = LoadStatus::netErrorWork([this] {
-        m_netError = false;
-        getData();
-    });
-    m_waiting = LoadStatus::showLoading(true);
-    m_loaded = new QWidget;
-    auto* row = new QHBoxLayout(m_loaded);
+    if (QWidget* built = builtBody())
+        return built;
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* left = new QVBoxLayout;
@@ -122,21 +115,20 @@ QWidget* MineCentreState::pageBody() {
     m_bar = new MinePurchaseBar([this] { pay(); });
     left->addWidget(m_bar);
     row->addLayout(left, 1);
-    row->addWidget(new RightModuleUI(Qt::white, false));
-    m_stack->addWidget(m_error);
-    m_stack->addWidget(m_waiting);
-    m_stack->addWidget(m_loaded);
-    show();
-    return m_body;
+    // Made once: it holds the contacts the server sent.
+    if (!m_column)
+        m_column = new RightModuleUI(Qt::white, false);
+    row->addWidget(m_column);
+    return body;
 }
 
-void MineCentreState::show() {
+void MineCentreState::render() {
     if (m_netError) {
-        m_stack->setCurrentWidget(m_error);
+        setStatus(Status::Error);
         return;
     }
     if (m_loading) {
-        m_stack->setCurrentWidget(m_waiting);
+        setStatus(Status::Loading);
         return;
     }
     m_strip->refresh();
@@ -145,5 +137,5 @@ void MineCentreState::show() {
                                   CardFields::asText(CardFields::at(*product, "promo_price_yuan"))))
                             : std::nullopt);
     refreshContent();
-    m_stack->setCurrentWidget(m_loaded);
+    setStatus(Status::Content);
 }

@@ -14,8 +14,8 @@ class MineLoginStrip;
 class MinePaySheet;
 class MinePurchaseBar;
 class QScrollArea;
-class QStackedLayout;
 class QVBoxLayout;
+class RightModuleUI;
 
 /// What the VIP and coin centres share: the goods-list load with its placeholders, the selected
 /// product, the pull-down refresh, the purchase bar and the payment-channel sheet, and a rebuild
@@ -41,7 +41,7 @@ public:
     MineLoginStrip* loginStrip() const { return m_strip; }
     EasyPullRefresh* refresher() const { return m_refresh; }
     /// The network-error placeholder (shown or not).
-    QWidget* errorPlaceholder() const { return m_error; }
+    QWidget* errorPlaceholder() const { return statusStack()->view(Status::Error); }
 
 protected:
     /// `type` of the goods list (1 VIP, 2 coins) and the reply's key of the notice text.
@@ -49,6 +49,7 @@ protected:
 
     void onCreate() override;
     QWidget* pageBody() override;
+    void render() override;
 
     /// The title bar's set-up, called first by `onCreate`.
     virtual void setUpTitle() = 0;
@@ -64,8 +65,6 @@ protected:
     const Json* selectedProduct() const;
 
 private:
-    void show();
-
     int m_type;
     const char* m_noticeKey;
     bool m_loading = true;
@@ -74,12 +73,9 @@ private:
     std::optional<int> m_selected;
     QString m_notice;
 
-    QPointer<QWidget> m_body;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_error = nullptr;
-    QWidget* m_waiting = nullptr;
-    QWidget* m_loaded = nullptr;
+    // Of the body built last.
     EasyPullRefresh* m_refresh = nullptr;
     MinePurchaseBar* m_bar = nullptr;
     MineLoginStrip* m_strip = nullptr;
+    QPointer<RightModuleUI> m_column;
 };

@@ -23,19 +23,23 @@ void MineCollectPageState::onCreate() {
 }
 
 QWidget* MineCollectPageState::pageBody() {
-    if (m_body)
-        return m_body;
-    m_body = new QWidget;
-    auto* row = new QHBoxLayout(m_body);
+    if (QWidget* body = builtBody())
+        return body;
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto* articles = new CollectChildPage(true);
-    auto* posts = new CollectChildPage(false);
-    m_tabs = {articles, posts};
-    m_nav = MineTabNav::lineTabs(
-        {articles, posts},
-        {Utils::txt(QStringLiteral("wenzhan")), Utils::txt(QStringLiteral("tiez"))}, 30, 13);
+    // The tabs with their lists, and the column, are made once and kept at a new scale.
+    if (!m_nav) {
+        auto* articles = new CollectChildPage(true);
+        auto* posts = new CollectChildPage(false);
+        m_tabs = {articles, posts};
+        m_nav = MineTabNav::lineTabs(
+            {articles, posts},
+            {Utils::txt(QStringLiteral("wenzhan")), Utils::txt(QStringLiteral("tiez"))}, 30, 13);
+        m_column = new RightModuleUI(Qt::white, false);
+    }
     row->addWidget(m_nav, 1);
-    row->addWidget(new RightModuleUI(Qt::white, false));
-    return m_body;
+    row->addWidget(m_column);
+    return body;
 }

@@ -29,7 +29,7 @@ protected:
     QWidget* pageBody() override;
 
 private:
-    QPointer<QWidget> m_body;
     QPointer<GenCustomNav> m_nav;
+    QPointer<QWidget> m_column;
     QList<QPointer<CollectChildPage>> m_tabs;
 };

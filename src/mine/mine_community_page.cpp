@@ -8,7 +8,6 @@
 #include "mine/mine_color_button.h"
 #include "mine/mine_community_child_page.h"
 #include "overlays/dialogs.h"
-#include "overlays/load_status.h"
 #include "page/fail_close.h"
 #include "shell/gen_custom_nav.h"
 #include "shell/right_module_ui.h"
@@ -27,7 +26,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 using DesktopExtension::w;
@@ -40,7 +38,7 @@ void jump(QWidget* context, const QString& route) {
 }
 
 // A title over a value, centred.
-QWidget* figure(const QString& title, QLabel* value, const TextStyle& titleStyle) {
+QWidget* figure(const QString& title, QLabel* value, const StyleTheme::NamedStyle& titleStyle) {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -89,124 +87,130 @@ void MineCommunityPageState::getData() {
             return;
         }
         m_loading = false;
-        showReader();
+        setState();
     });
 }
 
 QWidget* MineCommunityPageState::pageBody() {
-    if (m_body)
-        return m_body;
-    m_body = new QWidget;
-    m_stack = new QStackedLayout(m_body);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_placeholder = LoadStatus::showLoading(true);
-    m_stack->addWidget(m_placeholder);
-    showReader();
-    return m_body;
+    if (QWidget* built = builtBody())
+        return built;
+    // The reader's figures come first: until then the loading view stands in for the body.
+    if (m_loading)
+        return nullptr;
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* main = new QWidget;
+    auto* outer = new QVBoxLayout(main);
+    outer->setContentsMargins(wi(13), wi(13), wi(13), 0);
+    // The tabs and the column are made once and kept at a new scale, with their posts and the
+    // contacts the server sent; the dashboard over them is made anew.
+    if (!m_nav)
+        m_nav = tabs();
+    auto* collapsing = new CollapsingTop(dashboard(), m_nav, wi(12));
+    for (CommunityChildPage* page : m_tabs)
+        collapsing->watch(page->listWidget()->listView());
+    outer->addWidget(collapsing, 1);
+    row->addWidget(main, 1);
+    if (!m_column)
+        m_column = new RightModuleUI(Qt::white, true);
+    row->addWidget(m_column);
+    return body;
 }
 
-void MineCommunityPageState::showReader() {
-    if (!m_stack || m_loading)
+QWidget* MineCommunityPageState::dashboard() {
+    // The dashboard scrolls away before the posts of a tab do.
+    auto* dashboard = new QWidget;
+    auto* column = new QVBoxLayout(dashboard);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(wi(12));
+
+    // The income card.
+    auto* card = new RoundedBox(Qt::white, RoundedBox::Corners::all(w(10)));
+    card->setShadow(QColor::fromRgba(StyleTheme::shade18Color), w(1));
+    auto* cardRow = new QHBoxLayout(card);
+    cardRow->setContentsMargins(wi(10), wi(16), wi(10), wi(16));
+    m_values.clear();
+    for (int i = 0; i < 5; ++i)
+        m_values << Utils::plainLabel({}, i < 2 ? StyleTheme::font_black_31_20_semi
+                                                : StyleTheme::font_red_246_14);
+    cardRow->addWidget(figure(Utils::txt("qbye"), m_values[0], StyleTheme::font_gray_102_13), 1);
+    auto* divider = new QWidget;
+    divider->setFixedSize(1, wi(36));
+    divider->setAttribute(Qt::WA_StyledBackground);
+    divider->setStyleSheet(
+        QStringLiteral("background:%1;").arg(StyleTheme::css(StyleTheme::gray230Color)));
+    cardRow->addWidget(divider, 0, Qt::AlignVCenter);
+    cardRow->addWidget(figure(Utils::txt("dyuezsy"), m_values[1], StyleTheme::font_gray_102_13), 1);
+    column->addWidget(card);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(wi(20));
+    buttons->addStretch(1);
+    auto* details = new MineColorButton(QString(), Utils::txt("symx"),
+                                        QColor::fromRgba(StyleTheme::red246Color), w(130), w(36));
+    details->setOutlined(true);
+    details->setOnTap([this] { jump(this, QStringLiteral("/mineearnlistpage")); });
+    auto* cash = new GradientButton(Utils::txt("tx"), 36, 18);
+    cash->setObjectName(QStringLiteral("withdrawButton"));
+    cash->setFixedDesignWidth(130);
+    connect(cash, &QAbstractButton::clicked, this,
+            [this] { jump(this, QStringLiteral("/mineagentocashpage/0")); });
+    buttons->addWidget(details);
+    buttons->addWidget(cash);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+
+    // The price strip.
+    auto* strip =
+        new RoundedBox(QColor::fromRgba(StyleTheme::gray245Color), RoundedBox::Corners::all(w(8)));
+    auto* stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(wi(10), wi(10), wi(10), wi(10));
+    const QStringList plans = {Utils::txt("yuek"), Utils::txt("jijk"), Utils::txt("niank")};
+    for (int i = 0; i < 3; ++i)
+        stripRow->addWidget(figure(plans[i], m_values[2 + i], StyleTheme::font_gray_102_13), 1);
+    auto* prices = new MineColorButton(QString(), Utils::txt("dyueset"),
+                                       QColor::fromRgba(StyleTheme::red246Color), w(90), w(30));
+    prices->setOutlined(true);
+    prices->setOnTap([this] { tapPrices(); });
+    stripRow->addWidget(prices, 0, Qt::AlignVCenter);
+    column->addWidget(strip);
+
+    return dashboard;
+}
+
+GenCustomNav* MineCommunityPageState::tabs() {
+    // The tabs with the filter at the end of their bar.
+    m_filter = new QComboBox;
+    m_filter->addItem(Utils::txt("manfei"), 0);
+    m_filter->addItem(Utils::txt("fufei"), 1);
+    m_filter->setCurrentIndex(m_filterIndex);
+    connect(m_filter, &QComboBox::activated, this,
+            [this](int index) { chooseFilter(m_filter->itemData(index).toLongLong()); });
+    QList<QWidget*> pages;
+    QPointer<MineCommunityPageState> self(this);
+    for (const QString& type : tabTypes()) {
+        auto* page = new CommunityChildPage(type, [self](const QStringList& counts) {
+            if (self)
+                self->takeCounts(counts);
+        });
+        m_tabs << page;
+        pages << page;
+    }
+    GenCustomNavOptions options;
+    options.isCenter = true;
+    options.type = GenCustomNavType::line;
+    options.selectStyle = StyleTheme::font_red_246_14.now();
+    options.defaultStyle = StyleTheme::font_black_31_14.now();
+    options.rightChild = m_filter;
+    return new GenCustomNav(pages, m_titles, options);
+}
+
+void MineCommunityPageState::render() {
+    if (m_loading || m_values.size() < 5) {
+        setStatus(Status::Loading);
         return;
-    if (!m_content) {
-        m_content = new QWidget;
-        auto* row = new QHBoxLayout(m_content);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        auto* main = new QWidget;
-        auto* outer = new QVBoxLayout(main);
-        outer->setContentsMargins(wi(13), wi(13), wi(13), 0);
-        // The dashboard scrolls away before the posts of a tab do.
-        auto* dashboard = new QWidget;
-        auto* column = new QVBoxLayout(dashboard);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(wi(12));
-
-        // The income card.
-        auto* card = new RoundedBox(Qt::white, RoundedBox::Corners::all(w(10)));
-        card->setShadow(QColor::fromRgba(StyleTheme::shade18Color), w(1));
-        auto* cardRow = new QHBoxLayout(card);
-        cardRow->setContentsMargins(wi(10), wi(16), wi(10), wi(16));
-        for (int i = 0; i < 5; ++i)
-            m_values << Utils::plainLabel({}, i < 2 ? StyleTheme::font_black_31_20_semi
-                                                    : StyleTheme::font_red_246_14);
-        cardRow->addWidget(figure(Utils::txt("qbye"), m_values[0], StyleTheme::font_gray_102_13),
-                           1);
-        auto* divider = new QWidget;
-        divider->setFixedSize(1, wi(36));
-        divider->setAttribute(Qt::WA_StyledBackground);
-        divider->setStyleSheet(
-            QStringLiteral("background:%1;").arg(StyleTheme::css(StyleTheme::gray230Color)));
-        cardRow->addWidget(divider, 0, Qt::AlignVCenter);
-        cardRow->addWidget(figure(Utils::txt("dyuezsy"), m_values[1], StyleTheme::font_gray_102_13),
-                           1);
-        column->addWidget(card);
-
-        auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(wi(20));
-        buttons->addStretch(1);
-        auto* details =
-            new MineColorButton(QString(), Utils::txt("symx"),
-                                QColor::fromRgba(StyleTheme::red246Color), w(130), w(36));
-        details->setOutlined(true);
-        details->setOnTap([this] { jump(this, QStringLiteral("/mineearnlistpage")); });
-        auto* cash = new GradientButton(Utils::txt("tx"), 36, 18);
-        cash->setObjectName(QStringLiteral("withdrawButton"));
-        cash->setFixedDesignWidth(130);
-        connect(cash, &QAbstractButton::clicked, this,
-                [this] { jump(this, QStringLiteral("/mineagentocashpage/0")); });
-        buttons->addWidget(details);
-        buttons->addWidget(cash);
-        buttons->addStretch(1);
-        column->addLayout(buttons);
-
-        // The price strip.
-        auto* strip = new RoundedBox(QColor::fromRgba(StyleTheme::gray245Color),
-                                     RoundedBox::Corners::all(w(8)));
-        auto* stripRow = new QHBoxLayout(strip);
-        stripRow->setContentsMargins(wi(10), wi(10), wi(10), wi(10));
-        const QStringList plans = {Utils::txt("yuek"), Utils::txt("jijk"), Utils::txt("niank")};
-        for (int i = 0; i < 3; ++i)
-            stripRow->addWidget(figure(plans[i], m_values[2 + i], StyleTheme::font_gray_102_13), 1);
-        auto* prices = new MineColorButton(QString(), Utils::txt("dyueset"),
-                                           QColor::fromRgba(StyleTheme::red246Color), w(90), w(30));
-        prices->setOutlined(true);
-        prices->setOnTap([this] { tapPrices(); });
-        stripRow->addWidget(prices, 0, Qt::AlignVCenter);
-        column->addWidget(strip);
-
-        // The tabs with the filter at the end of their bar.
-        m_filter = new QComboBox;
-        m_filter->addItem(Utils::txt("manfei"), 0);
-        m_filter->addItem(Utils::txt("fufei"), 1);
-        m_filter->setCurrentIndex(m_filterIndex);
-        connect(m_filter, &QComboBox::activated, this,
-                [this](int index) { chooseFilter(m_filter->itemData(index).toLongLong()); });
-        QList<QWidget*> pages;
-        QPointer<MineCommunityPageState> self(this);
-        for (const QString& type : tabTypes()) {
-            auto* page = new CommunityChildPage(type, [self](const QStringList& counts) {
-                if (self)
-                    self->takeCounts(counts);
-            });
-            m_tabs << page;
-            pages << page;
-        }
-        GenCustomNavOptions options;
-        options.isCenter = true;
-        options.type = GenCustomNavType::line;
-        options.selectStyle = StyleTheme::font_red_246_14;
-        options.defaultStyle = StyleTheme::font_black_31_14;
-        options.rightChild = m_filter;
-        m_nav = new GenCustomNav(pages, m_titles, options);
-        auto* collapsing = new CollapsingTop(dashboard, m_nav, wi(12));
-        for (CommunityChildPage* page : m_tabs)
-            collapsing->watch(page->listWidget()->listView());
-        outer->addWidget(collapsing, 1);
-
-        row->addWidget(main, 1);
-        row->addWidget(new RightModuleUI(Qt::white, true));
-        m_stack->addWidget(m_content);
     }
     const auto& reader = BaseStore::instance().user();
     const UserModel user = reader.value_or(UserModel());
@@ -216,7 +220,7 @@ void MineCommunityPageState::showReader() {
     m_values[2]->setText(QString::number(user.post_club_month) + coins);
     m_values[3]->setText(QString::number(user.post_club_quarter) + coins);
     m_values[4]->setText(QString::number(user.post_club_year) + coins);
-    m_stack->setCurrentWidget(m_content);
+    setStatus(Status::Content);
 }
 
 QStringList MineCommunityPageState::dashboardTexts() const {

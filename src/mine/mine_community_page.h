@@ -10,7 +10,6 @@
 
 class QComboBox;
 class QLabel;
-class QStackedLayout;
 
 /// The creator's own community: the income and the club's income with their links, the club's
 /// prices with the link to change them, and the creator's posts in four tabs by review state,
@@ -52,19 +51,18 @@ public:
 protected:
     void onCreate() override;
     QWidget* pageBody() override;
+    void render() override;
 
 private:
     void getData();
-    void showReader();
+    QWidget* dashboard();
+    GenCustomNav* tabs();
 
     bool m_loading = true;
     int m_filterIndex = 0;
     QStringList m_titles;
-    QPointer<QWidget> m_body;
-    QStackedLayout* m_stack = nullptr;
-    QPointer<QWidget> m_placeholder;
-    QPointer<QWidget> m_content;
     QList<QLabel*> m_values;
+    QPointer<QWidget> m_column;
     QPointer<GenCustomNav> m_nav;
     QList<QPointer<CommunityChildPage>> m_tabs;
     QComboBox* m_filter = nullptr;

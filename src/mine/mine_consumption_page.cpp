@@ -29,9 +29,9 @@ void MineConsumptionPageState::onCreate() {
 }
 
 QWidget* MineConsumptionPageState::pageBody() {
-    if (!m_body)
-        m_body = mineRecordBody(
-            m_controller, [](RefreshListView* view) { return new MineSpendingRowDelegate(view); },
-            &m_list);
-    return m_body;
+    if (QWidget* body = builtBody())
+        return body;
+    return mineRecordBody(
+        m_controller, [](RefreshListView* view) { return new MineSpendingRowDelegate(view); },
+        m_list);
 }

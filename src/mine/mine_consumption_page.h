@@ -1,12 +1,12 @@
 #pragma once
 
+#include "lists/paged_list_widget.h"
 #include "page/base_widget.h"
 #include "page/base_widget_state.h"
 
 #include <QPointer>
 
 class ListController;
-class PagedListWidget;
 
 /// The movements of the user's coin balance, income and spending, page by page.
 class MineConsumptionPage : public BaseWidget {
@@ -30,6 +30,5 @@ protected:
 
 private:
     ListController* m_controller = nullptr;
-    QPointer<QWidget> m_body;
-    PagedListWidget* m_list = nullptr;
+    QPointer<PagedListWidget> m_list;
 };

@@ -6,13 +6,14 @@
 #include "lists/refresh_list_view.h"
 #include "mine/mine_contribution_row_delegate.h"
 #include "theme/desktop_extension.h"
+#include "theme/screen_scaler.h"
 
-#include <QVBoxLayout>
+#include <QLayout>
 
 using DesktopExtension::wi;
 
 ContributionChildPage::ContributionChildPage(qint64 status, QWidget* parent)
-    : QWidget(parent), m_status(status) {
+    : LazyPage({}, parent), m_status(status) {
     ListConfig config;
     config.limit = std::nullopt;
     m_controller = new ListController(
@@ -21,8 +22,7 @@ ContributionChildPage::ContributionChildPage(qint64 status, QWidget* parent)
             reqPostRecord(params.value("page", Json(1)), status, context, std::move(done));
         },
         this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(wi(13), wi(10), wi(13), 0);
+    ScreenScaler::follow(this, [this] { layout()->setContentsMargins(wi(13), wi(10), wi(13), 0); });
     m_listWidget = new PagedListWidget(list(),
                                        [status](RefreshListView* view) {
                                            auto* delegate =
@@ -30,16 +30,13 @@ ContributionChildPage::ContributionChildPage(qint64 status, QWidget* parent)
                                            return delegate;
                                        },
                                        {});
-    layout->addWidget(m_listWidget);
+    layout()->addWidget(m_listWidget);
 }
 
 PagedList* ContributionChildPage::list() const {
     return m_controller->list();
 }
 
-void ContributionChildPage::activate() {
-    if (m_activated)
-        return;
-    m_activated = true;
+void ContributionChildPage::onActivate() {
     list()->load();
 }

@@ -7,7 +7,7 @@
 #include "lists/refresh_list_view.h"
 #include "mine/mine_income_bill_delegate.h"
 #include "mine/mine_side_column.h"
-#include "overlays/load_status.h"
+#include "overlays/status_stack.h"
 #include "page/page_header.h"
 #include "store/base_store.h"
 #include "text/text_table.h"
@@ -18,7 +18,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 using DesktopExtension::w;
@@ -31,8 +30,9 @@ void jump(QWidget* context, const QString& route) {
 }
 
 /// One balance block: the card with its title and figure, and the button under it.
-QWidget* balanceBlock(const QString& title, QRgb fill, const TextStyle& style, QLabel*& figure,
-                      const QString& button, const QString& name, std::function<void()> onTap) {
+QWidget* balanceBlock(const QString& title, QRgb fill, const StyleTheme::NamedStyle& style,
+                      QLabel*& figure, const QString& button, const QString& name,
+                      std::function<void()> onTap) {
     auto* block = new QWidget;
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
@@ -51,19 +51,19 @@ QWidget* balanceBlock(const QString& title, QRgb fill, const TextStyle& style, Q
     auto* label = new QLabel(title);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    style.applyTo(label);
+    style.now().applyTo(label);
     inner->addWidget(label);
     figure = new QLabel;
     figure->setObjectName(name + QStringLiteral("Figure"));
     figure->setTextFormat(Qt::PlainText);
     figure->setAlignment(Qt::AlignCenter);
-    style.applyTo(figure);
+    style.now().applyTo(figure);
     inner->addWidget(figure);
     inner->addStretch(1);
     column->addWidget(card);
     column->addSpacing(wi(16));
     auto* pill = new PillButton(button, QColor::fromRgba(StyleTheme::red246Color),
-                                StyleTheme::font_white_255_12);
+                                StyleTheme::font_white_255_12.now());
     pill->setObjectName(name + QStringLiteral("Button"));
     pill->setMetrics(w(30), 0, w(15));
     pill->setFixedSize(wi(120), wi(30));
@@ -126,10 +126,8 @@ void MineContributionIncomePageState::openWithdraw() {
 }
 
 QWidget* MineContributionIncomePageState::pageBody() {
-    if (m_body) {
-        refresh();
-        return m_body;
-    }
+    if (QWidget* built = builtBody())
+        return built;
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -139,12 +137,12 @@ QWidget* MineContributionIncomePageState::pageBody() {
     nav->setTitle(Utils::txt("gfsy"));
     layout->addWidget(nav);
 
+    // The loading and error views stand under the page's own bar, beside the column.
     auto* stackBox = new QWidget;
-    m_stack = new QStackedLayout(stackBox);
-    m_errorView = LoadStatus::netErrorWork([this] { m_controller->list()->retry(); });
-    m_loadingView = LoadStatus::showLoading(true);
-    m_contentView = new QWidget;
-    auto* content = new QVBoxLayout(m_contentView);
+    m_incomeStatus = new StatusStack(stackBox);
+    m_incomeStatus->setRetry([this] { m_controller->list()->retry(); });
+    auto* contentView = new QWidget;
+    auto* content = new QVBoxLayout(contentView);
     content->setContentsMargins(0, wi(10), 0, 0);
     content->setSpacing(0);
     auto* balances = new QHBoxLayout;
@@ -160,30 +158,29 @@ QWidget* MineContributionIncomePageState::pageBody() {
     balances->addStretch(1);
     content->addLayout(balances);
     content->addSpacing(wi(20));
-    m_listWidget = new PagedListWidget(
-        m_controller->list(),
-        [](RefreshListView* view) { return new MineIncomeBillDelegate(view); }, {});
+    // The bills are made once and kept at a new scale.
+    if (!m_listWidget)
+        m_listWidget = new PagedListWidget(
+            m_controller->list(),
+            [](RefreshListView* view) { return new MineIncomeBillDelegate(view); }, {});
     content->addWidget(m_listWidget, 1);
-    for (QWidget* view : {m_errorView, m_loadingView, m_contentView})
-        m_stack->addWidget(view);
+    m_incomeStatus->setContent(contentView);
     layout->addWidget(stackBox, 1);
-    m_body = MineSideColumn::besideRightColumn(column);
-    refresh();
-    return m_body;
+    return MineSideColumn::besideRightColumn(column, m_column);
 }
 
-void MineContributionIncomePageState::refresh() {
-    if (!m_stack)
+void MineContributionIncomePageState::render() {
+    if (!m_incomeStatus)
         return;
     const PagedList* list = m_controller->list();
     // As every list of the program, a failed later page keeps the bills and offers its retry in
     // the footer; the placeholder replaces the page while it has nothing to show.
     if (list->isLoading())
-        m_stack->setCurrentWidget(m_loadingView);
+        m_incomeStatus->setStatus(StatusStack::Status::Loading);
     else if (list->hasNetError() && list->model()->size() == 0)
-        m_stack->setCurrentWidget(m_errorView);
+        m_incomeStatus->setStatus(StatusStack::Status::Error);
     else
-        m_stack->setCurrentWidget(m_contentView);
+        m_incomeStatus->setStatus(StatusStack::Status::Content);
     m_total->setText(totalText());
     m_royalties->setText(royaltiesText());
 }

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "lists/paged_list_widget.h"
 #include "page/base_widget.h"
 #include "page/base_widget_state.h"
 
 #include <QPointer>
 
 class ListController;
-class PagedListWidget;
 class QLabel;
-class QStackedLayout;
+class StatusStack;
 
 /// The contribution income: the whole balance and the royalty balance with their links, and
 /// below them the income log as bills.
@@ -38,17 +38,13 @@ protected:
     void onCreate() override;
     QWidget* appbar() override;
     QWidget* pageBody() override;
+    void render() override;
 
 private:
-    void refresh();
-
     ListController* m_controller = nullptr;
-    QPointer<QWidget> m_body;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_errorView = nullptr;
-    QWidget* m_loadingView = nullptr;
-    QWidget* m_contentView = nullptr;
+    QPointer<StatusStack> m_incomeStatus;
+    QPointer<QWidget> m_column;
     QLabel* m_total = nullptr;
     QLabel* m_royalties = nullptr;
-    PagedListWidget* m_listWidget = nullptr;
+    QPointer<PagedListWidget> m_listWidget;
 };

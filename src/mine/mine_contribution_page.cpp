@@ -35,10 +35,10 @@ QWidget* MineContributionPageState::appbar() {
 }
 
 QWidget* MineContributionPageState::pageBody() {
-    if (m_body)
-        return m_body;
-    m_body = new QWidget;
-    auto* row = new QHBoxLayout(m_body);
+    if (QWidget* body = builtBody())
+        return body;
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* main = new QWidget;
@@ -51,25 +51,29 @@ QWidget* MineContributionPageState::pageBody() {
     backLayout->addWidget(new LocalPNG(QStringLiteral("ov_nav_back"), w(20), w(20)));
     column->addWidget(Utils::createNav(back, Utils::txt(QStringLiteral("wdtg"))));
 
-    const QStringList keys = {QStringLiteral("yfb"), QStringLiteral("tgdhd"), QStringLiteral("dsh"),
-                              QStringLiteral("bjj")};
-    QList<QWidget*> pages;
-    QStringList titles;
-    for (int i = 0; i < keys.size(); ++i) {
-        auto* page = new ContributionChildPage(tabStatuses().at(i));
-        m_tabs << page;
-        pages << page;
-        titles << Utils::txt(keys.at(i));
-    }
-    m_nav = MineTabNav::pillTabs(pages, titles);
-    column->addWidget(m_nav, 1);
-    connect(m_nav, &GenCustomNav::currentChanged, this, [this](int index) {
-        if (ContributionChildPage* page = tab(index))
+    // The tabs with their lists, and the column, are made once and kept at a new scale.
+    if (!m_nav) {
+        const QStringList keys = {QStringLiteral("yfb"), QStringLiteral("tgdhd"),
+                                  QStringLiteral("dsh"), QStringLiteral("bjj")};
+        QList<QWidget*> pages;
+        QStringList titles;
+        for (int i = 0; i < keys.size(); ++i) {
+            auto* page = new ContributionChildPage(tabStatuses().at(i));
+            m_tabs << page;
+            pages << page;
+            titles << Utils::txt(keys.at(i));
+        }
+        m_nav = MineTabNav::pillTabs(pages, titles);
+        connect(m_nav, &GenCustomNav::currentChanged, this, [this](int index) {
+            if (ContributionChildPage* page = tab(index))
+                page->activate();
+        });
+        if (ContributionChildPage* page = tab(m_nav->currentIndex()))
             page->activate();
-    });
-    if (ContributionChildPage* page = tab(m_nav->currentIndex()))
-        page->activate();
+        m_column = new RightModuleUI(Qt::white, false);
+    }
+    column->addWidget(m_nav, 1);
     row->addWidget(main, 1);
-    row->addWidget(new RightModuleUI(Qt::white, false));
-    return m_body;
+    row->addWidget(m_column);
+    return body;
 }

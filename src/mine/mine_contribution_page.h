@@ -32,7 +32,7 @@ protected:
     QWidget* pageBody() override;
 
 private:
-    QPointer<QWidget> m_body;
     QPointer<GenCustomNav> m_nav;
+    QPointer<QWidget> m_column;
     QList<QPointer<ContributionChildPage>> m_tabs;
 };

@@ -34,15 +34,17 @@ void MineEarnListPageState::onCreate() {
 }
 
 QWidget* MineEarnListPageState::pageBody() {
-    if (m_body)
-        return m_body;
-    m_body = new QWidget;
-    auto* outer = new QVBoxLayout(m_body);
+    if (QWidget* body = builtBody())
+        return body;
+    auto* body = new QWidget;
+    auto* outer = new QVBoxLayout(body);
     const int side = int(StyleTheme::singleMargin());
     outer->setContentsMargins(side, 0, side, 0);
-    m_listWidget = new PagedListWidget(
-        m_controller->list(),
-        [](RefreshListView* view) { return new MineEarnRecordDelegate(view); }, {});
+    // The list is made once and kept at a new scale.
+    if (!m_listWidget)
+        m_listWidget = new PagedListWidget(
+            m_controller->list(),
+            [](RefreshListView* view) { return new MineEarnRecordDelegate(view); }, {});
     outer->addWidget(m_listWidget);
-    return m_body;
+    return body;
 }

@@ -105,7 +105,7 @@ void MineGoldCenterPageState::setUpTitle() {
     record->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(record);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(Utils::plainLabel(Utils::txt("czjl"), StyleTheme::font_gray_153_14));
+    row->addWidget(Utils::scaledLabel(Utils::txt("czjl"), StyleTheme::font_gray_153_14));
     setAppTitle({.title = Utils::txt("jinbcz"), .rightW = record});
 }
 

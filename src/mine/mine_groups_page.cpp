@@ -3,7 +3,6 @@
 #include "api/home_api.h"
 #include "cards/card_fields.h"
 #include "lists/easy_pull_refresh.h"
-#include "overlays/load_status.h"
 #include "overlays/local_png.h"
 #include "overlays/toasts.h"
 #include "text/text_table.h"
@@ -17,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 using DesktopExtension::w;
@@ -112,14 +110,8 @@ void MineGroupsPageState::getData(std::function<void(bool ok)> done) {
 }
 
 QWidget* MineGroupsPageState::pageBody() {
-    if (m_body) {
-        show();
-        return m_body;
-    }
-    m_body = new QWidget;
-    m_stack = new QStackedLayout(m_body);
-    m_waiting = LoadStatus::showLoading(true);
-    m_empty = LoadStatus::noData();
+    if (QWidget* built = builtBody())
+        return built;
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -154,16 +146,12 @@ QWidget* MineGroupsPageState::pageBody() {
     m_list = new EasyPullRefresh(scroll, {.onRefresh = [this](std::function<void(bool ok)> done) {
                                      getData(std::move(done));
                                  }});
-    m_stack->addWidget(m_waiting);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_list);
     rebuildGroups();
-    show();
-    return m_body;
+    return m_list;
 }
 
-void MineGroupsPageState::show() {
-    m_stack->setCurrentWidget(m_loading ? m_waiting : m_groups.empty() ? m_empty : m_list);
+void MineGroupsPageState::render() {
+    setStatus(m_loading ? Status::Loading : m_groups.empty() ? Status::Empty : Status::Content);
 }
 
 void MineGroupsPageState::rebuildGroups() {

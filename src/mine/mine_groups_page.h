@@ -9,7 +9,6 @@
 
 #include <functional>
 
-class QStackedLayout;
 class QVBoxLayout;
 
 /// The official contact groups: for each group a card of channels in messaging services, each
@@ -40,17 +39,13 @@ public:
 protected:
     void onCreate() override;
     QWidget* pageBody() override;
+    void render() override;
 
 private:
-    void show();
     void rebuildGroups();
 
     Json m_groups = Json::array();
     bool m_loading = true;
-    QPointer<QWidget> m_body;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_waiting = nullptr;
-    QWidget* m_empty = nullptr;
     QWidget* m_list = nullptr;
-    QVBoxLayout* m_blocks = nullptr;
+    QPointer<QVBoxLayout> m_blocks;
 };

@@ -55,27 +55,32 @@ private:
 QLineEdit* formField(const QString& hint, bool obscured) {
     auto* field = new QLineEdit;
     field->setPlaceholderText(hint);
-    field->setFixedHeight(wi(50));
     field->setFrame(false);
     if (obscured) {
         field->setEchoMode(QLineEdit::Password);
         field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
                                    Qt::ImhNoPredictiveText);
     }
-    StyleTheme::font_black_31_15->applyTo(field);
+    new InputFilter(field, InputFilter::lettersDigits(), kFieldCap);
+    return field;
+}
+
+// The sizes of a form field at the window's scale as it is now.
+QLineEdit* sized(QLineEdit* field) {
+    field->setFixedHeight(wi(50));
+    StyleTheme::font_black_31_15.now().applyTo(field);
     field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:%1px solid "
                                         "%4;border-radius:%2px;padding:0 %3px;}")
                              .arg(std::max(1, int(w(0.5))))
                              .arg(wi(10))
                              .arg(wi(12))
                              .arg(StyleTheme::css(StyleTheme::gray102Color)));
-    new InputFilter(field, InputFilter::lettersDigits(), kFieldCap);
     return field;
 }
 
 PillButton* redButton(const QString& text) {
     auto* button = new PillButton(text, QColor::fromRgba(StyleTheme::red246Color),
-                                  StyleTheme::font_white_255_14);
+                                  StyleTheme::font_white_255_14.now());
     button->setMetrics(w(40), w(10), w(5));
     return button;
 }
@@ -113,14 +118,14 @@ QWidget* MineLoginPageState::backGroundView() {
 }
 
 QWidget* MineLoginPageState::pageBody() {
-    if (m_body)
-        return m_body;
-    m_body = new QScrollArea;
-    m_body->setFrameShape(QFrame::NoFrame);
-    m_body->setWidgetResizable(true);
-    m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_body->viewport()->setAutoFillBackground(false);
-    m_body->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    if (QWidget* body = builtBody())
+        return body;
+    auto* body = new QScrollArea;
+    body->setFrameShape(QFrame::NoFrame);
+    body->setWidgetResizable(true);
+    body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body->viewport()->setAutoFillBackground(false);
+    body->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
     const int side = int(StyleTheme::singleMargin());
@@ -133,13 +138,17 @@ QWidget* MineLoginPageState::pageBody() {
     auto* fields = new QVBoxLayout;
     fields->setContentsMargins(wi(40), 0, wi(40), 0);
     fields->setSpacing(0);
-    m_account = formField(Utils::txt(QStringLiteral("qsrzh")), false);
-    m_account->setObjectName(QStringLiteral("loginAccount"));
-    fields->addWidget(m_account);
+    // The fields are made once and kept at a new scale, with what the user typed.
+    if (!m_account) {
+        m_account = formField(Utils::txt(QStringLiteral("qsrzh")), false);
+        m_account->setObjectName(QStringLiteral("loginAccount"));
+        m_password = formField(Utils::txt(QStringLiteral("qsrmm")), true);
+        m_password->setObjectName(QStringLiteral("loginPassword"));
+        connect(m_password, &QLineEdit::returnPressed, this, [this] { userLogin(); });
+    }
+    fields->addWidget(sized(m_account));
     fields->addSpacing(wi(28));
-    m_password = formField(Utils::txt(QStringLiteral("qsrmm")), true);
-    m_password->setObjectName(QStringLiteral("loginPassword"));
-    fields->addWidget(m_password);
+    fields->addWidget(sized(m_password));
     fields->addSpacing(wi(28));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(wi(20));
@@ -149,14 +158,13 @@ QWidget* MineLoginPageState::pageBody() {
     PillButton* loginButton = redButton(Utils::txt(QStringLiteral("dneglu")));
     loginButton->setObjectName(QStringLiteral("loginButton"));
     connect(loginButton, &QAbstractButton::clicked, this, [this] { userLogin(); });
-    connect(m_password, &QLineEdit::returnPressed, this, [this] { userLogin(); });
     buttons->addWidget(registerButton, 1);
     buttons->addWidget(loginButton, 1);
     fields->addLayout(buttons);
     fields->addSpacing(wi(25));
     auto* heading = new QLabel(Utils::txt(QStringLiteral("wxts")));
     heading->setTextFormat(Qt::PlainText);
-    StyleTheme::font_black_31_15_medium->applyTo(heading);
+    StyleTheme::font_black_31_15_medium.now().applyTo(heading);
     fields->addWidget(heading);
     fields->addSpacing(wi(10));
     auto* tips = new QLabel(QStringLiteral("1.") + Utils::txt(QStringLiteral("zhty")) +
@@ -165,12 +173,12 @@ QWidget* MineLoginPageState::pageBody() {
     tips->setObjectName(QStringLiteral("loginTips"));
     tips->setTextFormat(Qt::PlainText);
     tips->setWordWrap(true);
-    StyleTheme::font_gray_102_13->applyTo(tips);
+    StyleTheme::font_gray_102_13.now().applyTo(tips);
     fields->addWidget(tips);
     column->addLayout(fields);
     column->addStretch(1);
-    m_body->setWidget(content);
-    return m_body;
+    body->setWidget(content);
+    return body;
 }
 
 bool MineLoginPageState::fieldsReady() {
@@ -261,7 +269,7 @@ void MineLoginPageState::showDialogBox() {
             text->setObjectName(QStringLiteral("registerDialogText"));
             text->setTextFormat(Qt::RichText);
             text->setWordWrap(true);
-            StyleTheme::font_gray_102_12->applyTo(text);
+            StyleTheme::font_gray_102_12.now().applyTo(text);
             return text;
         },
         {.confirm =

@@ -4,10 +4,8 @@
 #include "page/base_widget.h"
 #include "page/base_widget_state.h"
 
+#include <QLineEdit>
 #include <QPointer>
-
-class QLineEdit;
-class QScrollArea;
 
 /// Login and registration with an account name and a password.
 class MineLoginPage : public BaseWidget {
@@ -51,9 +49,8 @@ private:
     void finishLogin();
 
     QPointer<QWidget> m_back;
-    QPointer<QScrollArea> m_body;
-    QLineEdit* m_account = nullptr;
-    QLineEdit* m_password = nullptr;
+    QPointer<QLineEdit> m_account;
+    QPointer<QLineEdit> m_password;
     // A login or registration sent and not refused: a second tap would send it again (a double
     // click, or a tap while the user is being reloaded before the page closes).
     bool m_sending = false;

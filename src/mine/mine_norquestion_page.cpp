@@ -1,7 +1,6 @@
 #include "mine/mine_norquestion_page.h"
 
 #include "cards/utils_views.h"
-#include "overlays/load_status.h"
 #include "store/base_store.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
@@ -24,10 +23,13 @@ void MineNorquestionPageState::onCreate() {
 }
 
 QWidget* MineNorquestionPageState::pageBody() {
+    if (QWidget* built = builtBody())
+        return built;
     const auto& config = BaseStore::instance().config();
     if (!config || config->help.isEmpty()) {
+        // The empty view stands in for the body (`render`).
         m_shown = -1;
-        return LoadStatus::noData();
+        return nullptr;
     }
     const auto& items = config->help.first().items;
     m_shown = int(items.size());
@@ -48,7 +50,7 @@ QWidget* MineNorquestionPageState::pageBody() {
         question->setObjectName(QStringLiteral("question"));
         question->setTextFormat(Qt::PlainText);
         question->setWordWrap(true);
-        StyleTheme::font_black_31_18_semi->applyTo(question);
+        StyleTheme::font_black_31_18_semi.now().applyTo(question);
         // At most two lines.
         question->setMaximumHeight(QFontMetrics(question->font()).lineSpacing() * 2 + 2);
         column->addWidget(question);
@@ -63,4 +65,8 @@ QWidget* MineNorquestionPageState::pageBody() {
     scroll->setWidget(content);
     outer->addWidget(scroll);
     return body;
+}
+
+void MineNorquestionPageState::render() {
+    setStatus(m_shown < 0 ? Status::Empty : Status::Content);
 }

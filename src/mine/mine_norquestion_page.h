@@ -27,6 +27,7 @@ public:
 protected:
     void onCreate() override;
     QWidget* pageBody() override;
+    void render() override;
 
 private:
     int m_shown = -1;

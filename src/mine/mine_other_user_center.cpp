@@ -13,9 +13,9 @@
 #include "mine/mine_color_button.h"
 #include "mine/mine_star_bar.h"
 #include "overlays/busy_request.h"
-#include "overlays/load_status.h"
 #include "overlays/local_png.h"
 #include "overlays/login_gate.h"
+#include "overlays/status_stack.h"
 #include "page/fail_close.h"
 #include "shell/right_module_ui.h"
 #include "store/base_store.h"
@@ -32,7 +32,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -56,13 +55,6 @@ void toast(const QString& msg) {
 bool readerIsGuest() {
     const auto& reader = BaseStore::instance().user();
     return !reader || reader->username.isEmpty();
-}
-
-QLabel* styledLabel(const TextStyle& style, const QString& text = {}) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
 }
 
 } // namespace
@@ -170,7 +162,7 @@ void MineOtherUserCenterState::chooseSort(const QString& value) {
 QWidget* MineOtherUserCenterState::backGroundView() {
     if (!m_user)
         return nullptr;
-    if (m_back)
+    if (builtBackground())
         return m_back;
     m_back = new QWidget;
     auto* column = new QVBoxLayout(m_back);
@@ -197,24 +189,38 @@ void MineOtherUserCenterState::didPushNext() {
 }
 
 QWidget* MineOtherUserCenterState::pageBody() {
-    if (m_body)
-        return m_body;
-    m_body = new QWidget;
-    auto* row = new QHBoxLayout(m_body);
+    if (QWidget* built = builtBody())
+        return built;
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    // The loading view stands in for the centre only; the column stays beside it.
     auto* main = new QWidget;
-    m_stack = new QStackedLayout(main);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_loading = LoadStatus::showLoading(true);
-    m_stack->addWidget(m_loading);
+    m_mainStatus = new StatusStack(main);
 
-    m_content = new QWidget;
-    auto* content = new QVBoxLayout(m_content);
-    content->setContentsMargins(wi(13), wi(10), wi(13), 0);
-    content->setSpacing(0);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(wi(13), wi(10), wi(13), 0);
+    column->setSpacing(0);
+    column->addLayout(headerRow());
+    // The list and the column are made once and kept at a new scale, with the posts and the
+    // contacts the server sent; the header over the posts is made anew.
+    if (!m_listWidget)
+        m_listWidget = postList();
+    m_listWidget->setHeader(listHeader());
+    column->addWidget(m_listWidget, 1);
+    m_mainStatus->setContent(content);
 
-    // The header: back, avatar, name with verification and badge.
+    row->addWidget(main, 1);
+    if (!m_column)
+        m_column = new RightModuleUI(Qt::white, true);
+    row->addWidget(m_column);
+    return body;
+}
+
+QLayout* MineOtherUserCenterState::headerRow() {
+    // Back, avatar, name with verification and badge.
     auto* header = new QHBoxLayout;
     header->setSpacing(wi(10));
     auto* back = new TapBox([this] { finish(); });
@@ -226,16 +232,18 @@ QWidget* MineOtherUserCenterState::pageBody() {
     m_avatarSlot->setFixedSize(wi(66), wi(66));
     new QHBoxLayout(m_avatarSlot);
     m_avatarSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    // The avatar of the body before goes with it.
+    m_avatar = nullptr;
     header->addWidget(m_avatarSlot);
     auto* names = new QVBoxLayout;
     names->setSpacing(wi(4));
-    m_name = styledLabel(StyleTheme::font_white_255_16);
+    m_name = Utils::plainLabel({}, StyleTheme::font_white_255_16);
     names->addWidget(m_name);
     m_verified = new QWidget;
     auto* verified = new QHBoxLayout(m_verified);
     verified->setContentsMargins(0, 0, 0, 0);
     verified->setSpacing(wi(4));
-    verified->addWidget(styledLabel(StyleTheme::font_white_255_12, Utils::txt("rzbz")));
+    verified->addWidget(Utils::plainLabel(Utils::txt("rzbz"), StyleTheme::font_white_255_12));
     auto* mark = new RoundedBox(rgb(StyleTheme::red246Color), RoundedBox::Corners::all(w(6)));
     mark->setFixedSize(wi(12), wi(12));
     verified->addWidget(mark);
@@ -246,8 +254,10 @@ QWidget* MineOtherUserCenterState::pageBody() {
     m_vipSlot->layout()->setContentsMargins(0, 0, 0, 0);
     names->addWidget(m_vipSlot);
     header->addLayout(names, 1);
-    content->addLayout(header);
+    return header;
+}
 
+QWidget* MineOtherUserCenterState::listHeader() {
     // Everything under the header row scrolls with the posts, and away first.
     auto* top = new QWidget;
     auto* topLayout = new QVBoxLayout(top);
@@ -256,23 +266,29 @@ QWidget* MineOtherUserCenterState::pageBody() {
     m_blank = new QWidget;
     m_blank->setFixedHeight(wi(15));
     topLayout->addWidget(m_blank);
+    topLayout->addLayout(countsRow());
+    topLayout->addWidget(panel());
+    return top;
+}
 
-    // The counts.
+QLayout* MineOtherUserCenterState::countsRow() {
     auto* counts = new QHBoxLayout;
     counts->setContentsMargins(0, wi(10), 0, wi(12));
+    m_countLabels.clear();
+    m_countValues.clear();
     for (int i = 0; i < 4; ++i) {
         auto* cell = new QWidget;
         auto* cellLayout = new QHBoxLayout(cell);
         cellLayout->setContentsMargins(0, 0, 0, 0);
         cellLayout->setSpacing(0);
-        auto* label = styledLabel(StyleTheme::font_gray_153_13);
-        TextStyle valueStyle = StyleTheme::font_white_255_16;
+        auto* label = Utils::plainLabel({}, StyleTheme::font_gray_153_13);
+        TextStyle valueStyle = StyleTheme::font_white_255_16.now();
         if (i == 3) {
             valueStyle.fontSize = DesktopExtension::w(30);
             valueStyle.weight = 700;
-            valueStyle.color = QColor::fromRgba(0xFFFFB400);
+            valueStyle.color = rgb(StyleTheme::amber255Color);
         }
-        auto* value = styledLabel(valueStyle);
+        auto* value = Utils::plainLabel({}, valueStyle);
         cellLayout->addWidget(label, 0, Qt::AlignBottom);
         cellLayout->addWidget(value, 0, Qt::AlignBottom);
         cellLayout->addStretch(1);
@@ -282,9 +298,11 @@ QWidget* MineOtherUserCenterState::pageBody() {
         if (i == 3)
             m_scoreCount = cell;
     }
-    topLayout->addLayout(counts);
+    return counts;
+}
 
-    // The white panel.
+QWidget* MineOtherUserCenterState::panel() {
+    // The white panel: follow and club, the rating, the heading over the posts.
     auto* panel = new RoundedBox(Qt::white, RoundedBox::Corners::top(w(12)));
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(wi(13), wi(15), wi(13), wi(12));
@@ -303,32 +321,46 @@ QWidget* MineOtherUserCenterState::pageBody() {
     buttons->addWidget(m_clubButton);
     buttons->addStretch(1);
     panelLayout->addLayout(buttons);
+    panelLayout->addWidget(ratingBox());
+    panelLayout->addLayout(headingRow());
+    auto* line = new QWidget;
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(
+        QStringLiteral("background:%1;").arg(StyleTheme::css(StyleTheme::gray238Color)));
+    panelLayout->addWidget(line);
+    return panel;
+}
 
+QWidget* MineOtherUserCenterState::ratingBox() {
     m_rating = new RoundedBox(rgb(StyleTheme::gray245Color), RoundedBox::Corners::all(w(8)));
     auto* rating = new QHBoxLayout(m_rating);
     rating->setContentsMargins(wi(12), wi(10), wi(12), wi(10));
     auto* ratingText = new QVBoxLayout;
     auto* firstLine = new QHBoxLayout;
     firstLine->setSpacing(wi(8));
-    firstLine->addWidget(styledLabel(StyleTheme::font_black_31_14_medium, Utils::txt("zppf")));
+    firstLine->addWidget(
+        Utils::plainLabel(Utils::txt("zppf"), StyleTheme::font_black_31_14_medium));
     m_stars = new MineStarBar(w(18));
     connect(m_stars, &MineStarBar::valueChanged, this, [this](double v) { setScore(v); });
     firstLine->addWidget(m_stars);
-    m_scoreLabel = styledLabel(StyleTheme::font_red_246_14);
+    m_scoreLabel = Utils::plainLabel({}, StyleTheme::font_red_246_14);
     m_scoreLabel->setObjectName(QStringLiteral("scoreLabel"));
     firstLine->addWidget(m_scoreLabel);
     firstLine->addStretch(1);
     ratingText->addLayout(firstLine);
-    ratingText->addWidget(styledLabel(StyleTheme::font_gray_153_12, Utils::txt("jifn")));
+    ratingText->addWidget(Utils::plainLabel(Utils::txt("jifn"), StyleTheme::font_gray_153_12));
     rating->addLayout(ratingText, 1);
     auto* confirm = new MineColorButton(QString(), Utils::txt("quren"),
                                         rgb(StyleTheme::red246Color), w(70), w(30));
     confirm->setOnTap([this] { confirmScore(); });
     rating->addWidget(confirm, 0, Qt::AlignVCenter);
-    panelLayout->addWidget(m_rating);
+    return m_rating;
+}
 
+QLayout* MineOtherUserCenterState::headingRow() {
     auto* headingRow = new QHBoxLayout;
-    m_heading = styledLabel(StyleTheme::font_black_31_16_semi);
+    m_heading = Utils::plainLabel({}, StyleTheme::font_black_31_16_semi);
     headingRow->addWidget(m_heading, 1);
     m_sort = new QComboBox;
     for (int i = 0; i < kSortKeys.size(); ++i)
@@ -337,53 +369,44 @@ QWidget* MineOtherUserCenterState::pageBody() {
     connect(m_sort, &QComboBox::activated, this,
             [this](int index) { chooseSort(sortValues().value(index)); });
     headingRow->addWidget(m_sort);
-    panelLayout->addLayout(headingRow);
-    auto* line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background:#EEEEEE;"));
-    panelLayout->addWidget(line);
+    return headingRow;
+}
 
-    topLayout->addWidget(panel);
-
+PagedListWidget* MineOtherUserCenterState::postList() {
     PostCardOptions cards;
     cards.isTime = true;
     // The cards stand in the white panel, inside its margins.
     cards.margin = 13;
-    m_listWidget = new PagedListWidget(list(),
-                                       [this, cards](RefreshListView* view) {
-                                           ContentCardDelegate* delegate =
-                                               Utils::postModuleUI(view, cards);
-                                           delegate->attach(list()->model());
-                                           return delegate;
-                                       },
-                                       {.emptyUnderHeader = true});
-    m_listWidget->listView()->setRowsBackground(Qt::white);
-    m_listWidget->setHeader(top);
-    content->addWidget(m_listWidget, 1);
-    m_stack->addWidget(m_content);
-
-    row->addWidget(main, 1);
-    m_column = new RightModuleUI(Qt::white, true);
-    row->addWidget(m_column);
-    showUser();
-    return m_body;
+    auto* posts = new PagedListWidget(
+        list(), [this, cards](RefreshListView* view) { return Utils::postModuleUI(view, cards); },
+        {.emptyUnderHeader = true});
+    posts->listView()->setRowsBackground(Qt::white);
+    return posts;
 }
 
 void MineOtherUserCenterState::showUser() {
-    if (!m_stack)
+    render();
+    // The background picture comes with the user.
+    setState();
+}
+
+void MineOtherUserCenterState::render() {
+    if (!m_mainStatus)
         return;
     if (isLoading()) {
-        m_stack->setCurrentWidget(m_loading);
+        m_mainStatus->setStatus(StatusStack::Status::Loading);
         return;
     }
-    setState();
     const UserModel& u = *m_user;
     const Json map = u.toJson();
-    delete m_avatar;
-    // The avatar leads nowhere here.
-    m_avatar = Utils::userThumbWidget(m_avatarSlot, map, 66, [](const std::function<void()>&) {});
-    m_avatarSlot->layout()->addWidget(m_avatar);
+    if (!m_avatar || m_avatarOf != map) {
+        delete m_avatar;
+        // The avatar leads nowhere here.
+        m_avatar =
+            Utils::userThumbWidget(m_avatarSlot, map, 66, [](const std::function<void()>&) {});
+        m_avatarSlot->layout()->addWidget(m_avatar);
+        m_avatarOf = map;
+    }
     m_name->setText(u.nickname);
     const bool verified = u.auth_status == 1;
     m_verified->setVisible(verified);
@@ -411,7 +434,7 @@ void MineOtherUserCenterState::showUser() {
     m_stars->setValue(m_score);
     m_scoreLabel->setText(scoreText(m_score));
     m_heading->setText(headingText(u.post_num));
-    m_stack->setCurrentWidget(m_content);
+    m_mainStatus->setStatus(StatusStack::Status::Content);
 }
 
 QStringList MineOtherUserCenterState::countTexts() const {

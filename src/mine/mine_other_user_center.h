@@ -18,7 +18,8 @@ class MineStarBar;
 class PagedList;
 class QComboBox;
 class QLabel;
-class QStackedLayout;
+class QLayout;
+class StatusStack;
 
 /// Another user's public centre: the header over the dark background, the counts, follow and
 /// club membership, the rating of a verified creator, and the user's posts in one of three sort
@@ -81,6 +82,7 @@ protected:
     void onCreate() override;
     QWidget* backGroundView() override;
     QWidget* pageBody() override;
+    void render() override;
     void didPush() override;
     void didPopNext() override;
     void didPushNext() override;
@@ -88,7 +90,16 @@ protected:
 private:
     /// Loads the current page; `isShow`: page 1 with the busy overlay.
     void getData(bool isShow);
+    /// Shows the user's data in the body, and the background that comes with the user.
     void showUser();
+    // The parts of the body, top to bottom.
+    QLayout* headerRow();
+    QWidget* listHeader();
+    QLayout* countsRow();
+    QWidget* panel();
+    QWidget* ratingBox();
+    QLayout* headingRow();
+    PagedListWidget* postList();
     void joinClub(qint64 aff, const QString& type, qint64 balanceAfter);
 
     ListController* m_controller = nullptr;
@@ -101,12 +112,11 @@ private:
     quint64 m_firstPageRequest = 0;
 
     QPointer<QWidget> m_back;
-    QPointer<QWidget> m_body;
-    QStackedLayout* m_stack = nullptr;
-    QPointer<QWidget> m_loading;
-    QPointer<QWidget> m_content;
+    QPointer<StatusStack> m_mainStatus;
     QPointer<QWidget> m_avatarSlot;
     QPointer<UserThumb> m_avatar;
+    // The user the avatar was made for.
+    Json m_avatarOf;
     QLabel* m_name = nullptr;
     QWidget* m_verified = nullptr;
     QPointer<QWidget> m_vipSlot;

@@ -3,8 +3,8 @@
 #include "api/home_api.h"
 #include "api/user_api.h"
 #include "lists/easy_pull_refresh.h"
-#include "overlays/load_status.h"
 #include "overlays/local_png.h"
+#include "overlays/status_stack.h"
 #include "store/base_store.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 using DesktopExtension::w;
@@ -64,8 +63,8 @@ MinePage::MinePage(bool isCurrent, QWidget* parent)
         entry("ov_mine_income", "gfsy", "/minecontributionincomepage"),
     };
 
-    m_stack = new QStackedLayout(this);
-    m_stack->addWidget(LoadStatus::showLoading(true));
+    m_status = new StatusStack(this);
+    m_status->setStatus(StatusStack::Status::Loading);
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -73,7 +72,7 @@ MinePage::MinePage(bool isCurrent, QWidget* parent)
     m_refresh = new EasyPullRefresh(
         m_scroll,
         {.onRefresh = [this](std::function<void(bool ok)> done) { getData(std::move(done)); }});
-    m_stack->addWidget(m_refresh);
+    m_status->setContent(m_refresh);
 
     connect(&ScreenScaler::instance(), &ScreenScaler::changed, this, [this] {
         m_margin = w(100);
@@ -168,5 +167,5 @@ void MinePage::build() {
 
     m_scroll->setWidget(content);
     m_scroll->verticalScrollBar()->setValue(scrolled);
-    m_stack->setCurrentWidget(m_refresh);
+    m_status->setStatus(StatusStack::Status::Content);
 }

@@ -12,7 +12,7 @@
 
 class EasyPullRefresh;
 class QScrollArea;
-class QStackedLayout;
+class StatusStack;
 struct UserModel;
 
 /// The mine tab: the user's head, the VIP banner, the user's adverts, the coin and community
@@ -66,7 +66,7 @@ private:
     double m_margin = 0;
     std::vector<MenuEntry> m_menu;
     EventbusSubscription m_bus;
-    QStackedLayout* m_stack = nullptr;
+    StatusStack* m_status = nullptr;
     QScrollArea* m_scroll = nullptr;
     EasyPullRefresh* m_refresh = nullptr;
     RebuildQueue m_rebuild{this, [this] { build(); }};

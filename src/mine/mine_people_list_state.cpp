@@ -35,34 +35,38 @@ void MinePeopleListState::onCreate() {
 }
 
 QWidget* MinePeopleListState::pageBody() {
-    if (m_body)
-        return m_body;
-    m_body = new QWidget;
-    auto* row = new QHBoxLayout(m_body);
+    if (QWidget* body = builtBody())
+        return body;
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* area = new QWidget;
     auto* areaLayout = new QHBoxLayout(area);
     areaLayout->setContentsMargins(wi(13), wi(13), wi(13), wi(13));
-    QPointer<MinePeopleListState> self(this);
-    m_listWidget = new PagedListWidget(list(),
-                                       [this, self](RefreshListView* view) {
-                                           MineUserRowDelegate::OnPill onPill;
-                                           if (m_withPill)
-                                               onPill = [self](const std::shared_ptr<Json>& item) {
-                                                   if (self)
-                                                       self->pillTapped(item);
-                                               };
-                                           auto* delegate =
-                                               new MineUserRowDelegate(view, std::move(onPill));
-                                           return delegate;
-                                       },
-                                       {});
+    // The list and the column are made once and kept at a new scale.
+    if (!m_listWidget) {
+        QPointer<MinePeopleListState> self(this);
+        m_listWidget =
+            new PagedListWidget(list(),
+                                [this, self](RefreshListView* view) {
+                                    MineUserRowDelegate::OnPill onPill;
+                                    if (m_withPill)
+                                        onPill = [self](const std::shared_ptr<Json>& item) {
+                                            if (self)
+                                                self->pillTapped(item);
+                                        };
+                                    auto* delegate =
+                                        new MineUserRowDelegate(view, std::move(onPill));
+                                    return delegate;
+                                },
+                                {});
+        m_column = new RightModuleUI(Qt::white, false);
+    }
     areaLayout->addWidget(m_listWidget);
     row->addWidget(area, 1);
-    m_column = new RightModuleUI(Qt::white, false);
     row->addWidget(m_column);
-    return m_body;
+    return body;
 }
 
 void MinePeopleListState::pillTapped(const std::shared_ptr<Json>&) {}

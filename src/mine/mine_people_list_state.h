@@ -38,7 +38,6 @@ private:
     QString m_titleKey;
     bool m_withPill;
     ListController* m_controller = nullptr;
-    QPointer<QWidget> m_body;
     QPointer<PagedListWidget> m_listWidget;
     QPointer<RightModuleUI> m_column;
 };

@@ -11,23 +11,23 @@
 
 QWidget* mineRecordBody(ListController* controller,
                         const std::function<CardDelegate*(RefreshListView*)>& makeDelegate,
-                        PagedListWidget** made) {
+                        QPointer<PagedListWidget>& kept) {
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     // The page's side margins, and the list's own 13 units inside them.
     const int pad = DesktopExtension::wi(13);
     const int side = int(StyleTheme::singleMargin()) + pad;
     layout->setContentsMargins(side, pad, side, pad);
-    PagedList* list = controller->list();
-    auto* widget = new PagedListWidget(list,
-                                       [list, makeDelegate](RefreshListView* view) {
-                                           CardDelegate* delegate = makeDelegate(view);
-                                           view->setModel(list->model());
-                                           return delegate;
-                                       },
-                                       {});
-    layout->addWidget(widget);
-    if (made)
-        *made = widget;
+    if (!kept) {
+        PagedList* list = controller->list();
+        kept = new PagedListWidget(list,
+                                   [list, makeDelegate](RefreshListView* view) {
+                                       CardDelegate* delegate = makeDelegate(view);
+                                       view->setModel(list->model());
+                                       return delegate;
+                                   },
+                                   {});
+    }
+    layout->addWidget(kept);
     return body;
 }

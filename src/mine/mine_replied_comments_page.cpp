@@ -26,22 +26,26 @@ void MineRepliedCommentsPageState::onCreate() {
 }
 
 QWidget* MineRepliedCommentsPageState::pageBody() {
-    if (m_body)
-        return m_body;
-    m_body = new QWidget;
-    auto* row = new QHBoxLayout(m_body);
+    if (QWidget* body = builtBody())
+        return body;
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto* articles = new ReplyCommentsChildPage(0);
-    auto* posts = new ReplyCommentsChildPage(1);
-    m_tabs = {articles, posts};
+    // The tabs with their lists, and the column, are made once and kept at a new scale.
+    if (!m_nav) {
+        auto* articles = new ReplyCommentsChildPage(0);
+        auto* posts = new ReplyCommentsChildPage(1);
+        m_tabs = {articles, posts};
+        m_nav = MineTabNav::lineTabs({articles, posts}, {Utils::txt(QStringLiteral("wenzhan")),
+                                                         Utils::txt(QStringLiteral("tiez"))});
+        m_column = new RightModuleUI(Qt::white, false);
+    }
     auto* area = new QWidget;
     auto* areaLayout = new QHBoxLayout(area);
     areaLayout->setContentsMargins(wi(13), 0, wi(13), 0);
-    m_nav = MineTabNav::lineTabs({articles, posts}, {Utils::txt(QStringLiteral("wenzhan")),
-                                                     Utils::txt(QStringLiteral("tiez"))});
     areaLayout->addWidget(m_nav);
     row->addWidget(area, 1);
-    row->addWidget(new RightModuleUI(Qt::white, false));
-    return m_body;
+    row->addWidget(m_column);
+    return body;
 }

@@ -7,12 +7,13 @@
 #include "inputs/file_picker.h"
 #include "inputs/input_container.h"
 #include "net/network_http.h"
-#include "overlays/load_status.h"
 #include "overlays/local_png.h"
+#include "overlays/status_stack.h"
 #include "overlays/toasts.h"
 #include "shell/right_module_ui.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
+#include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
 #include "util/utils_hooks.h"
 #include "util/utils_links.h"
@@ -27,7 +28,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedLayout>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -142,8 +142,12 @@ void MineServicePageState::onCreate() {
     questions->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(questions);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(Utils::plainLabel(Utils::txt("chjwt"), StyleTheme::font_black_31_14));
+    row->addWidget(Utils::scaledLabel(Utils::txt("chjwt"), StyleTheme::font_black_31_14));
     setAppTitle({.title = Utils::txt("zuxkf"), .rightW = questions});
+    statusStack()->setRetry([this] {
+        m_error = false;
+        getData();
+    });
     getData();
 }
 
@@ -172,21 +176,27 @@ void MineServicePageState::getData() {
 }
 
 QWidget* MineServicePageState::pageBody() {
-    if (m_body) {
-        show();
-        return m_body;
-    }
-    m_body = new QWidget;
-    m_stack = new QStackedLayout(m_body);
-    m_errorView = LoadStatus::netErrorWork([this] {
-        m_error = false;
-        getData();
-    });
-    m_waiting = LoadStatus::showLoading(true);
+    if (QWidget* built = builtBody())
+        return built;
+    // The conversation and its input bar are made once and kept at a new scale, with what the
+    // user typed; their rows are made anew at the new size.
+    if (!m_input)
+        m_input = chatArea();
+    rebuildRows();
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_input, 1);
+    if (!m_column)
+        m_column = new RightModuleUI(Qt::white, false);
+    row->addWidget(m_column);
+    return body;
+}
 
+InputContainer* MineServicePageState::chatArea() {
     auto* area = new QWidget;
-    m_area = new QStackedLayout(area);
-    m_empty = LoadStatus::noData();
+    m_areaStatus = new StatusStack(area);
     m_talk = new QWidget;
     auto* talk = new QVBoxLayout(m_talk);
     talk->setContentsMargins(0, 0, 0, 0);
@@ -194,22 +204,27 @@ QWidget* MineServicePageState::pageBody() {
     auto* strip = Utils::plainLabel(Utils::txt("zxkfts"), StyleTheme::font_black_31_12);
     strip->setObjectName(QStringLiteral("noticeStrip"));
     strip->setAlignment(Qt::AlignCenter);
-    strip->setFixedHeight(wi(30));
     strip->setAutoFillBackground(true);
     QPalette palette = strip->palette();
     palette.setColor(QPalette::Window, QColor::fromRgba(StyleTheme::gray238Color));
     strip->setPalette(palette);
     talk->addWidget(strip);
-    talk->addSpacing(wi(10));
+    talk->addSpacing(0);
+    QSpacerItem* gap = talk->itemAt(talk->count() - 1)->spacerItem();
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* rows = new QWidget;
     m_rows = new QVBoxLayout(rows);
-    m_rows->setContentsMargins(wi(13), 0, wi(13), wi(10));
-    m_rows->setSpacing(wi(20));
     m_scroll->setWidget(rows);
+    ScreenScaler::follow(m_talk, [this, strip, gap, talk] {
+        strip->setFixedHeight(wi(30));
+        gap->changeSize(0, wi(10), QSizePolicy::Minimum, QSizePolicy::Fixed);
+        talk->invalidate();
+        m_rows->setContentsMargins(wi(13), 0, wi(13), wi(10));
+        m_rows->setSpacing(wi(20));
+    });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
         // The list opens at its newest message and stays there while the reader is there; a
         // reader who has scrolled up keeps their place.
@@ -221,37 +236,25 @@ QWidget* MineServicePageState::pageBody() {
             m_toBottom = value >= m_scroll->verticalScrollBar()->maximum();
     });
     talk->addWidget(m_scroll, 1);
-    m_area->addWidget(m_empty);
-    m_area->addWidget(m_talk);
+    m_areaStatus->setContent(m_talk);
 
     InputContainerOptions options;
     options.onSelectPicComplete = [this] { imagePickerAssets(); };
-    m_input = new InputContainer(
+    return new InputContainer(
         area, Utils::txt("qsrxx"), [this](const QString& text) { sendContent(text.trimmed()); },
         std::move(options));
-
-    m_loaded = new QWidget;
-    auto* row = new QHBoxLayout(m_loaded);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(m_input, 1);
-    row->addWidget(new RightModuleUI(Qt::white, false));
-    m_stack->addWidget(m_errorView);
-    m_stack->addWidget(m_waiting);
-    m_stack->addWidget(m_loaded);
-    show();
-    return m_body;
 }
 
-void MineServicePageState::show() {
+void MineServicePageState::render() {
     if (m_error)
-        m_stack->setCurrentWidget(m_errorView);
+        setStatus(Status::Error);
     else if (m_loading)
-        m_stack->setCurrentWidget(m_waiting);
+        setStatus(Status::Loading);
     else
-        m_stack->setCurrentWidget(m_loaded);
-    if (m_area)
-        m_area->setCurrentWidget(m_chat.empty() ? m_empty : m_talk);
+        setStatus(Status::Content);
+    if (m_areaStatus)
+        m_areaStatus->setStatus(m_chat.empty() ? StatusStack::Status::Empty
+                                               : StatusStack::Status::Content);
 }
 
 QList<QWidget*> MineServicePageState::rows() const {
@@ -264,7 +267,7 @@ QList<QWidget*> MineServicePageState::rows() const {
 
 void MineServicePageState::rebuildRows() {
     if (!m_rows)
-        pageBody();
+        return;
     Utils::clearLayout(m_rows);
     m_rows->addStretch(1);
     // Message 0 is the newest and stands lowest.

@@ -13,7 +13,8 @@
 class InputContainer;
 class QLabel;
 class QScrollArea;
-class QStackedLayout;
+class RightModuleUI;
+class StatusStack;
 class QVBoxLayout;
 
 /// The service chat: the conversation with the service desk, sending texts and pictures, the
@@ -54,7 +55,7 @@ public:
     int pageNumber() const { return m_page; }
     InputContainer* input() const { return m_input; }
     /// The network-error placeholder (shown or not).
-    QWidget* errorPlaceholder() const { return m_errorView; }
+    QWidget* errorPlaceholder() const { return statusStack()->view(Status::Error); }
     /// The message rows shown, top (oldest) first.
     QList<QWidget*> rows() const;
 
@@ -67,10 +68,11 @@ public:
 protected:
     void onCreate() override;
     QWidget* pageBody() override;
+    void render() override;
     void onDestroy() override;
 
 private:
-    void show();
+    InputContainer* chatArea();
     void rebuildRows();
     void insertSent(int type, const QString& message);
     void uploadFileImg(const QString& path, const QString& name);
@@ -85,14 +87,9 @@ private:
     bool m_error = false;
     QRegularExpression m_link;
 
-    QPointer<QWidget> m_body;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_errorView = nullptr;
-    QWidget* m_waiting = nullptr;
-    QWidget* m_loaded = nullptr;
     InputContainer* m_input = nullptr;
-    QStackedLayout* m_area = nullptr;
-    QWidget* m_empty = nullptr;
+    QPointer<RightModuleUI> m_column;
+    QPointer<StatusStack> m_areaStatus;
     QWidget* m_talk = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_rows = nullptr;

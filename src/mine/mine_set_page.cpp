@@ -90,7 +90,7 @@ QWidget* MineSetPageState::setupItem(const QString& title, const QString& name,
     row->addStretch(1);
     // A long value ends in an ellipsis rather than being cut at its start.
     auto* value = new ElidedLabel;
-    value->setTextStyle(StyleTheme::font_gray_153_14);
+    value->setTextStyle(StyleTheme::font_gray_153_14.now());
     value->setObjectName(name + QStringLiteral("Value"));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setFixedWidth(wi(100));
@@ -109,10 +109,8 @@ QWidget* MineSetPageState::setupItem(const QString& title, const QString& name,
 }
 
 QWidget* MineSetPageState::pageBody() {
-    if (m_body) {
-        refresh();
-        return m_body;
-    }
+    if (QWidget* built = builtBody())
+        return built;
     m_body = new QWidget;
     const int side = int(StyleTheme::singleMargin());
     auto* outer = new QVBoxLayout(m_body);
@@ -161,15 +159,18 @@ QWidget* MineSetPageState::pageBody() {
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    m_logout =
-        new PillButton(Utils::txt(QStringLiteral("tcdl")),
-                       QColor::fromRgba(StyleTheme::red246Color), StyleTheme::font_white_255_16);
+    m_logout = new PillButton(Utils::txt(QStringLiteral("tcdl")),
+                              QColor::fromRgba(StyleTheme::red246Color),
+                              StyleTheme::font_white_255_16.now());
     m_logout->setObjectName(QStringLiteral("setLogout"));
     m_logout->setMetrics(w(49), w(10), w(3));
     connect(m_logout, &QAbstractButton::clicked, this, [this] { logout(); });
     outer->addWidget(m_logout);
-    refresh();
     return m_body;
+}
+
+void MineSetPageState::render() {
+    refresh();
 }
 
 void MineSetPageState::refresh() {

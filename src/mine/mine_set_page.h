@@ -46,6 +46,7 @@ public:
 protected:
     void onCreate() override;
     QWidget* pageBody() override;
+    void render() override;
 
 private:
     QWidget* setupItem(const QString& title, const QString& name, std::function<void()> onTap);

@@ -205,8 +205,8 @@ void MineSharePageState::onCreate() {
 }
 
 QWidget* MineSharePageState::pageBody() {
-    if (m_body)
-        return m_body;
+    if (QWidget* built = builtBody())
+        return built;
     // The poster lies under the page at its top left: laid out and drawn, but covered.
     m_poster = buildPoster();
     auto* layers = new ShareLayers(visiblePage(), m_poster);
@@ -346,7 +346,7 @@ QWidget* MineSharePageState::buildPoster() {
     slogan->setTextFormat(Qt::RichText);
     slogan->setWordWrap(true);
     slogan->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    StyleTheme::font_black_31_13->applyTo(slogan);
+    StyleTheme::font_black_31_13.now().applyTo(slogan);
     blockColumn->addWidget(slogan);
     blockColumn->addStretch(1);
     column->addWidget(block);

@@ -8,13 +8,15 @@
 
 namespace MineSideColumn {
 
-QWidget* besideRightColumn(QWidget* body) {
+QWidget* besideRightColumn(QWidget* body, QPointer<QWidget>& column) {
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(body, 1);
-    row->addWidget(new RightModuleUI(QColor::fromRgba(StyleTheme::whiteColor), false));
+    if (!column)
+        column = new RightModuleUI(QColor::fromRgba(StyleTheme::whiteColor), false);
+    row->addWidget(column);
     return box;
 }
 

@@ -57,8 +57,8 @@ void MineSubscriptSetPageState::onCreate() {
 }
 
 QWidget* MineSubscriptSetPageState::pageBody() {
-    if (m_body)
-        return m_body;
+    if (QWidget* body = builtBody())
+        return body;
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -77,7 +77,7 @@ QWidget* MineSubscriptSetPageState::pageBody() {
                           .arg(QString::fromStdString(m_plans[i]["title"]).toHtmlEscaped(),
                                QString::fromStdString(m_plans[i]["subtitle"]).toHtmlEscaped(),
                                StyleTheme::css(StyleTheme::gray153Color)));
-        StyleTheme::font_black_31_14->applyTo(head);
+        StyleTheme::font_black_31_14.now().applyTo(head);
         column->addWidget(head);
         auto* box = new QWidget;
         box->setObjectName(QStringLiteral("clubPriceBox"));
@@ -88,19 +88,23 @@ QWidget* MineSubscriptSetPageState::pageBody() {
         box->setFixedHeight(wi(44));
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(wi(13), 0, wi(13), 0);
-        auto* field = new QLineEdit;
-        field->setObjectName(QStringLiteral("clubPrice%1").arg(i));
-        field->setFrame(false);
-        field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
-        field->setPlaceholderText(Utils::txt("qsrdyjb"));
-        field->setInputMethodHints(Qt::ImhDigitsOnly);
-        StyleTheme::font_black_31_14->applyTo(field);
-        new InputFilter(field, QStringLiteral("[0-9]"), kPriceCap);
-        // The field's text after its filter, not the text the change was signalled with.
-        connect(field, &QLineEdit::textChanged, this,
-                [this, i, field] { m_plans[i]["coins"] = field->text().toStdString(); });
+        // The fields are made once and kept at a new scale, with the prices typed.
+        if (qsizetype(i) == m_fields.size()) {
+            auto* field = new QLineEdit;
+            field->setObjectName(QStringLiteral("clubPrice%1").arg(i));
+            field->setFrame(false);
+            field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
+            field->setPlaceholderText(Utils::txt("qsrdyjb"));
+            field->setInputMethodHints(Qt::ImhDigitsOnly);
+            new InputFilter(field, QStringLiteral("[0-9]"), kPriceCap);
+            // The field's text after its filter, not the text the change was signalled with.
+            connect(field, &QLineEdit::textChanged, this,
+                    [this, i, field] { m_plans[i]["coins"] = field->text().toStdString(); });
+            m_fields << field;
+        }
+        QLineEdit* field = m_fields.at(qsizetype(i));
+        StyleTheme::font_black_31_14.now().applyTo(field);
         row->addWidget(field);
-        m_fields << field;
         column->addWidget(box);
         column->addSpacing(wi(10));
     }
@@ -110,8 +114,7 @@ QWidget* MineSubscriptSetPageState::pageBody() {
     column->addWidget(confirm);
     column->addStretch(1);
     scroll->setWidget(content);
-    m_body = scroll;
-    return m_body;
+    return scroll;
 }
 
 void MineSubscriptSetPageState::save() {

@@ -4,10 +4,9 @@
 #include "page/base_widget.h"
 #include "page/base_widget_state.h"
 
+#include <QLineEdit>
 #include <QList>
 #include <QPointer>
-
-class QLineEdit;
 
 /// The club prices: the creator's price in coins of a one-month, a three-month and a one-year
 /// membership, saved together.
@@ -39,6 +38,5 @@ protected:
 
 private:
     Json m_plans = Json::array();
-    QList<QLineEdit*> m_fields;
-    QPointer<QWidget> m_body;
+    QList<QPointer<QLineEdit>> m_fields;
 };

@@ -9,8 +9,8 @@ GenCustomNav* MineTabNav::lineTabs(const QList<QWidget*>& pages, const QStringLi
     options.labelPadding = labelPadding;
     options.margin = margin;
     options.type = GenCustomNavType::line;
-    options.selectStyle = StyleTheme::font_red_246_14;
-    options.defaultStyle = StyleTheme::font_black_31_14;
+    options.selectStyle = StyleTheme::font_red_246_14.now();
+    options.defaultStyle = StyleTheme::font_black_31_14.now();
     options.rightChild = rightChild;
     return new GenCustomNav(pages, titles, options);
 }
@@ -19,7 +19,7 @@ GenCustomNav* MineTabNav::pillTabs(const QList<QWidget*>& pages, const QStringLi
     GenCustomNavOptions options;
     options.isCenter = true;
     options.type = GenCustomNavType::cover;
-    options.selectStyle = StyleTheme::font_red_246_14_medium;
-    options.defaultStyle = StyleTheme::font_black_31_14_medium;
+    options.selectStyle = StyleTheme::font_red_246_14_medium.now();
+    options.defaultStyle = StyleTheme::font_black_31_14_medium.now();
     return new GenCustomNav(pages, titles, options);
 }

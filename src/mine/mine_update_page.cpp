@@ -36,7 +36,7 @@ QLineEdit* plainField(const QString& hint, const QString& pattern, int cap) {
     field->setPlaceholderText(hint);
     field->setFrame(false);
     field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
-    StyleTheme::font_black_31_14->applyTo(field);
+    StyleTheme::font_black_31_14.now().applyTo(field);
     new InputFilter(field, pattern, cap);
     return field;
 }
@@ -90,27 +90,34 @@ QWidget* MineUpdatePageState::fieldBox(QLineEdit* field) {
 }
 
 QWidget* MineUpdatePageState::pageBody() {
-    if (m_body) {
-        refresh();
-        return m_body;
-    }
+    if (QWidget* body = builtBody())
+        return body;
     const bool email = mode() == QLatin1String("email");
     const QString hint = Utils::txt(QStringLiteral("qsr")) + page<MineUpdatePage>()->title();
-    m_body = new TapBox([this] { Utils::unFocusNode(this); });
-    m_body->setCursor(Qt::ArrowCursor);
+    auto* body = new TapBox([this] { Utils::unFocusNode(this); });
+    body->setCursor(Qt::ArrowCursor);
     const int side = int(StyleTheme::singleMargin());
-    auto* column = new QVBoxLayout(m_body);
+    auto* column = new QVBoxLayout(body);
     column->setContentsMargins(side + wi(13), wi(20), side + wi(13), 0);
     column->setSpacing(0);
-    m_field = email ? plainField(hint, InputFilter::emailCharacters(), kEmailCap)
-                    : plainField(hint, InputFilter::lettersDigitsIdeographs(), kValueCap);
-    m_field->setObjectName(QStringLiteral("updateField"));
+    // The fields are made once and kept at a new scale, with what the user typed.
+    if (!m_field) {
+        m_field = email ? plainField(hint, InputFilter::emailCharacters(), kEmailCap)
+                        : plainField(hint, InputFilter::lettersDigitsIdeographs(), kValueCap);
+        m_field->setObjectName(QStringLiteral("updateField"));
+        if (email) {
+            m_code = plainField(Utils::txt(QStringLiteral("qsryzm")), InputFilter::lettersDigits(),
+                                kCodeLength);
+            m_code->setObjectName(QStringLiteral("updateCode"));
+            connect(m_code, &QLineEdit::textChanged, this, [this] { codeChanged(); });
+            connect(m_field, &QLineEdit::textChanged, this, [this] { render(); });
+        }
+    }
+    StyleTheme::font_black_31_14.now().applyTo(m_field);
     column->addWidget(fieldBox(m_field));
     if (email) {
         column->addSpacing(wi(15));
-        m_code = plainField(Utils::txt(QStringLiteral("qsryzm")), InputFilter::lettersDigits(),
-                            kCodeLength);
-        m_code->setObjectName(QStringLiteral("updateCode"));
+        StyleTheme::font_black_31_14.now().applyTo(m_code);
         QWidget* box = fieldBox(m_code);
         m_mark = new QLabel;
         m_mark->setObjectName(QStringLiteral("updateCodeMark"));
@@ -126,20 +133,17 @@ QWidget* MineUpdatePageState::pageBody() {
         sendRow->addWidget(m_sendCode);
         box->layout()->addWidget(send);
         column->addWidget(box);
-        connect(m_code, &QLineEdit::textChanged, this, [this] { codeChanged(); });
-        connect(m_field, &QLineEdit::textChanged, this, [this] { refresh(); });
     }
     column->addSpacing(wi(50));
-    auto* confirm =
-        new PillButton(Utils::txt(QStringLiteral("quren")),
-                       QColor::fromRgba(StyleTheme::red246Color), StyleTheme::font_white_255_14);
+    auto* confirm = new PillButton(Utils::txt(QStringLiteral("quren")),
+                                   QColor::fromRgba(StyleTheme::red246Color),
+                                   StyleTheme::font_white_255_14.now());
     confirm->setObjectName(QStringLiteral("updateConfirm"));
     confirm->setMetrics(w(40), w(10), w(5));
     connect(confirm, &QAbstractButton::clicked, this, [this] { dealPostData(); });
     column->addWidget(confirm);
     column->addStretch(1);
-    refresh();
-    return m_body;
+    return body;
 }
 
 QString MineUpdatePageState::sendCodeText() const {
@@ -152,12 +156,13 @@ bool MineUpdatePageState::markShown() const {
     return m_code && m_code->text().size() == kCodeLength && !m_field->text().isEmpty();
 }
 
-void MineUpdatePageState::refresh() {
-    if (!m_code)
+void MineUpdatePageState::render() {
+    if (!m_code || !m_sendCode)
         return;
     m_sendCode->setText(sendCodeText());
     (m_countdown == kCountdown ? StyleTheme::font_red_246_13 : StyleTheme::font_gray_153_13)
-        ->applyTo(m_sendCode);
+        .now()
+        .applyTo(m_sendCode);
     m_mark->setVisible(markShown());
     m_mark->setProperty("valid", m_codeValid);
     m_mark->setText(m_codeValid ? QStringLiteral("✔") : QStringLiteral("✖"));
@@ -175,7 +180,7 @@ void MineUpdatePageState::codeChanged() {
     if (code == m_lastCode)
         return;
     m_lastCode = code;
-    refresh();
+    render();
     const QString email = m_field->text();
     if (code.size() != kCodeLength || email.isEmpty())
         return;
@@ -184,7 +189,7 @@ void MineUpdatePageState::codeChanged() {
         if (m_code->text() != code)
             return;
         m_codeValid = reply && reply->status == 1;
-        refresh();
+        render();
     });
 }
 
@@ -220,7 +225,7 @@ void MineUpdatePageState::tick() {
         m_timer->deleteLater();
         m_timer = nullptr;
     }
-    refresh();
+    render();
 }
 
 void MineUpdatePageState::dealPostData() {

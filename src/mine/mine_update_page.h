@@ -3,11 +3,11 @@
 #include "page/base_widget.h"
 #include "page/base_widget_state.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QString>
 
-class QLabel;
-class QLineEdit;
 class QTimer;
 
 /// The editor of one value of the account, by mode: "nickname", "email" (with a code sent by
@@ -56,19 +56,18 @@ public:
 protected:
     void onCreate() override;
     QWidget* pageBody() override;
+    void render() override;
 
 private:
     QString mode() const;
     QWidget* fieldBox(QLineEdit* field);
     void codeChanged();
     void tick();
-    void refresh();
 
-    QPointer<QWidget> m_body;
-    QLineEdit* m_field = nullptr;
-    QLineEdit* m_code = nullptr;
-    QLabel* m_mark = nullptr;
-    QLabel* m_sendCode = nullptr;
+    QPointer<QLineEdit> m_field;
+    QPointer<QLineEdit> m_code;
+    QPointer<QLabel> m_mark;
+    QPointer<QLabel> m_sendCode;
     QTimer* m_timer = nullptr;
     int m_countdown = kCountdown;
     bool m_codeValid = false;

@@ -77,13 +77,13 @@ void MineVIPCenterPageState::setUpTitle() {
     record->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(record);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(Utils::plainLabel(Utils::txt("czjl"), StyleTheme::font_gray_153_14));
+    row->addWidget(Utils::scaledLabel(Utils::txt("czjl"), StyleTheme::font_gray_153_14));
     setAppTitle(
         {.title = Utils::txt("hyzx"), .lineColor = StyleTheme::clearColor, .rightW = record});
 }
 
 QWidget* MineVIPCenterPageState::backGroundView() {
-    if (m_back) {
+    if (builtBackground()) {
         refreshHeader();
         return m_back;
     }

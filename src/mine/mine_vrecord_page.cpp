@@ -31,9 +31,8 @@ void MineVrecordPageState::onCreate() {
 }
 
 QWidget* MineVrecordPageState::pageBody() {
-    if (!m_body)
-        m_body = mineRecordBody(
-            m_controller, [](RefreshListView* view) { return new MineOrderRowDelegate(view); },
-            &m_list);
-    return m_body;
+    if (QWidget* body = builtBody())
+        return body;
+    return mineRecordBody(
+        m_controller, [](RefreshListView* view) { return new MineOrderRowDelegate(view); }, m_list);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lists/paged_list_widget.h"
 #include "page/base_widget.h"
 #include "page/base_widget_state.h"
 
@@ -7,7 +8,6 @@
 #include <QString>
 
 class ListController;
-class PagedListWidget;
 
 /// The order records of one kind ("1" VIP, "2" coins), page by page.
 class MineVrecordPage : public BaseWidget {
@@ -37,6 +37,5 @@ protected:
 
 private:
     ListController* m_controller = nullptr;
-    QPointer<QWidget> m_body;
-    PagedListWidget* m_list = nullptr;
+    QPointer<PagedListWidget> m_list;
 };

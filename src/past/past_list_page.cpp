@@ -73,7 +73,7 @@ void PastListPageState::onCreate() {
                 });
         },
         this);
-    connect(m_list, &PagedList::changed, this, &PastListPageState::showState);
+    connect(m_list, &PagedList::changed, this, &PastListPageState::render);
     m_list->load();
 }
 
@@ -82,10 +82,10 @@ QWidget* PastListPageState::appbar() {
 }
 
 QWidget* PastListPageState::pageBody() {
-    if (m_body)
-        return m_body;
-    m_body = new QWidget;
-    auto* column = new QVBoxLayout(m_body);
+    if (QWidget* body = builtBody())
+        return body;
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
     column->setContentsMargins(wi(13), wi(10), wi(13), 0);
     column->setSpacing(wi(10));
 
@@ -110,7 +110,7 @@ QWidget* PastListPageState::pageBody() {
     searchRow->addWidget(new LocalPNG(QStringLiteral("ov_label_search"), wi(16), wi(16)));
     auto* hint = new QLabel(Utils::txt(QStringLiteral("srsgjz")));
     hint->setTextFormat(Qt::PlainText);
-    StyleTheme::font_gray_153_14->applyTo(hint);
+    StyleTheme::font_gray_153_14.now().applyTo(hint);
     searchRow->addWidget(hint);
     searchRow->addStretch();
     m_search = search;
@@ -129,30 +129,32 @@ QWidget* PastListPageState::pageBody() {
     dateRow->setSpacing(wi(6));
     m_dateText = new QLabel(selectedDate());
     m_dateText->setTextFormat(Qt::PlainText);
-    StyleTheme::font_black_31_14->applyTo(m_dateText);
+    StyleTheme::font_black_31_14.now().applyTo(m_dateText);
     dateRow->addWidget(m_dateText);
     dateRow->addWidget(new LocalPNG(QStringLiteral("ov_calendar"), wi(16), wi(16)));
     m_dateButton = date;
     row->addWidget(date);
     column->addWidget(m_top);
 
-    PagedListWidget::Options white;
-    white.background = QColor::fromRgba(StyleTheme::whiteColor);
-    m_listWidget = new PagedListWidget(
-        m_list,
-        [this](RefreshListView* view) {
-            auto* delegate = new DayGroupDelegate(view);
-            view->setModel(m_list->model());
-            view->viewport()->setCursor(Qt::PointingHandCursor);
-            return delegate;
-        },
-        white);
+    // The list is made once and kept at a new scale: it holds the rows and their place.
+    if (!m_listWidget) {
+        PagedListWidget::Options white;
+        white.background = QColor::fromRgba(StyleTheme::whiteColor);
+        m_listWidget = new PagedListWidget(
+            m_list,
+            [this](RefreshListView* view) {
+                auto* delegate = new DayGroupDelegate(view);
+                view->setModel(m_list->model());
+                view->viewport()->setCursor(Qt::PointingHandCursor);
+                return delegate;
+            },
+            white);
+    }
     column->addWidget(m_listWidget, 1);
-    showState();
-    return m_body;
+    return body;
 }
 
-void PastListPageState::showState() {
+void PastListPageState::render() {
     if (!m_top)
         return;
     // The top row stands beside the rows and the no-data view, not over the loading or error

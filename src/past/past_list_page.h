@@ -52,10 +52,10 @@ protected:
     void onCreate() override;
     QWidget* appbar() override;
     QWidget* pageBody() override;
+    void render() override;
 
 private:
     static QDate today();
-    void showState();
 
     // The day shown before any page has come.
     QString m_startDate;
@@ -64,7 +64,6 @@ private:
     // The next load runs under the busy overlay.
     bool m_withOverlay = false;
     PagedList* m_list = nullptr;
-    QPointer<QWidget> m_body;
     QPointer<QWidget> m_top;
     QPointer<QWidget> m_search;
     QPointer<QWidget> m_dateButton;

@@ -7,8 +7,9 @@
 #include "lists/refresh_list_view.h"
 #include "past/rank_row_delegate.h"
 #include "theme/desktop_extension.h"
+#include "theme/screen_scaler.h"
 
-#include <QVBoxLayout>
+#include <QLayout>
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr int kLimit = 15;
 } // namespace
 
 PastRankChildPage::PastRankChildPage(const Json& entry, QWidget* parent)
-    : QWidget(parent), m_entry(entry) {
+    : LazyPage({}, parent), m_entry(entry) {
     m_list = new PagedList(
         [this](int page, QObject* context, std::function<void(PagedList::Page)> done) {
             reqRankList(pathOf(m_entry), requestOf(m_entry, page), context,
@@ -26,9 +27,10 @@ PastRankChildPage::PastRankChildPage(const Json& entry, QWidget* parent)
                         });
         },
         this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(DesktopExtension::wi(13), DesktopExtension::wi(10),
-                               DesktopExtension::wi(13), 0);
+    ScreenScaler::follow(this, [this] {
+        layout()->setContentsMargins(DesktopExtension::wi(13), DesktopExtension::wi(10),
+                                     DesktopExtension::wi(13), 0);
+    });
     m_listWidget = new PagedListWidget(m_list,
                                        [this](RefreshListView* view) {
                                            auto* delegate = new RankRowDelegate(view);
@@ -37,7 +39,7 @@ PastRankChildPage::PastRankChildPage(const Json& entry, QWidget* parent)
                                            return delegate;
                                        },
                                        {});
-    layout->addWidget(m_listWidget);
+    layout()->addWidget(m_listWidget);
 }
 
 Json PastRankChildPage::requestOf(const Json& entry, int page) {
@@ -60,9 +62,6 @@ QString PastRankChildPage::pathOf(const Json& entry) {
                                                 : QString();
 }
 
-void PastRankChildPage::activate() {
-    if (m_activated)
-        return;
-    m_activated = true;
+void PastRankChildPage::onActivate() {
     m_list->load();
 }

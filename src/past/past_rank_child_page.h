@@ -1,14 +1,15 @@
 #pragma once
 
-#include "model/json.h"
+#include "lists/lazy_page.h"
 
-#include <QWidget>
+#include "model/json.h"
 
 class PagedList;
 class PagedListWidget;
 
-/// One ranking list: the ranked rows of the path and keys its ranking entry names.
-class PastRankChildPage : public QWidget {
+/// One ranking list: the ranked rows of the path and keys its ranking entry names. It loads its
+/// first page the first time it is selected (`activate`).
+class PastRankChildPage : public LazyPage {
     Q_OBJECT
 public:
     /// `entry`: one map of the configuration's "rank_config" (null when absent).
@@ -20,14 +21,14 @@ public:
     /// The entry's "api_list"; empty when absent.
     static QString pathOf(const Json& entry);
 
-    /// Loads the first page the first time the list is selected; later calls do nothing.
-    void activate();
     PagedList* list() const { return m_list; }
     PagedListWidget* listWidget() const { return m_listWidget; }
 
+protected:
+    void onActivate() override;
+
 private:
     Json m_entry;
-    bool m_activated = false;
     PagedList* m_list = nullptr;
     PagedListWidget* m_listWidget = nullptr;
 };

@@ -43,36 +43,41 @@ QWidget* PastRankPageState::appbar() {
 }
 
 QWidget* PastRankPageState::pageBody() {
-    if (m_body)
-        return m_body;
-    m_body = new QWidget;
-    auto* column = new QVBoxLayout(m_body);
+    if (QWidget* body = builtBody())
+        return body;
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     if (m_entries.empty())
-        return m_body;
-    QList<QWidget*> pages;
-    QStringList titles;
-    for (const Json& entry : m_entries) {
-        auto* page = new PastRankChildPage(entry);
-        m_children << page;
-        pages << page;
-        titles << (entry.is_object() ? Utils::jsonText(entry.value("name", Json())) : QString());
-    }
-    GenCustomNavOptions options;
-    options.initIndex = m_initialIndex;
-    options.isCenter = true;
-    options.labelPadding = 10;
-    options.type = GenCustomNavType::cover;
-    options.selectStyle = StyleTheme::font_red_246_14_medium;
-    options.defaultStyle = StyleTheme::font_black_31_14_medium;
-    m_nav = new GenCustomNav(pages, titles, options);
-    column->addWidget(m_nav);
-    // A list asks for its first page when it is first selected.
-    connect(m_nav, &GenCustomNav::currentChanged, this, [this](int index) {
-        if (PastRankChildPage* page = child(index))
+        return body;
+    // The tabs and their lists are made once and kept at a new scale: the lists hold their rows
+    // and the tab bar lays itself out anew.
+    if (!m_nav) {
+        QList<QWidget*> pages;
+        QStringList titles;
+        for (const Json& entry : m_entries) {
+            auto* page = new PastRankChildPage(entry);
+            m_children << page;
+            pages << page;
+            titles << (entry.is_object() ? Utils::jsonText(entry.value("name", Json()))
+                                         : QString());
+        }
+        GenCustomNavOptions options;
+        options.initIndex = m_initialIndex;
+        options.isCenter = true;
+        options.labelPadding = 10;
+        options.type = GenCustomNavType::cover;
+        options.selectStyle = StyleTheme::font_red_246_14_medium.now();
+        options.defaultStyle = StyleTheme::font_black_31_14_medium.now();
+        m_nav = new GenCustomNav(pages, titles, options);
+        // A list asks for its first page when it is first selected.
+        connect(m_nav, &GenCustomNav::currentChanged, this, [this](int index) {
+            if (PastRankChildPage* page = child(index))
+                page->activate();
+        });
+        if (PastRankChildPage* page = child(m_nav->currentIndex()))
             page->activate();
-    });
-    if (PastRankChildPage* page = child(m_nav->currentIndex()))
-        page->activate();
-    return m_body;
+    }
+    column->addWidget(m_nav);
+    return body;
 }

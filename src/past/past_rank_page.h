@@ -37,7 +37,6 @@ protected:
 private:
     Json m_entries = Json::array();
     int m_initialIndex = 0;
-    QPointer<QWidget> m_body;
     QPointer<GenCustomNav> m_nav;
     QList<QPointer<PastRankChildPage>> m_children;
 };

@@ -5,12 +5,12 @@
 #include "cards/utils_views.h"
 #include "lists/lazy_page.h"
 #include "lists/page_cache_mixin.h"
-#include "overlays/load_status.h"
+#include "overlays/status_stack.h"
 #include "shell/gen_custom_nav.h"
 #include "text/text_table.h"
+#include "theme/screen_scaler.h"
 #include "welfare/welfare_rec_apps.h"
 
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,21 +29,33 @@ WelfarePage::WelfarePage(bool isCurrent, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(Utils::navModuleUI(this));
+    // The header is drawn in design units: a new scale makes it anew; the bar and the apps
+    // follow by themselves.
+    ScreenScaler::follow(this, [this] { placeHeader(); });
     auto* body = new QWidget;
-    m_stack = new QStackedLayout(body);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_loadingView = LoadStatus::showLoading(true);
-    m_errorView = LoadStatus::netErrorWork([this] {
+    m_status = new StatusStack(body);
+    m_status->setRetry([this] {
         // The placeholder stays until the answer.
         m_netError = false;
         reqCategories();
     });
-    m_errorView->setObjectName(QStringLiteral("welfareCategoriesError"));
-    m_stack->addWidget(m_loadingView);
-    m_stack->addWidget(m_errorView);
+    m_status->view(StatusStack::Status::Error)
+        ->setObjectName(QStringLiteral("welfareCategoriesError"));
+    m_status->setStatus(StatusStack::Status::Loading);
     column->addWidget(body, 1);
     reqCategories();
+}
+
+void WelfarePage::placeHeader() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    QWidget* old = m_header;
+    m_header = Utils::navModuleUI(this);
+    column->insertWidget(0, m_header);
+    if (old) {
+        column->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 bool WelfarePage::isRecommend(const QString& name) {
@@ -72,20 +84,20 @@ WelfareRecApps* WelfarePage::appsPage(int index) const {
 }
 
 QWidget* WelfarePage::current() const {
-    return m_stack->currentWidget();
+    return m_status->current();
 }
 
 void WelfarePage::build() {
     if (m_netError) {
-        m_stack->setCurrentWidget(m_errorView);
+        m_status->setStatus(StatusStack::Status::Error);
         return;
     }
     if (m_loading) {
-        m_stack->setCurrentWidget(m_loadingView);
+        m_status->setStatus(StatusStack::Status::Loading);
         return;
     }
     if (m_nav) {
-        m_stack->setCurrentWidget(m_nav);
+        m_status->setStatus(StatusStack::Status::Content);
         return;
     }
     QList<QWidget*> pages;
@@ -110,6 +122,6 @@ void WelfarePage::build() {
     });
     if (!m_pages.isEmpty())
         m_pages.at(std::clamp(m_nav->currentIndex(), 0, int(m_pages.size()) - 1))->activate();
-    m_stack->addWidget(m_nav);
-    m_stack->setCurrentWidget(m_nav);
+    m_status->setContent(m_nav);
+    m_status->setStatus(StatusStack::Status::Content);
 }

@@ -3,11 +3,12 @@
 #include "model/json.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class GenCustomNav;
 class LazyPage;
-class QStackedLayout;
+class StatusStack;
 class WelfareRecApps;
 
 /// The welfare tab: the tab header, and under it a bar of the app categories the server sends,
@@ -36,6 +37,7 @@ public:
 private:
     void reqCategories();
     void build();
+    void placeHeader();
 
     bool m_isCurrent = false;
     bool m_loading = true;
@@ -44,7 +46,6 @@ private:
     Json m_banner = Json::array();
     QList<LazyPage*> m_pages;
     GenCustomNav* m_nav = nullptr;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_loadingView = nullptr;
-    QWidget* m_errorView = nullptr;
+    StatusStack* m_status = nullptr;
+    QPointer<QWidget> m_header;
 };

@@ -110,7 +110,7 @@ QWidget* navModuleUI(QWidget* context) {
     siteRow->setContentsMargins(0, 0, wi(13), 0);
     auto* name = new QLabel(QStringLiteral("Orvane"), site);
     name->setTextFormat(Qt::PlainText);
-    StyleTheme::font_black_31_16_bold->applyTo(name);
+    StyleTheme::font_black_31_16_bold.now().applyTo(name);
     siteRow->addWidget(name);
     site->setCursor(Qt::PointingHandCursor);
     row->addWidget(site);
@@ -127,7 +127,7 @@ QWidget* navModuleUI(QWidget* context) {
     searchRow->setContentsMargins(wi(14), 0, wi(14), 0);
     auto* hint = new QLabel(Utils::txt(QStringLiteral("srsgjz")), search);
     hint->setTextFormat(Qt::PlainText);
-    StyleTheme::font_gray_153_12->applyTo(hint);
+    StyleTheme::font_gray_153_12.now().applyTo(hint);
     hint->setStyleSheet(QStringLiteral("background:transparent;"));
     searchRow->addWidget(hint);
     searchRow->addStretch();

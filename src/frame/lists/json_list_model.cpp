@@ -96,6 +96,11 @@ int JsonListModel::cachedHeight(int row, int width) const {
     return r.width == width ? r.height : -1;
 }
 
+void JsonListModel::forgetHeights() const {
+    for (const Row& row : m_rows)
+        row.width = -1;
+}
+
 void JsonListModel::setCachedHeight(int row, int width, int height) const {
     if (row < 0 || row >= int(m_rows.size()))
         return;

@@ -46,6 +46,8 @@ public:
     int cachedHeight(int row, int width) const;
     /// Keeps the height of `row` at `width` until the row changes or another width is asked.
     void setCachedHeight(int row, int width, int height) const;
+    /// Forgets every measured height: the cards are drawn at another scale.
+    void forgetHeights() const;
 
 private:
     struct Row {

@@ -14,10 +14,11 @@ void LazyPage::activate() {
         return;
     m_made = true;
     m_content = m_factory ? m_factory() : nullptr;
-    if (!m_content)
-        return;
-    layout()->addWidget(m_content);
-    emit activated(m_content);
+    if (m_content) {
+        layout()->addWidget(m_content);
+        emit contentMade(m_content);
+    }
+    onActivate();
 }
 
 void LazyPage::release() {
@@ -43,4 +44,9 @@ void LazyPage::showOnly(const QList<LazyPage*>& pages, int index) {
         if (i != index)
             pages.at(i)->release();
     pages.at(index)->activate();
+}
+
+void LazyPage::activateAt(const QList<LazyPage*>& pages, int index) {
+    if (index >= 0 && index < pages.size())
+        pages.at(index)->activate();
 }

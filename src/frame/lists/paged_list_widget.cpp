@@ -5,6 +5,7 @@
 #include "lists/paged_list.h"
 #include "lists/refresh_list_view.h"
 #include "overlays/load_status.h"
+#include "theme/screen_scaler.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -64,6 +65,19 @@ PagedListWidget::PagedListWidget(PagedList* list,
     // The list view takes every press, so that a tap on a blank part of the content no longer
     // reaches the widgets around it: it is told from here.
     m_view->viewport()->installEventFilter(this);
+    // Cards are drawn in design units: at a new scale every row is measured again, once the
+    // screen around the list (a header, the list's own width) has followed, and the row at the
+    // top stays at the top.
+    connect(&ScreenScaler::instance(), &ScreenScaler::changed, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_list->model()->forgetHeights();
+                m_view->remeasure();
+                placeEmpty();
+            },
+            Qt::QueuedConnection);
+    });
     showState();
 }
 

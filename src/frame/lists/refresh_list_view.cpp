@@ -9,6 +9,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -96,8 +97,13 @@ void RefreshListView::placeHeader() {
         m_header->setGeometry(0, -verticalOffset(), width, extent);
     }
     if (extent != m_headerExtent) {
+        // Rows in view under a header that changes height stay where they are on screen.
+        const bool rowsAtTop = m_headerExtent > 0 && verticalOffset() >= m_headerExtent;
+        const int delta = extent - m_headerExtent;
         m_headerExtent = extent;
         updateGeometries();
+        if (rowsAtTop)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + delta);
         viewport()->update();
     }
 }
@@ -193,12 +199,52 @@ void RefreshListView::styleScrollBar(QScrollBar* bar) {
             .arg(DesktopExtension::wi(30)));
 }
 
-void RefreshListView::remeasureIfWidthChanged() {
+void RefreshListView::remeasureIfWidthChanged(const TopRow& top) {
     const int width = measureWidth();
     if (width != m_measuredWidth) {
+        const bool first = m_measuredWidth < 0;
         m_measuredWidth = width;
         invalidateFrom(0);
+        if (!first)
+            keepTopRow(top);
     }
+}
+
+void RefreshListView::remeasure() {
+    if (!lazy()) {
+        scheduleDelayedItemsLayout();
+        return;
+    }
+    const TopRow top = topRow();
+    m_measuredWidth = measureWidth();
+    invalidateFrom(0);
+    placeHeader();
+    keepTopRow(top);
+}
+
+RefreshListView::TopRow RefreshListView::topRow() const {
+    const int y = verticalOffset() - m_headerExtent;
+    if (y < 0)
+        return {-1, m_headerExtent > 0 ? double(verticalOffset()) / m_headerExtent : 0.0};
+    const int row = rowAt(y);
+    if (row < 0)
+        return {};
+    const int extent = heightOf(row) + spacing();
+    return {row, extent > 0 ? double(y - topOf(row)) / extent : 0.0};
+}
+
+void RefreshListView::keepTopRow(const TopRow& top) {
+    if (!lazy() || (top.row < 0 && top.share <= 0))
+        return;
+    int target = 0;
+    if (top.row < 0) {
+        target = int(std::lround(top.share * m_headerExtent));
+    } else if (top.row < rows()) {
+        const int extent = heightOf(top.row) + spacing();
+        target = m_headerExtent + topOf(top.row) + int(std::lround(top.share * extent));
+    }
+    updateGeometries();
+    verticalScrollBar()->setValue(target);
 }
 
 void RefreshListView::measureUpTo(int row) const {
@@ -320,7 +366,7 @@ void RefreshListView::measureSlice() {
 void RefreshListView::doItemsLayout() {
     if (!lazy())
         return QListView::doItemsLayout();
-    remeasureIfWidthChanged();
+    remeasureIfWidthChanged(topRow());
     // The base view's own layout measures every row up front; this view measures as it goes.
     QAbstractItemView::doItemsLayout();
 }
@@ -333,9 +379,11 @@ void RefreshListView::reset() {
 void RefreshListView::resizeEvent(QResizeEvent* event) {
     if (!lazy())
         return QListView::resizeEvent(event);
+    // Where the rows stood before the new width measures them again.
+    const TopRow top = topRow();
     QAbstractItemView::resizeEvent(event);
-    remeasureIfWidthChanged();
     placeHeader();
+    remeasureIfWidthChanged(top);
 }
 
 void RefreshListView::updateGeometries() {

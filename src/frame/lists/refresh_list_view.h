@@ -49,6 +49,9 @@ public:
     int contentHeight() const;
     /// How many rows, from the first, have been measured.
     int measuredRows() const;
+    /// Measures every row again, for cards drawn at another scale; the row at the top of the
+    /// view stays there, as it does when the view changes width.
+    void remeasure();
 
     /// The width the rows of `view` are measured and drawn at: its viewport's, less the scroll
     /// bar's while a bar that comes as needed is not shown, so that the bar coming and going
@@ -86,6 +89,14 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
+    // Which row stands at the top of the viewport, and how far into it (a share of its height);
+    // row -1 is the header.
+    struct TopRow {
+        int row = -1;
+        double share = 0;
+    };
+    TopRow topRow() const;
+    void keepTopRow(const TopRow& top);
     bool lazy() const;
     int rows() const;
     // Cards to a line as laid out now.
@@ -101,7 +112,7 @@ private:
     int rowAt(int y) const;
     int estimatedRowHeight() const;
     int measureWidth() const;
-    void remeasureIfWidthChanged();
+    void remeasureIfWidthChanged(const TopRow& top);
     void placeHeader();
     // Row coordinates (0 at the top of row 0) from viewport coordinates: y + rowsShift().
     int rowsShift() const { return verticalOffset() - m_headerExtent; }

@@ -7,10 +7,136 @@
 #include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStackedLayout>
+#include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace {
+
+// Sets `bar` to `target` once its range reaches it: a body made anew lays out over the next
+// turns of the event loop. Given up after a second, so that it never fights the user's scroll.
+void carryScroll(QScrollBar* bar, int target) {
+    if (target <= 0)
+        return;
+    bar->setValue(target);
+    if (bar->value() == target)
+        return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(bar, &QScrollBar::rangeChanged, bar,
+                                   [bar, target, connection](int, int max) {
+                                       bar->setValue(std::min(target, max));
+                                       if (bar->value() == target)
+                                           QObject::disconnect(*connection);
+                                   });
+    QTimer::singleShot(1000, bar, [connection] { QObject::disconnect(*connection); });
+}
+
+// The scroll positions of a body about to be made anew. The new body is built the same way, so
+// its scroll areas come in the same order; those the page kept and placed again keep their own.
+class ScrollMemory {
+public:
+    explicit ScrollMemory(QWidget* body) : m_body(body) {
+        if (!body)
+            return;
+        for (QAbstractScrollArea* area : body->findChildren<QAbstractScrollArea*>())
+            m_areas.push_back(
+                {area, area->verticalScrollBar()->value(), area->horizontalScrollBar()->value()});
+    }
+
+    void carryTo(QWidget* next, double ratio) const {
+        if (!m_body || !next || next == m_body)
+            return;
+        std::vector<const Entry*> dropped;
+        for (const Entry& entry : m_areas)
+            if (entry.area && m_body->isAncestorOf(entry.area))
+                dropped.push_back(&entry);
+        size_t i = 0;
+        for (QAbstractScrollArea* area : next->findChildren<QAbstractScrollArea*>()) {
+            if (kept(area))
+                continue;
+            if (i >= dropped.size())
+                return;
+            const Entry& old = *dropped[i++];
+            if (qstrcmp(old.area->metaObject()->className(), area->metaObject()->className()) ||
+                old.area->objectName() != area->objectName())
+                return;
+            carryScroll(area->verticalScrollBar(), int(std::lround(old.vertical * ratio)));
+            carryScroll(area->horizontalScrollBar(), int(std::lround(old.horizontal * ratio)));
+        }
+    }
+
+private:
+    struct Entry {
+        QPointer<QAbstractScrollArea> area;
+        int vertical;
+        int horizontal;
+    };
+
+    bool kept(const QAbstractScrollArea* area) const {
+        for (const Entry& entry : m_areas)
+            if (entry.area == area)
+                return true;
+        return false;
+    }
+
+    QPointer<QWidget> m_body;
+    std::vector<Entry> m_areas;
+};
+
+// The keyboard focus in a body about to be made anew: the field of the same name in the new
+// body takes it, with the caret where it was.
+class FocusMemory {
+public:
+    explicit FocusMemory(QWidget* body) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!body || !focus || !body->isAncestorOf(focus) || focus->objectName().isEmpty())
+            return;
+        m_focus = focus;
+        m_name = focus->objectName();
+        if (auto* line = qobject_cast<QLineEdit*>(focus))
+            m_caret = line->cursorPosition();
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(focus))
+            m_caret = text->textCursor().position();
+    }
+
+    void carryTo(QWidget* next) const {
+        if (m_name.isEmpty() || !next)
+            return;
+        // A field the page kept keeps the focus itself.
+        if (m_focus && next->isAncestorOf(m_focus)) {
+            m_focus->setFocus();
+            return;
+        }
+        auto* field = next->findChild<QWidget*>(m_name);
+        if (!field)
+            return;
+        field->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(field)) {
+            line->setCursorPosition(m_caret);
+        } else if (auto* text = qobject_cast<QPlainTextEdit*>(field)) {
+            QTextCursor cursor = text->textCursor();
+            cursor.setPosition(std::min(m_caret, text->document()->characterCount() - 1));
+            text->setTextCursor(cursor);
+        }
+    }
+
+private:
+    QPointer<QWidget> m_focus;
+    QString m_name;
+    int m_caret = 0;
+};
 
 SplitView* containingSplitView(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -42,8 +168,14 @@ BaseWidgetState::BaseWidgetState() : m_barColor(QColor::fromRgba(StyleTheme::nav
     stack->addWidget(back);
     stack->addWidget(front);
     stack->setCurrentWidget(front);
+    auto* bodyArea = new QWidget;
+    m_frontLayer->addWidget(bodyArea, 1);
+    m_status = new StatusStack(bodyArea);
 
-    connect(&ScreenScaler::instance(), &ScreenScaler::changed, this, [this] { setState(); });
+    connect(&ScreenScaler::instance(), &ScreenScaler::changed, this, [this] {
+        m_rescale = true;
+        setState();
+    });
 }
 
 BaseWidgetState::~BaseWidgetState() = default;
@@ -94,12 +226,43 @@ void BaseWidgetState::setState(const std::function<void()>& change) {
 void BaseWidgetState::build() {
     m_rebuild.cancel();
     ++m_builds;
+    const double factor = ScreenScaler::instance().factor();
+    const bool rescale = std::exchange(m_rescale, false) && m_body && factor != m_bodyFactor;
+    const ScrollMemory scrolls(rescale ? m_body.data() : nullptr);
+    const FocusMemory focus(rescale ? m_body.data() : nullptr);
+    const double ratio = m_bodyFactor > 0 ? factor / m_bodyFactor : 1.0;
+    QPointer<QWidget> droppedBack;
+    if (rescale) {
+        droppedBack = std::exchange(m_back, nullptr);
+        m_body = nullptr;
+    }
     QWidget* back = backGroundView();
     QWidget* bar = appbar();
     QWidget* body = pageBody();
+    if (droppedBack && droppedBack == back) {
+        // A page that keeps its background across scales.
+        m_back = back;
+    } else if (droppedBack) {
+        m_backLayer->removeWidget(droppedBack);
+        droppedBack->hide();
+        droppedBack->deleteLater();
+    }
     place(m_backLayer, m_back, back, 1);
     place(m_frontLayer, m_bar, bar, 0);
-    place(m_frontLayer, m_body, body, 1);
+    QWidget* old = m_body;
+    placeBody(body);
+    if (body != old || rescale)
+        m_bodyFactor = factor;
+    render();
+    if (rescale) {
+        scrolls.carryTo(body, ratio);
+        focus.carryTo(body);
+    }
+}
+
+void BaseWidgetState::placeBody(QWidget* body) {
+    m_body = body;
+    m_status->setContent(body);
 }
 
 void BaseWidgetState::place(QVBoxLayout* layer, QPointer<QWidget>& slot, QWidget* next,

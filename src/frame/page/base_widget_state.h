@@ -1,5 +1,6 @@
 #pragma once
 
+#include "overlays/status_stack.h"
 #include "util/rebuild_queue.h"
 
 #include <QColor>
@@ -21,12 +22,27 @@ struct AppTitleArgs {
 };
 
 /// The life and the drawing of a template page. Hooks run in this order: `onCreate` once, then on
-/// every build `backGroundView`, `appbar` and `pageBody`, and `onDestroy` once when the page
-/// closes. A build hook returns the view of its layer; returning the same view again keeps it,
-/// returning another replaces (and deletes) the one before, and null leaves the layer empty.
+/// every build `backGroundView`, `appbar`, `pageBody` and `render`, and `onDestroy` once when the
+/// page closes. A build hook returns the view of its layer; returning the same view again keeps
+/// it, returning another replaces (and deletes) the one before, and null leaves the layer empty.
+///
+/// A page builds its body once and updates it from its data: `pageBody` returns `builtBody()`
+/// when there is one and builds it otherwise; `render` sets what the data shows into it. A scale
+/// change (the window's size) drops the built body, so that the next build makes it anew at the
+/// new factor from the page's data (nothing is asked of the server again); the scroll positions
+/// of the scroll areas made anew are carried over, and the keyboard focus goes to the field of
+/// the same object name in the new body. A part that the page keeps across builds (a
+/// list widget over the page's list, a field holding what the user typed) is placed again in
+/// the new body and follows the scaler itself (`ScreenScaler::follow`).
+///
+/// The body stands in the page's status stack: `setStatus` shows the loading, network-error or
+/// empty view in its place (the error view's tap runs the retry given to `statusStack()`), and
+/// `Status::Content` shows the body again.
 class BaseWidgetState : public QWidget {
     Q_OBJECT
 public:
+    using Status = StatusStack::Status;
+
     BaseWidgetState();
     ~BaseWidgetState() override;
 
@@ -57,12 +73,26 @@ public:
     /// Builds done so far.
     int buildCount() const { return m_builds; }
 
+    /// The status views that stand in for the body.
+    StatusStack* statusStack() const { return m_status; }
+    /// Shows the loading, network-error or empty view in place of the body, or the body.
+    void setStatus(Status status) { m_status->setStatus(status); }
+    Status status() const { return m_status->status(); }
+
 protected:
     virtual void onCreate() {}
     virtual QWidget* backGroundView();
     virtual QWidget* appbar();
     virtual QWidget* pageBody() = 0;
+    /// Updates the built body from the page's data; runs after `pageBody` on every build.
+    virtual void render() {}
     virtual void onDestroy() {}
+
+    /// The body that `pageBody` last returned; null before the first build and after a scale
+    /// change, when the body is to be built anew.
+    QWidget* builtBody() const { return m_body; }
+    /// The view that `backGroundView` last returned; null as `builtBody` is.
+    QWidget* builtBackground() const { return m_back; }
 
     /// The template's bar, for pages that lay views over it.
     PageHeader* templateBar();
@@ -74,6 +104,7 @@ private:
     void build();
     void dispose();
     void place(QVBoxLayout* layer, QPointer<QWidget>& slot, QWidget* next, int stretch);
+    void placeBody(QWidget* body);
 
     BaseWidget* m_widget = nullptr;
     QString m_title;
@@ -88,6 +119,10 @@ private:
     QPointer<QWidget> m_bar;
     QPointer<QWidget> m_body;
     QPointer<PageHeader> m_templateBar;
+    StatusStack* m_status = nullptr;
+    // The body is made anew at the next build: the scale changed since it was made.
+    bool m_rescale = false;
+    double m_bodyFactor = 1.0;
     RebuildQueue m_rebuild{this, [this] {
                                if (!m_disposed)
                                    build();

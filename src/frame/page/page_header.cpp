@@ -2,6 +2,7 @@
 
 #include "overlays/local_png.h"
 #include "theme/desktop_extension.h"
+#include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
 #include "widgets/elided_label.h"
 #include "widgets/tap_box.h"
@@ -35,12 +36,16 @@ PageHeader::PageHeader(QWidget* parent) : QWidget(parent) {
 
 QWidget* PageHeader::backArrow(double areaWidth, double areaHeight, std::function<void()> onTap) {
     auto* area = new TapBox(std::move(onTap));
-    area->setFixedSize(wi(areaWidth), wi(areaHeight));
     auto* layout = new QHBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new LocalPNG(QStringLiteral("ov_nav_back"), w(17), w(17)), 0,
-                      Qt::AlignLeft | Qt::AlignVCenter);
+    auto* arrow = new LocalPNG(QStringLiteral("ov_nav_back"), w(17), w(17));
+    layout->addWidget(arrow, 0, Qt::AlignLeft | Qt::AlignVCenter);
     layout->addStretch(1);
+    // Kept by its bar across builds: it follows the scale by itself.
+    ScreenScaler::follow(area, [area, arrow, areaWidth, areaHeight] {
+        area->setFixedSize(wi(areaWidth), wi(areaHeight));
+        arrow->setBoxSize(w(17), w(17));
+    });
     return area;
 }
 
@@ -94,7 +99,7 @@ void PageHeader::relayout() {
     if (auto* gap = m_row->itemAt(gapIndex); gap && gap->spacerItem())
         gap->spacerItem()->changeSize(wi(10), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     m_emptyRight->setFixedSize(wi(20), wi(20));
-    m_title->setTextStyle(StyleTheme::nav_title_font);
+    m_title->setTextStyle(StyleTheme::nav_title_font.now());
     m_bar->setFixedHeight(wi(44));
     setFixedHeight(wi(44) + int(std::lround(StyleTheme::topHeight())));
     m_row->invalidate();

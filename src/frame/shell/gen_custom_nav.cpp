@@ -5,6 +5,7 @@
 #include "shell/swipe_pages.h"
 #include "store/base_store.h"
 #include "theme/desktop_extension.h"
+#include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
 #include "util/utils_links.h"
 #include "widgets/rounded_box.h"
@@ -157,9 +158,10 @@ GenCustomNav::GenCustomNav(const QList<QWidget*>& pages, const QStringList& titl
         m_defaultStyle = *m_options.defaultStyle;
         m_selectStyle = *m_options.selectStyle;
     } else {
-        m_defaultStyle = StyleTheme::font_black_31_14;
-        m_selectStyle = StyleTheme::font_black_31_14_medium;
+        m_defaultStyle = StyleTheme::font_black_31_14.now();
+        m_selectStyle = StyleTheme::font_black_31_14_medium.now();
     }
+    m_styleFactor = ScreenScaler::instance().factor();
     m_tapTimer.setSingleShot(true);
     m_tapTimer.setInterval(kSlideMs);
     connect(&m_tapTimer, &QTimer::timeout, this, [this] {
@@ -189,15 +191,16 @@ GenCustomNav::GenCustomNav(const QList<QWidget*>& pages, const QStringList& titl
     }
 
     auto* bar = new QWidget;
-    bar->setFixedHeight(px(w(44)));
+    bar->setObjectName(QStringLiteral("navBar"));
+    m_bar = bar;
     auto* row = new QHBoxLayout(bar);
-    const int margin = px(w(m_options.margin));
-    row->setContentsMargins(margin, 0, margin, 0);
+    m_barRow = row;
     row->setSpacing(0);
     const bool guide = !m_options.isCenter && m_options.isGuide;
     if (guide) {
         row->addWidget(guideLabel());
-        row->addSpacing(px(w(13)));
+        row->addSpacing(0);
+        m_guideGap = row->itemAt(row->count() - 1)->spacerItem();
     } else {
         row->addSpacing(px(m_options.leftMargin));
     }
@@ -212,7 +215,8 @@ GenCustomNav::GenCustomNav(const QList<QWidget*>& pages, const QStringList& titl
     m_titleScroll->viewport()->setAutoFillBackground(false);
     row->addWidget(m_titleScroll, 1);
     if (guide) {
-        row->addWidget(searchIcon());
+        m_searchIcon = searchIcon();
+        row->addWidget(m_searchIcon);
         if (m_options.rightChild) {
             m_options.rightChild->setParent(this);
             m_options.rightChild->hide();
@@ -231,12 +235,32 @@ GenCustomNav::GenCustomNav(const QList<QWidget*>& pages, const QStringList& titl
         m_current = init;
         m_pages->jumpTo(init);
     }
-    buildTitles();
+    relayout();
+    // The bar is drawn in design units: at a new scale it is laid out again, its titles made
+    // anew; the pages follow by themselves.
+    connect(&ScreenScaler::instance(), &ScreenScaler::changed, this, &GenCustomNav::relayout);
     if (m_options.selectFunc)
         m_options.selectFunc([self = QPointer<GenCustomNav>(this)](int index) {
             if (self)
                 self->select(index);
         });
+}
+
+void GenCustomNav::relayout() {
+    m_bar->setFixedHeight(px(w(44)));
+    const int margin = px(w(m_options.margin));
+    m_barRow->setContentsMargins(margin, 0, margin, 0);
+    if (m_siteText)
+        StyleTheme::font_black_31_14.now().applyTo(m_siteText);
+    if (m_guideGap)
+        m_guideGap->changeSize(px(w(13)), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    if (m_searchIcon) {
+        m_searchIcon->setFixedSize(px(w(27)), px(w(40)));
+        if (auto* icon = m_searchIcon->findChild<LocalPNG*>())
+            icon->setBoxSize(w(14), w(14));
+    }
+    m_barRow->invalidate();
+    buildTitles();
 }
 
 QWidget* GenCustomNav::titleView(int index) const {
@@ -324,7 +348,10 @@ void GenCustomNav::buildTitles() {
 
 QWidget* GenCustomNav::titleItem(int index) {
     const bool selected = index == m_current;
-    const TextStyle& style = selected ? m_selectStyle : m_defaultStyle;
+    // The styles are those of the scale the bar was made at (pass `NamedStyle::now()`); the
+    // titles are drawn at today's.
+    TextStyle style = selected ? m_selectStyle : m_defaultStyle;
+    style.fontSize *= ScreenScaler::instance().factor() / m_styleFactor;
     auto* item = new TapBox([this, index] { tapTitle(index); });
     item->setObjectName(QStringLiteral("navTitle%1").arg(index));
     auto* outer = new QHBoxLayout(item);
@@ -380,7 +407,8 @@ QWidget* GenCustomNav::guideLabel() {
     label->setObjectName(QStringLiteral("navSiteLabel"));
     auto* layout = new QHBoxLayout(label);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Utils::plainLabel(siteLabel(), StyleTheme::font_black_31_14));
+    m_siteText = Utils::plainLabel(siteLabel(), StyleTheme::font_black_31_14);
+    layout->addWidget(m_siteText);
     return label;
 }
 

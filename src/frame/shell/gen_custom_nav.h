@@ -2,6 +2,7 @@
 
 #include "theme/text_style.h"
 
+#include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -14,6 +15,7 @@
 
 class QHBoxLayout;
 class QScrollArea;
+class QSpacerItem;
 class SwipePages;
 
 /// How `GenCustomNav` draws its selected title: on a chip, after a dot, or over a short bar.
@@ -81,6 +83,7 @@ private:
     void selectTab(int index, bool fromTap);
     void pageScrolled(double position);
     void buildTitles();
+    void relayout();
     QWidget* titleItem(int index);
     QWidget* guideLabel();
     QWidget* searchIcon();
@@ -89,11 +92,17 @@ private:
     GenCustomNavOptions m_options;
     TextStyle m_defaultStyle;
     TextStyle m_selectStyle;
+    double m_styleFactor = 1.0;
     int m_current = 0;
     bool m_tapping = false;
     QTimer m_tapTimer;
 
     SwipePages* m_pages = nullptr;
+    QWidget* m_bar = nullptr;
+    QHBoxLayout* m_barRow = nullptr;
+    QSpacerItem* m_guideGap = nullptr;
+    QPointer<QWidget> m_searchIcon;
+    QPointer<QLabel> m_siteText;
     QScrollArea* m_titleScroll = nullptr;
     QPointer<QWidget> m_titleRow;
     QList<QPointer<QWidget>> m_titleViews;

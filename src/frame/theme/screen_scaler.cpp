@@ -24,3 +24,8 @@ void ScreenScaler::setScreenSize(const QSizeF& size) {
     m_screen = size;
     emit changed();
 }
+
+void ScreenScaler::follow(QObject* context, const std::function<void()>& apply) {
+    apply();
+    connect(&instance(), &ScreenScaler::changed, context, apply);
+}

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QSizeF>
 
+#include <functional>
+
 /// Scales design units to the window: the root page gives it the design size and the size of the
 /// window, in device-independent pixels, and every length drawn in design units follows.
 class ScreenScaler : public QObject {
@@ -20,6 +22,10 @@ public:
     void setDesignSize(const QSizeF& size);
     /// The window's current size.
     void setScreenSize(const QSizeF& size);
+
+    /// Runs `apply` now and again after every scale change while `context` lives: the sizes of
+    /// a widget that is kept, not built again, at a new factor.
+    static void follow(QObject* context, const std::function<void()>& apply);
 
 signals:
     /// Emitted after the design size or the screen size changed; dependants rebuild.

@@ -12,6 +12,10 @@ const TextStyle& StyleTheme::NamedStyle::get() const {
     return *m_made;
 }
 
+TextStyle StyleTheme::NamedStyle::now() const {
+    return font({.size = m_size, .color = QColor::fromRgba(m_color), .weight = m_weight});
+}
+
 const QLinearGradient& StyleTheme::NamedGradient::get() const {
     if (!m_made) {
         auto* gradient = new QLinearGradient(0.0, 0.5, 1.0, 0.5);

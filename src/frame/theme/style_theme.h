@@ -29,6 +29,9 @@ public:
         constexpr NamedStyle(int size, QRgb color, int weight)
             : m_size(size), m_color(color), m_weight(weight) {}
         const TextStyle& get() const;
+        /// The same size, colour and weight scaled to the window as it is now: the style a
+        /// part made anew at a new scale is drawn in (the named style itself keeps its size).
+        TextStyle now() const;
         operator const TextStyle&() const { return get(); }
         const TextStyle* operator->() const { return &get(); }
 
@@ -66,6 +69,7 @@ public:
     static constexpr QRgb whiteColor = 0xFFFFFFFF;
     static constexpr QRgb bgColor = 0xFFFFFFFF;
     static constexpr QRgb navColor = 0xFFFFFFFF;
+    static constexpr QRgb amber255Color = 0xFFFFB400;
     static constexpr QRgb black31Color = 0xFF1F1F1F;
     static constexpr QRgb black34Color = 0xFF222222;
     static constexpr QRgb black51Color = 0xFF333333;

@@ -22,7 +22,7 @@ void GradientButton::setFixedDesignWidth(double width) {
 }
 
 QSize GradientButton::sizeHint() const {
-    const QFont font = StyleTheme::font_white_255_14->font();
+    const QFont font = StyleTheme::font_white_255_14.now().font();
     return {QFontMetrics(font).horizontalAdvance(text()) + wi(40), wi(m_height)};
 }
 
@@ -35,7 +35,9 @@ void GradientButton::paintEvent(QPaintEvent*) {
     QLinearGradient gradient(0, 0, width(), 0);
     gradient.setStops(StyleTheme::gradRed.get().stops());
     p.fillPath(path, gradient);
-    p.setFont(StyleTheme::font_white_255_14->font());
-    p.setPen(StyleTheme::font_white_255_14->color);
+    // The text at the window's scale, as the button's height is.
+    const TextStyle style = StyleTheme::font_white_255_14.now();
+    p.setFont(style.font());
+    p.setPen(style.color);
     p.drawText(rect(), Qt::AlignCenter, text());
 }

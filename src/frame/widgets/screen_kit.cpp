@@ -1,5 +1,6 @@
 #include "widgets/screen_kit.h"
 
+#include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
 
 #include <QLabel>
@@ -11,6 +12,17 @@ QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     style.applyTo(label);
+    return label;
+}
+
+QLabel* plainLabel(const QString& text, const StyleTheme::NamedStyle& style, QWidget* parent) {
+    return plainLabel(text, style.now(), parent);
+}
+
+QLabel* scaledLabel(const QString& text, const StyleTheme::NamedStyle& style, QWidget* parent) {
+    QLabel* label = plainLabel(text, style, parent);
+    // The named styles live for the whole run.
+    ScreenScaler::follow(label, [label, named = &style] { named->now().applyTo(label); });
     return label;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "theme/style_theme.h"
 #include "theme/text_style.h"
 
 #include <QRgb>
@@ -16,6 +17,14 @@ namespace Utils {
 /// A label showing `text` as plain text (never read as rich text: server text goes here) in
 /// `style`, on one line unless the caller turns word wrap on.
 QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
+/// A plain-text label in a named style at the window's scale as it is now, so that a label made
+/// anew at a new scale is drawn at that scale.
+QLabel* plainLabel(const QString& text, const StyleTheme::NamedStyle& style,
+                   QWidget* parent = nullptr);
+/// A plain-text label in a named style that follows the window's scale by itself, for a label
+/// that is made once and kept rather than built again (the view at the right end of a bar).
+QLabel* scaledLabel(const QString& text, const StyleTheme::NamedStyle& style,
+                    QWidget* parent = nullptr);
 
 /// A text style scaled to the window as it is now: `size` in design units, `color` as ARGB.
 TextStyle styleOf(int size, QRgb color, int weight = 400,

@@ -18,7 +18,7 @@
 #include "model/alert_ads_model.h"
 #include "net/enc_decrypt.h"
 #include "overlays/busy_request.h"
-#include "overlays/load_status.h"
+#include "overlays/status_stack.h"
 #include "overlays/toasts.h"
 #include "page/base_widget.h"
 #include "page/split_view.h"
@@ -36,7 +36,6 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -397,31 +396,46 @@ HtmlBodyView* ContentDetailState::makeHtmlView(const QString& html, bool post) {
 }
 
 QWidget* ContentDetailState::pageBody() {
-    if (!m_body)
-        build();
-    sync();
-    return m_body;
-}
-
-void ContentDetailState::build() {
-    m_body = new QWidget;
-    auto* row = new QHBoxLayout(m_body);
+    if (QWidget* built = builtBody())
+        return built;
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_middle = new QStackedWidget;
-    m_loading = LoadStatus::showLoading(true);
+    // The loading and error views stand in for the middle part; the right column waits hidden.
+    auto* middle = new QWidget;
+    m_middle = new StatusStack(middle);
     QPointer<ContentDetailState> self(this);
-    m_netError = LoadStatus::netErrorWork([self] {
+    m_middle->setRetry([self] {
         if (!self)
             return;
         self->m_isNetError = false;
         self->setState();
         self->getData();
     });
-    m_middle->addWidget(m_loading);
-    m_middle->addWidget(m_netError);
-
+    // The column over the comments is made anew at a new scale and filled again from the data.
     m_column = new DetailColumn;
+    m_html = nullptr;
+    m_shownDataVersion = -1;
+    // The comments and the bar around them are made once and kept, with what the reader typed
+    // or attached; the action bar in it follows the scaler itself.
+    if (!m_list)
+        makeMiddle();
+    else
+        m_list->setHeader(m_column);
+    m_middle->setContent(inputWidget());
+    row->addWidget(middle, 1);
+    m_right = makeRightColumn();
+    row->addWidget(m_right);
+    return body;
+}
+
+void ContentDetailState::render() {
+    sync();
+}
+
+void ContentDetailState::makeMiddle() {
+    QPointer<ContentDetailState> self(this);
     m_list = DetailComments::makeList(comments(), rowOptions(), m_column,
                                       [self](std::function<void(bool ok)> done) {
                                           if (!self) {
@@ -481,31 +495,31 @@ void ContentDetailState::build() {
     m_input = bar.input;
     m_photoInput = bar.photo;
     m_hotHolder = bar.hotHolder;
-    m_middle->addWidget(inputWidget());
-    row->addWidget(m_middle, 1);
+}
 
-    m_right = new DetailRightColumn(
-        {.share =
-             [self] {
-                 if (self)
-                     self->share();
-             },
-         .toTop =
-             [self] {
-                 if (self)
-                     self->scrollToTop();
-             },
-         .groupAdvert =
-             [self](const Json& ad) {
-                 if (self && !(self->m_inputToggle && self->m_inputToggle(false)))
-                     Utils::openRoute(self, ad);
-             },
-         .mailAdvert =
-             [self](const Json& ad) {
-                 if (self)
-                     self->redbagTap(ad);
-             }});
-    row->addWidget(m_right);
+DetailRightColumn* ContentDetailState::makeRightColumn() {
+    QPointer<ContentDetailState> self(this);
+    return new DetailRightColumn({.share =
+                                      [self] {
+                                          if (self)
+                                              self->share();
+                                      },
+                                  .toTop =
+                                      [self] {
+                                          if (self)
+                                              self->scrollToTop();
+                                      },
+                                  .groupAdvert =
+                                      [self](const Json& ad) {
+                                          if (self &&
+                                              !(self->m_inputToggle && self->m_inputToggle(false)))
+                                              Utils::openRoute(self, ad);
+                                      },
+                                  .mailAdvert =
+                                      [self](const Json& ad) {
+                                          if (self)
+                                              self->redbagTap(ad);
+                                      }});
 }
 
 CommentItemOptions ContentDetailState::rowOptions() {
@@ -532,7 +546,9 @@ CommentItemOptions ContentDetailState::rowOptions() {
 // the title, the page's own body, the right column and the hot-search strip.
 void ContentDetailState::sync() {
     const bool loaded = !m_isNetError && !isLoading();
-    m_middle->setCurrentWidget(m_isNetError ? m_netError : (loaded ? inputWidget() : m_loading));
+    m_middle->setStatus(
+        m_isNetError ? StatusStack::Status::Error
+                     : (loaded ? StatusStack::Status::Content : StatusStack::Status::Loading));
     m_right->setVisible(loaded);
     if (!loaded)
         return;

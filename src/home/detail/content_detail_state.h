@@ -6,6 +6,7 @@
 #include "inputs/input_container.h"
 #include "lists/list_controller.h"
 #include "model/json.h"
+#include "overlays/status_stack.h"
 #include "page/base_widget_state.h"
 
 #include <QPointer>
@@ -22,7 +23,7 @@ class InputPhotoContainer;
 class PagedList;
 class PagedListWidget;
 class QLabel;
-class QStackedWidget;
+class StatusStack;
 class RefreshListView;
 class QVBoxLayout;
 class HtmlBodyView;
@@ -88,11 +89,13 @@ public:
     /// The bar of the middle part (the comment bar, or the post's photo bar).
     QWidget* inputWidget() const;
     QWidget* rightColumn() const;
-    QStackedWidget* middle() const { return m_middle; }
+    /// The status views of the middle part, over the bar and its comments.
+    StatusStack* middle() const { return m_middle; }
 
 protected:
     void onCreate() override;
     QWidget* pageBody() override;
+    void render() override;
     void onDestroy() override;
 
     /// The page's own lines under the title and its body, into `into`, after each load.
@@ -118,7 +121,8 @@ protected:
     FocusNode* m_focus = nullptr;
 
 private:
-    void build();
+    void makeMiddle();
+    DetailRightColumn* makeRightColumn();
     /// How the page builds its comment items: their replies, toggles and sheets come back here.
     CommentItemOptions rowOptions();
     void sync();
@@ -138,10 +142,7 @@ private:
     int m_dataVersion = 0;
     int m_shownDataVersion = -1;
 
-    QPointer<QWidget> m_body;
-    QStackedWidget* m_middle = nullptr;
-    QWidget* m_loading = nullptr;
-    QWidget* m_netError = nullptr;
+    StatusStack* m_middle = nullptr;
     InputContainer* m_input = nullptr;
     InputPhotoContainer* m_photoInput = nullptr;
     PagedListWidget* m_list = nullptr;

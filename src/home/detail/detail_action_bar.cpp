@@ -4,6 +4,7 @@
 #include "overlays/local_png.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
+#include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
 #include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
@@ -74,33 +75,42 @@ void swapIcon(QWidget*& icon, const QString& name) {
 
 } // namespace
 
-DetailActionBar::DetailActionBar(Actions actions, QWidget* parent) : QWidget(parent) {
+DetailActionBar::DetailActionBar(Actions actions, QWidget* parent)
+    : QWidget(parent), m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("actionBar"));
+    ScreenScaler::follow(this, [this] { lay(); });
+}
+
+void DetailActionBar::lay() {
+    Utils::clearBox(this);
     auto* bar = new QHBoxLayout(this);
     bar->setContentsMargins(wi(13), wi(6), wi(13), wi(6));
     bar->setSpacing(wi(5));
-    auto* pill = new TapBox(std::move(actions.openInput));
+    auto* pill = new TapBox(m_actions.openInput);
     pill->setFixedHeight(wi(36));
     pill->setStyleSheet(QStringLiteral("background:%1; border-radius:%2px;")
                             .arg(StyleTheme::css(StyleTheme::gray245Color))
                             .arg(wi(18)));
     auto* pl = new QHBoxLayout(pill);
     pl->setContentsMargins(wi(15), 0, wi(15), 0);
-    pl->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("wyddxf")),
-                                    StyleTheme::font_gray_153_14.get()));
+    pl->addWidget(
+        Utils::plainLabel(Utils::txt(QStringLiteral("wyddxf")), StyleTheme::font_gray_153_14));
     bar->addWidget(pill, 1);
     bar->addSpacing(wi(10));
     // The comment count takes no tap.
     bar->addWidget(iconBox(QStringLiteral("ov_comments_n"), &m_commentBadge, nullptr));
     bar->addWidget(tapIcon(iconBox(QStringLiteral("ov_like_info_n"), &m_likeBadge, &m_likeIcon),
-                           std::move(actions.like), "likeButton"));
+                           m_actions.like, "likeButton"));
     bar->addWidget(tapIcon(iconBox(QStringLiteral("ov_collect_n"), nullptr, &m_favoriteIcon),
-                           std::move(actions.favorite), "favoriteButton"));
+                           m_actions.favorite, "favoriteButton"));
     bar->addWidget(
-        tapIcon(iconBox(QStringLiteral("ov_share_n"), nullptr, nullptr), std::move(actions.share)));
+        tapIcon(iconBox(QStringLiteral("ov_share_n"), nullptr, nullptr), m_actions.share));
+    if (m_counts)
+        showCounts(m_counts->comments, m_counts->likes, m_counts->liked, m_counts->kept);
 }
 
 void DetailActionBar::showCounts(qint64 comments, qint64 likes, bool liked, bool kept) {
+    m_counts = Counts{comments, likes, liked, kept};
     setBadge(m_commentBadge, comments);
     setBadge(m_likeBadge, likes);
     m_likeIcon->setObjectName(liked ? QStringLiteral("liked") : QStringLiteral("notLiked"));

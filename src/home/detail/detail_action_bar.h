@@ -3,12 +3,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 
 /// The closed form of a detail page's comment bar: the pill that opens the input, then the
 /// comment count, the like and favourite toggles and the share icon, the counts as badges at the
-/// icons' top right.
+/// icons' top right. The page keeps it across a scale change; it makes its parts anew at the
+/// new factor.
 class DetailActionBar : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,17 @@ public:
     QLabel* likeBadge() const { return m_likeBadge; }
 
 private:
+    struct Counts {
+        qint64 comments = 0;
+        qint64 likes = 0;
+        bool liked = false;
+        bool kept = false;
+    };
+    /// Makes the bar's parts at the window's scale as it is now.
+    void lay();
+
+    Actions m_actions;
+    std::optional<Counts> m_counts;
     QLabel* m_commentBadge = nullptr;
     QLabel* m_likeBadge = nullptr;
     QWidget* m_likeIcon = nullptr;

@@ -26,7 +26,7 @@ DetailColumn::DetailColumn(QWidget* parent) : QWidget(parent) {
     col->setContentsMargins(wi(13), 0, wi(13), 0);
     col->setSpacing(0);
     col->addSpacing(wi(10));
-    m_title = new LineCappedLabel(QString(), StyleTheme::font_black_31_20_semi.get(), 3);
+    m_title = new LineCappedLabel(QString(), StyleTheme::font_black_31_20_semi.now(), 3);
     m_title->setObjectName(QStringLiteral("detailTitle"));
     col->addWidget(m_title);
     m_pageBox = new QWidget;
@@ -37,8 +37,8 @@ DetailColumn::DetailColumn(QWidget* parent) : QWidget(parent) {
     auto* heading = new QHBoxLayout;
     heading->setSpacing(0);
     heading->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("plly")) + u' ',
-                                         StyleTheme::font_black_31_15_bold.get()));
-    m_commentCount = Utils::plainLabel(QString(), StyleTheme::font_gray_153_15.get());
+                                         StyleTheme::font_black_31_15_bold));
+    m_commentCount = Utils::plainLabel(QString(), StyleTheme::font_gray_153_15);
     heading->addWidget(m_commentCount);
     heading->addStretch(1);
     col->addLayout(heading);

@@ -77,8 +77,8 @@ AppTitleArgs titleArgs(const Json& cur, std::function<void()> onShare) {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(wi(3));
     h->addWidget(new LocalPNG(QStringLiteral("ov_nav_share_info"), w(18), w(18)));
-    h->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("fenxag")),
-                                   StyleTheme::font_black_31_14.get()));
+    h->addWidget(
+        Utils::scaledLabel(Utils::txt(QStringLiteral("fenxag")), StyleTheme::font_black_31_14));
     return {.title = DetailRules::title(at(cur, "tags"), at(cur, "category")), .rightW = share};
 }
 
@@ -93,12 +93,12 @@ QWidget* authorLine(const Json& cur) {
     line->setContentsMargins(0, 0, 0, 0);
     const QString left = text(at(cur, "author"), "screenName") + QStringLiteral("・") +
                          dateText(text(cur, "created"));
-    auto* author = Utils::plainLabel(left, StyleTheme::font_gray_153_12.get());
+    auto* author = Utils::plainLabel(left, StyleTheme::font_gray_153_12.now());
     author->setObjectName(QStringLiteral("authorLine"));
     line->addWidget(author, 1);
     auto* views = Utils::plainLabel(Utils::renderFixedNumber(integer(cur, "view")) +
                                         Utils::txt(QStringLiteral("ll")),
-                                    StyleTheme::font_gray_153_12.get());
+                                    StyleTheme::font_gray_153_12.now());
     views->setObjectName(QStringLiteral("viewCount"));
     line->addWidget(views);
     return box;
@@ -122,7 +122,7 @@ void addChips(QVBoxLayout* into, const Json& cur, const std::function<void(const
             QLabel* name;
             if (tags) {
                 name = Utils::plainLabel(u'#' + text(tag, "name").trimmed(),
-                                         StyleTheme::font_black_31_14_medium.get());
+                                         StyleTheme::font_black_31_14_medium.now());
             } else {
                 name = Utils::plainLabel(
                     text(tag, "name"),

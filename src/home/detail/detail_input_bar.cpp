@@ -65,7 +65,7 @@ QWidget* hotStrip(QWidget* context, const Json& data, const QString& pageId) {
     h->setContentsMargins(wi(13), 0, wi(13), 0);
     h->setSpacing(wi(6));
     auto* mark =
-        Utils::plainLabel(Utils::txt(QStringLiteral("rsou")), StyleTheme::font_red_246_12.get());
+        Utils::plainLabel(Utils::txt(QStringLiteral("rsou")), StyleTheme::font_red_246_12.now());
     mark->setStyleSheet(QStringLiteral("border:1px solid %1; border-radius:%2px; padding:0 %3px;")
                             .arg(StyleTheme::css(StyleTheme::red246Color))
                             .arg(wi(8))

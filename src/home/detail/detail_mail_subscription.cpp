@@ -46,9 +46,9 @@ QWidget* successContent(const QString& email) {
     ok->setAlignment(Qt::AlignCenter);
     v->addWidget(ok);
     v->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("ndqyxw")) + email,
-                                   StyleTheme::font_black_31_14.get()));
+                                   StyleTheme::font_black_31_14.now()));
     v->addWidget(new LineCappedLabel(Utils::txt(QStringLiteral("dyyxgz")),
-                                     StyleTheme::font_red_246_12.get(), 5));
+                                     StyleTheme::font_red_246_12.now(), 5));
     return box;
 }
 

@@ -82,7 +82,7 @@ void DetailRightColumn::showDetail(const Json& data, const Json& banner, bool ex
     if (next.is_object()) {
         v->addSpacing(wi(15));
         v->addWidget(Utils::plainLabel(Utils::txt(QStringLiteral("gwtj")),
-                                       StyleTheme::font_black_31_16_bold.get()));
+                                       StyleTheme::font_black_31_16_bold.now()));
         v->addSpacing(wi(10));
         v->addWidget(Utils::newsModuleUI(m_content, next,
                                          NewsCardOptions{.style = 0, .bottom = 0, .width = width}));
