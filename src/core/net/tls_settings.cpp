@@ -1,5 +1,6 @@
 #include "net/tls_settings.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QNetworkRequest>
@@ -33,6 +34,15 @@ std::mutex g_pendingMutex;
 std::future<QSslConfiguration> g_pending;
 bool g_taken = false;
 
+// The build loads the toolkit's TLS plug-in, which needs the application object: a start that
+// fails at once (no documents folder) would otherwise take the application apart under a build
+// still running, which crashed the process on a slow machine.
+void waitForPending() {
+    std::lock_guard lock(g_pendingMutex);
+    if (g_pending.valid())
+        g_pending.wait();
+}
+
 } // namespace
 
 const QSslConfiguration& TlsSettings::configuration() {
@@ -46,8 +56,10 @@ const QSslConfiguration& TlsSettings::configuration() {
 
 void TlsSettings::prepare() {
     std::lock_guard lock(g_pendingMutex);
-    if (!g_taken && !g_pending.valid())
-        g_pending = std::async(std::launch::async, build);
+    if (g_taken || g_pending.valid())
+        return;
+    g_pending = std::async(std::launch::async, build);
+    qAddPostRoutine(waitForPending);
 }
 
 void TlsSettings::apply(QNetworkRequest& request) {
