@@ -228,6 +228,43 @@ private slots:
         QCOMPARE(boxed(url).value_or(QByteArray()), plain);
     }
 
+    void everyFormatTheHostsServe_data() {
+        QTest::addColumn<QByteArray>("plain");
+        const auto encoded = [](const char* format) {
+            QImage image(20, 10, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, format);
+            return bytes;
+        };
+        // One red pixel; the toolkit writes no GIF.
+        static const unsigned char gif[] = {'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01,
+                                            0x00, 0x80, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
+                                            0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01,
+                                            0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+        QTest::newRow("png") << png({20, 10}, Qt::red);
+        QTest::newRow("jpeg") << encoded("JPG");
+        QTest::newRow("gif") << QByteArray(reinterpret_cast<const char*>(gif), sizeof gif);
+        // A format not told by its first bytes is found by the readers themselves.
+        QTest::newRow("bmp") << encoded("BMP");
+    }
+
+    // Each format is taken for a picture and decoded to the box: the reader is told the format
+    // by the file's first bytes rather than asking every plug-in.
+    void everyFormatTheHostsServe() {
+        QFETCH(QByteArray, plain);
+        QVERIFY(!plain.isEmpty());
+        const QString url = servePng(freshPath("format"), plain);
+        NetImageTool view(url, 20, 10);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 10000);
+        QCOMPARE(view.image().size(), (QSizeF(20, 10) * view.devicePixelRatioF()).toSize());
+        QVERIFY(sameColour(view.image().pixelColor(view.image().width() / 2, 4), Qt::red));
+        QCOMPARE(boxed(url).value_or(QByteArray()), plain);
+    }
+
     void failures_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("error");
