@@ -189,6 +189,37 @@ private slots:
         QCOMPARE(CommandController::timeText(ms), text);
     }
 
+    // A headless platform cannot show an OpenGL widget, even where it makes a context (the
+    // offscreen one does on an X display): the player shows its error view, makes no surface,
+    // and drawing the window does not crash. On another platform the row runs itself again in
+    // a program of its own on the offscreen one, with this display.
+    void headlessPlatformShowsTheError() {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("headlessPlatformShowsTheError")});
+            QVERIFY(child.waitForFinished(120000));
+            const QByteArray out = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     out.constData());
+            QVERIFY2(out.contains("PASS   : TestFramePlayer::headlessPlatformShowsTheError()"),
+                     out.constData());
+            return;
+        }
+        openPlayer(video("/video/demo.mp4"));
+        QVERIFY(waitForView(View::Error, 10000));
+        QVERIFY(controller()->error());
+        QVERIFY(!controller()->surface());
+        QVERIFY(m_player->findChildren<QOpenGLWidget*>().isEmpty());
+        m_window->repaint();
+        QCoreApplication::processEvents();
+        QVERIFY(!m_window->grab().isNull());
+    }
+
     // Without libmpv the player shows its error view at once, makes no OpenGL surface and does
     // not crash; a player made afterwards with the library plays again.
     void withoutLibmpvShowsTheError() {

@@ -12,6 +12,7 @@
 
 #include <mpv/client.h>
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QOpenGLContext>
 #include <QTimer>
@@ -49,6 +50,12 @@ ShortVLCPlayer::~ShortVLCPlayer() {
 bool ShortVLCPlayer::openGLAvailable() {
     // Asked once: the display does not change during the run.
     static const bool available = [] {
+        // The headless platforms cannot put an OpenGL widget into a window even where they make
+        // a context (the offscreen one does on an X display), and drawing one crashes.
+        const QString platform = QGuiApplication::platformName();
+        for (const char* headless : {"offscreen", "minimal", "linuxfb", "vnc"})
+            if (platform == QLatin1String(headless))
+                return false;
         QOpenGLContext context;
         return context.create();
     }();
