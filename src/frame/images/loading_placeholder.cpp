@@ -24,6 +24,7 @@ constexpr int kAnimationFrameMs = 33;
 constexpr QRgb kShimmerHighlight = 0x7FCCCCCC;
 // Bands of this many widths are kept; a list has a handful.
 constexpr int kMaxBands = 64;
+constexpr int kBandRows = 32;
 
 QElapsedTimer& placeholderClock() {
     static QElapsedTimer timer = [] {
@@ -34,10 +35,11 @@ QElapsedTimer& placeholderClock() {
     return timer;
 }
 
-// The highlight band of the shimmer at one width, made once: a texture fill per frame is all the
+// The highlight band of the shimmer at one width, made once: plain copies per frame are all the
 // animation costs, where a gradient fill per picture and frame would not fit the frame budget.
-// Every row of the band is the same, so one row is kept and repeated down the box: a whole band
-// of a large picture's box took as many bytes as a decoded picture.
+// Every row of the band is the same, so a strip of `kBandRows` rows is kept and copied down the
+// box: a whole band of a large picture's box took as many bytes as a decoded picture, and a
+// texture fill from a single row cost a grid of loading covers several milliseconds a frame.
 const QImage& shimmerBand(int width) {
     static QHash<int, QImage> bands;
     const int key = width;
@@ -52,7 +54,7 @@ const QImage& shimmerBand(int width) {
     const QColor onWhite(255 - (255 - light.red()) * light.alpha() / 255,
                          255 - (255 - light.green()) * light.alpha() / 255,
                          255 - (255 - light.blue()) * light.alpha() / 255);
-    QImage band(std::max(1, width), 1, QImage::Format_RGB32);
+    QImage band(std::max(1, width), kBandRows, QImage::Format_RGB32);
     QPainter p(&band);
     QLinearGradient gradient(0, 0, band.width(), 0);
     gradient.setColorAt(0, base);
@@ -142,9 +144,12 @@ void paintShimmer(QPainter& p, const QRectF& box, double radius, qint64 now) {
     const QRect visible = strip.intersected(box.toAlignedRect());
     if (visible.isEmpty())
         return;
-    QBrush texture(shimmerBand(band));
-    texture.setTransform(QTransform::fromTranslate(strip.left(), 0));
-    p.fillRect(visible, texture);
+    const QImage& rows = shimmerBand(band);
+    const int left = visible.left() - strip.left();
+    for (int y = visible.top(); y <= visible.bottom(); y += kBandRows) {
+        const int height = std::min(kBandRows, visible.bottom() + 1 - y);
+        p.drawImage(QPoint(visible.left(), y), rows, QRect(left, 0, visible.width(), height));
+    }
 }
 
 void paintSpinner(QPainter& p, const QRectF& area, qint64 now) {
