@@ -10,6 +10,7 @@
 # there is no display.
 #   RUNS=N (default 1: medians of N runs)   VEXA_BUILD_DIR (default: build)
 #   BENCH_NO_BUILD=1: measure the build folder as it is
+#   SMAPS_DIR=dir: keep the memory maps of the floor and of the client at each step
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps" xvfb time
@@ -64,10 +65,11 @@ wait_requests() {
     done
     return 1
 }
-# Waits for the first frame of a program started with its standard error in $1.
+# Waits for the first frame of a program started with its standard error in $1 (which the
+# program's shell may not have made yet).
 wait_frame() {
     for _ in $(seq 1 3000); do
-        grep -q '^first-frame ' "$1" && return 0
+        grep -qs '^first-frame ' "$1" && return 0
         sleep 0.01
     done
     return 1
@@ -82,8 +84,17 @@ measure_floor() {
     wait_frame "$err" || { echo "use_bench: the floor painted no frame" >&2; exit 1; }
     sleep 2
     rss "$pid"
+    keep_smaps floor "$pid"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
+}
+
+# SMAPS_DIR=dir keeps the client's memory map at each step (and the floor's), for
+# bench/smaps_summary.sh.
+keep_smaps() {
+    [ -n "${SMAPS_DIR:-}" ] || return 0
+    mkdir -p "$SMAPS_DIR"
+    cp "/proc/${2:-$client_pid}/smaps" "$SMAPS_DIR/$1-$run.smaps" 2>/dev/null || true
 }
 
 # One scripted use of the client; prints "<RSS KiB at +2 s> <after the 10th detail page>
@@ -111,6 +122,7 @@ measure_use() {
     sleep 2
     local at2
     at2=$(rss "$client_pid")
+    keep_smaps at2
     # The first screen's pop-ups: two adverts closed by their button, then the notice.
     sleep 2
     click 568 600 1.5
@@ -127,8 +139,14 @@ measure_use() {
         fi
         sleep 1.5
         click 111 26 1.5
-        [ "$i" = 10 ] && at10=$(rss "$client_pid")
-        [ "$i" = 20 ] && at20=$(rss "$client_pid")
+        if [ "$i" = 10 ]; then
+            at10=$(rss "$client_pid")
+            keep_smaps detail10
+        fi
+        if [ "$i" = 20 ]; then
+            at20=$(rss "$client_pid")
+            keep_smaps detail20
+        fi
     done
 
     # The home feed, wheel by wheel, through 10 pages: at the end of one category's list (no
@@ -157,6 +175,7 @@ measure_use() {
     sleep 3
     local feed
     feed=$(rss "$client_pid")
+    keep_smaps feed
 
     # The community tab, then the mine tab.
     click 48 308 4
@@ -164,6 +183,7 @@ measure_use() {
     local tabs threads_end
     tabs=$(rss "$client_pid")
     threads_end=$(threads "$client_pid")
+    keep_smaps end
     kill "$client_pid"
     wait "$client_pid" 2>/dev/null || true
     client_pid=""
@@ -173,7 +193,7 @@ measure_use() {
 
 : >"$work/floor.runs"
 : >"$work/use.runs"
-for _ in $(seq 1 "$runs"); do
+for run in $(seq 1 "$runs"); do
     measure_floor >>"$work/floor.runs"
     measure_use >>"$work/use.runs"
 done

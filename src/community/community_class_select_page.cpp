@@ -82,10 +82,11 @@ public:
         painter->drawText(QRectF(left + postsWidth + w(16), y, right - left, countMetrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter, viewed);
         if (isChosen(item)) {
-            const QImage mark = LocalPNG::image(QStringLiteral("ov_check_circle"));
+            const QString mark = QStringLiteral("ov_check_circle");
             const QRectF box(rect.right() - w(15), rect.top() + (side - w(15)) / 2, w(15), w(15));
-            if (!mark.isNull())
-                painter->drawImage(LocalPNG::fitRect(mark.size(), box, BoxFit::Contain), mark);
+            LocalPNG::draw(*painter,
+                           LocalPNG::fitRect(LocalPNG::sourceSize(mark), box, BoxFit::Contain),
+                           mark);
         }
         painter->restore();
     }

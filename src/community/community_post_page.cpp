@@ -47,13 +47,13 @@ void CheckMark::setChecked(bool checked) {
 }
 
 void CheckMark::paintEvent(QPaintEvent*) {
-    const QImage image =
-        LocalPNG::image(m_checked ? QStringLiteral("ov_check_on") : QStringLiteral("ov_check_off"));
-    if (image.isNull())
+    const QString name = m_checked ? QStringLiteral("ov_check_on") : QStringLiteral("ov_check_off");
+    const QSize own = LocalPNG::sourceSize(name);
+    if (own.isEmpty())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(LocalPNG::fitRect(image.size(), QRectF(rect()), BoxFit::Contain), image);
+    LocalPNG::draw(painter, LocalPNG::fitRect(own, QRectF(rect()), BoxFit::Contain), name);
 }
 
 namespace {

@@ -52,11 +52,12 @@ void MineBankCardWidget::paintEvent(QPaintEvent*) {
     card.addRoundedRect(box, w(10), w(10));
     p.save();
     p.setClipPath(card);
-    const QImage background = LocalPNG::image(backgroundOf(m_position));
-    if (background.isNull())
+    const QString background = backgroundOf(m_position);
+    const QSize own = LocalPNG::sourceSize(background);
+    if (own.isEmpty())
         p.fillPath(card, QColor::fromRgba(StyleTheme::red246Color));
     else
-        p.drawImage(LocalPNG::fitRect(background.size(), box, BoxFit::Cover), background);
+        LocalPNG::draw(p, LocalPNG::fitRect(own, box, BoxFit::Cover), background);
     p.restore();
 
     const TextStyle& white = StyleTheme::font_white_255_14;

@@ -59,12 +59,9 @@ void MineColorButton::paintEvent(QPaintEvent*) {
     const double gap = m_icon.isEmpty() ? 0 : w(5);
     double x = (width() - textW - iconSize - gap) / 2;
     if (!m_icon.isEmpty()) {
-        const QImage icon = LocalPNG::image(m_icon);
         const QRectF iconBox(x, (height() - iconSize) / 2, iconSize, iconSize);
-        if (!icon.isNull())
-            p.drawImage(LocalPNG::fitRect(QSizeF(icon.size()) / icon.devicePixelRatio(), iconBox,
-                                          BoxFit::Contain),
-                        icon);
+        LocalPNG::draw(p, LocalPNG::fitRect(LocalPNG::sourceSize(m_icon), iconBox, BoxFit::Contain),
+                       m_icon);
         x += iconSize + gap;
     }
     p.setFont(font);

@@ -83,10 +83,8 @@ void MineOrderRowDelegate::paintCard(QPainter* p, const QRect& rect, const Json&
     const QRect copy = copyRect(rect, item);
     drawText(p, blue, QRectF(left, y, copy.left() - left - w(6), h12),
              Qt::AlignLeft | Qt::AlignVCenter, orderLabel(item));
-    const QImage icon = LocalPNG::image(QStringLiteral("ov_copy_blue"));
     const QRectF iconBox(copy.left(), y + (h12 - w(kCopyIcon)) / 2, w(kCopyIcon), w(kCopyIcon));
-    if (!icon.isNull())
-        p->drawImage(iconBox, icon);
+    LocalPNG::draw(*p, iconBox, QStringLiteral("ov_copy_blue"));
     drawText(p, blue, QRectF(iconBox.right() + w(6), y, copy.right() - iconBox.right(), h12),
              Qt::AlignLeft | Qt::AlignVCenter, Utils::txt("fzdh"));
     y += h12 + w(10);

@@ -31,14 +31,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const QImage top = LocalPNG::image(QStringLiteral("ov_mine_topbg"));
-        if (top.isNull())
+        const QString top = QStringLiteral("ov_mine_topbg");
+        if (LocalPNG::sourceSize(top).isEmpty())
             return;
         const double width = StyleTheme::contentWidth() + w(26);
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(0, 0, std::max<double>(width, this->width()), width * 150 / 375),
-                          top);
+        LocalPNG::draw(
+            painter, QRectF(0, 0, std::max<double>(width, this->width()), width * 150 / 375), top);
     }
 };
 

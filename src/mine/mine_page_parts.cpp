@@ -33,12 +33,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const QImage image = LocalPNG::image(m_picture);
-        if (image.isNull())
+        const QSize own = LocalPNG::sourceSize(m_picture);
+        if (own.isEmpty())
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(LocalPNG::fitRect(image.size(), rect(), BoxFit::Cover), image);
+        LocalPNG::draw(painter, LocalPNG::fitRect(own, rect(), BoxFit::Cover), m_picture);
     }
 
 private:

@@ -116,11 +116,11 @@ protected:
         QPainter painter(this);
         if (m_white)
             painter.fillRect(rect(), Qt::white);
-        const QImage image = LocalPNG::image(m_name);
-        if (image.isNull())
+        const QSize own = LocalPNG::sourceSize(m_name);
+        if (own.isEmpty())
             return;
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(LocalPNG::fitRect(image.size(), rect(), BoxFit::Cover), image);
+        LocalPNG::draw(painter, LocalPNG::fitRect(own, rect(), BoxFit::Cover), m_name);
     }
 
 private:

@@ -35,12 +35,13 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        const QImage image = LocalPNG::image(QStringLiteral("ov_vip_top_bg"));
-        if (image.isNull())
+        const QString name = QStringLiteral("ov_vip_top_bg");
+        const QSize own = LocalPNG::sourceSize(name);
+        if (own.isEmpty())
             return;
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setClipRect(rect());
-        p.drawImage(LocalPNG::fitRect(image.size(), rect(), BoxFit::Cover), image);
+        LocalPNG::draw(p, LocalPNG::fitRect(own, rect(), BoxFit::Cover), name);
     }
 };
 

@@ -15,10 +15,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -62,6 +64,10 @@ private slots:
     void icons();
     void fitRect_data();
     void fitRect();
+    void assetsAreDrawnFromCopiesAtTheirDrawnSize_data();
+    void assetsAreDrawnFromCopiesAtTheirDrawnSize();
+    void coveringAssetIsScaledForWhatShows();
+    void assetCopiesStayWithinTheirBudget();
     void netErrorTap();
 
 private:
@@ -413,6 +419,99 @@ void TestFrameOverlays::fitRect() {
     QFETCH(int, fit);
     QFETCH(QRectF, expected);
     QCOMPARE(LocalPNG::fitRect(QSizeF(200, 100), QRectF(0, 0, 100, 100), BoxFit(fit)), expected);
+}
+
+void TestFrameOverlays::assetsAreDrawnFromCopiesAtTheirDrawnSize_data() {
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QSize>("kept");
+    // "ov_nodata" is 855 x 507 pixels, drawn into 285 x 169 units.
+    QTest::newRow("design size") << 1.0 << 1.0 << QSize(285, 169);
+    QTest::newRow("device pixel ratio 2") << 2.0 << 1.0 << QSize(570, 338);
+    QTest::newRow("painter scaled down") << 1.0 << 0.5 << QSize(143, 85);
+    QTest::newRow("never above its own size") << 2.0 << 3.0 << QSize(855, 507);
+}
+
+void TestFrameOverlays::assetsAreDrawnFromCopiesAtTheirDrawnSize() {
+    QFETCH(double, ratio);
+    QFETCH(double, scale);
+    QFETCH(QSize, kept);
+    LocalPNG::clearKept();
+    const QString name = QStringLiteral("ov_nodata");
+    QCOMPARE(LocalPNG::sourceSize(name), QSize(855, 507));
+    const QSize device = (QSizeF(300, 200) * ratio * std::max(1.0, scale)).toSize();
+    QImage canvas(device, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(scale, scale);
+    LocalPNG::draw(painter, QRectF(0, 0, 285, 169), name);
+    painter.end();
+    // One copy, at the device pixels the box covers: not the whole asset, decoded at three
+    // times the design size and kept for the run.
+    QCOMPARE(LocalPNG::keptBytes(), qint64(kept.width()) * kept.height() * 4);
+    // Drawn as sharp as a smooth scale of the whole asset to those pixels.
+    if (scale == 1.0) {
+        QImage reference(device, QImage::Format_ARGB32_Premultiplied);
+        reference.fill(Qt::white);
+        QPainter ref(&reference);
+        ref.drawImage(QPoint(0, 0), LocalPNG::image(name).scaled(kept, Qt::IgnoreAspectRatio,
+                                                                 Qt::SmoothTransformation));
+        ref.end();
+        int worst = 0;
+        for (int y = 0; y < kept.height(); ++y)
+            for (int x = 0; x < kept.width(); ++x) {
+                const QColor a = canvas.pixelColor(x, y);
+                const QColor b = reference.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()),
+                                  std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+            }
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+    }
+    // A second paint uses the copy.
+    QImage again(device, QImage::Format_ARGB32_Premultiplied);
+    again.setDevicePixelRatio(ratio);
+    QPainter second(&again);
+    second.scale(scale, scale);
+    LocalPNG::draw(second, QRectF(0, 0, 285, 169), name);
+    second.end();
+    QCOMPARE(LocalPNG::keptBytes(), qint64(kept.width()) * kept.height() * 4);
+}
+
+void TestFrameOverlays::coveringAssetIsScaledForWhatShows() {
+    LocalPNG::clearKept();
+    // A 1125 x 2001 background covering a 1138 x 761 window reaches 2024 units down: only what
+    // the window shows of it is scaled and kept.
+    const QString name = QStringLiteral("ov_mine_login_bg");
+    QCOMPARE(LocalPNG::sourceSize(name), QSize(1125, 2001));
+    LocalPNG widget(name, 1138, 761, BoxFit::Cover);
+    const QImage shot = widget.grab().toImage();
+    QCOMPARE(shot.size(), QSize(1138, 761));
+    const qint64 kept = LocalPNG::keptBytes();
+    QVERIFY2(kept > 0 && kept <= qint64(1140) * 800 * 4, qPrintable(QString::number(kept)));
+    // The middle of the picture is in the middle of the window, as the whole one would be.
+    const QImage whole = LocalPNG::image(name);
+    const QColor expected = whole.pixelColor(whole.width() / 2, whole.height() / 2);
+    const QColor got = shot.pixelColor(569, 380);
+    QVERIFY2(std::abs(expected.red() - got.red()) <= 8 &&
+                 std::abs(expected.green() - got.green()) <= 8 &&
+                 std::abs(expected.blue() - got.blue()) <= 8,
+             qPrintable(expected.name() + QStringLiteral(" / ") + got.name()));
+}
+
+void TestFrameOverlays::assetCopiesStayWithinTheirBudget() {
+    LocalPNG::clearKept();
+    QImage canvas(1200, 1200, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    // Every size a resize goes through; the last copies take more than 3 MB each.
+    for (int width = 400; width <= 700; width += 25)
+        LocalPNG::draw(painter, QRectF(0, 0, width, width * 2001.0 / 1125),
+                       QStringLiteral("ov_mine_login_bg"));
+    painter.end();
+    QVERIFY2(LocalPNG::keptBytes() <= LocalPNG::kKeptBudget,
+             qPrintable(QString::number(LocalPNG::keptBytes())));
+    QVERIFY(LocalPNG::keptBytes() > 0);
 }
 
 void TestFrameOverlays::netErrorTap() {

@@ -11,6 +11,7 @@
 #include "images/image_box.h"
 #include "images/image_cache.h"
 #include "images/image_request_async.h"
+#include "images/loading_placeholder.h"
 #include "images/net_image_painter.h"
 #include "images/netimage_tool.h"
 #include "lists/json_list_model.h"
@@ -225,6 +226,43 @@ private slots:
         afterClear.show();
         QTRY_VERIFY_WITH_TIMEOUT(!afterClear.isLoading(), 10000);
         QCOMPARE(requestsFor(*m_server, path), 2);
+        QCOMPARE(boxed(url).value_or(QByteArray()), plain);
+    }
+
+    void everyFormatTheHostsServe_data() {
+        QTest::addColumn<QByteArray>("plain");
+        const auto encoded = [](const char* format) {
+            QImage image(20, 10, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, format);
+            return bytes;
+        };
+        // One red pixel; the toolkit writes no GIF.
+        static const unsigned char gif[] = {'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01,
+                                            0x00, 0x80, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
+                                            0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01,
+                                            0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+        QTest::newRow("png") << png({20, 10}, Qt::red);
+        QTest::newRow("jpeg") << encoded("JPG");
+        QTest::newRow("gif") << QByteArray(reinterpret_cast<const char*>(gif), sizeof gif);
+        // A format not told by its first bytes is found by the readers themselves.
+        QTest::newRow("bmp") << encoded("BMP");
+    }
+
+    // Each format is taken for a picture and decoded to the box: the reader is told the format
+    // by the file's first bytes rather than asking every plug-in.
+    void everyFormatTheHostsServe() {
+        QFETCH(QByteArray, plain);
+        QVERIFY(!plain.isEmpty());
+        const QString url = servePng(freshPath("format"), plain);
+        NetImageTool view(url, 20, 10);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 10000);
+        QCOMPARE(view.image().size(), (QSizeF(20, 10) * view.devicePixelRatioF()).toSize());
+        QVERIFY(sameColour(view.image().pixelColor(view.image().width() / 2, 4), Qt::red));
         QCOMPARE(boxed(url).value_or(QByteArray()), plain);
     }
 
@@ -693,6 +731,30 @@ private slots:
     // A picture still loading shows the moving placeholder, on a painted list row and on a card
     // widget alike: the part is drawn again frame after frame until the picture comes, then the
     // picture, and the drawing stops.
+    // Halfway through its sweep the shimmer's light band stands in the middle of the box, the same
+    // on every row between the rounded corners' rows, down to the box's last row.
+    void shimmerBandSpansTheBox() {
+        for (const QSize size : {QSize(300, 200), QSize(97, 33), QSize(640, 481)}) {
+            QImage canvas(size, QImage::Format_RGB32);
+            canvas.fill(Qt::white);
+            QPainter p(&canvas);
+            LoadingPlaceholder::paintShimmer(p, QRectF(QPointF(0, 0), size), 4, 750);
+            p.end();
+            const int middle = size.width() / 2;
+            QVERIFY(qGray(canvas.pixel(middle, size.height() / 2)) >
+                    qGray(canvas.pixel(size.width() / 4 - 2, size.height() / 2)));
+            for (int y = 4; y < size.height() - 4; ++y) {
+                for (int x = 0; x < size.width(); ++x)
+                    QVERIFY2(canvas.pixel(x, y) == canvas.pixel(x, 4),
+                             qPrintable(QStringLiteral("%1x%2 at %3,%4")
+                                            .arg(size.width())
+                                            .arg(size.height())
+                                            .arg(x)
+                                            .arg(y)));
+            }
+        }
+    }
+
     void loadingPicturesMoveUntilTheyCome() {
         const std::string path = freshPath("tile");
         const QString url = servePng(path, png({20, 20}, Qt::green));

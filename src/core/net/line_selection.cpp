@@ -9,10 +9,49 @@
 #include "store/box_keys.h"
 #include "store/kv_box.h"
 
+#if defined(Q_OS_LINUX)
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#else
 #include <QNetworkInformation>
+#endif
 
 namespace {
 
+#if defined(Q_OS_LINUX)
+// NetworkManager's answer does not take longer than this unless it hangs.
+constexpr int kNetworkManagerTimeoutMs = 1000;
+
+// NetworkManager's state, read over the system bus as Qt's NetworkManager backend reads it (on
+// Linux that backend is the platform's default, and the only one it tries). Loading Qt's
+// backends would load every one installed, the GLib one too, which maps GIO, GObject and five
+// more libraries into the program (above 1 MB) that nothing uses.
+LineSelection::Connectivity platformConnectivity() {
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected())
+        return LineSelection::Connectivity::Unknown;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.NetworkManager"),
+        QStringLiteral("/org/freedesktop/NetworkManager"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << QStringLiteral("org.freedesktop.NetworkManager") << QStringLiteral("State");
+    // Asking must not start NetworkManager where it is installed but not running.
+    call.setAutoStartService(false);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kNetworkManagerTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return LineSelection::Connectivity::Unknown;
+    const uint state =
+        qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toUInt();
+    // NM_STATE_DISCONNECTED and NM_STATE_DISCONNECTING; from NM_STATE_CONNECTED_LOCAL on it is
+    // connected to something; asleep, connecting and unknown tell nothing.
+    if (state == 20 || state == 30)
+        return LineSelection::Connectivity::Disconnected;
+    if (state >= 50)
+        return LineSelection::Connectivity::Connected;
+    return LineSelection::Connectivity::Unknown;
+}
+#else
 LineSelection::Connectivity platformConnectivity() {
     static const bool loaded = QNetworkInformation::loadDefaultBackend();
     QNetworkInformation* info = loaded ? QNetworkInformation::instance() : nullptr;
@@ -27,6 +66,7 @@ LineSelection::Connectivity platformConnectivity() {
         return LineSelection::Connectivity::Connected;
     }
 }
+#endif
 
 LineSelection::ConnectivitySource& connectivitySource() {
     static LineSelection::ConnectivitySource source = platformConnectivity;

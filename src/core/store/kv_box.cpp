@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -185,7 +186,8 @@ KvBox::Attach KvBox::attach(QString* why, bool mayCreate, bool checkWhole) {
         *why = QStringLiteral("%1 does not exist").arg(m_path);
         return Attach::Failed;
     }
-    if (!QFileInfo::exists(m_path)) {
+    const bool created = !QFileInfo::exists(m_path);
+    if (created) {
         // Journals of a vanished file would be replayed into the new one.
         if (!removeWithSideFiles(m_path, why))
             return Attach::Failed;
@@ -218,11 +220,17 @@ KvBox::Attach KvBox::attach(QString* why, bool mayCreate, bool checkWhole) {
         return failed(rc);
     sqlite3_busy_timeout(m_db, 2000);
 
+    // A file made just now holds nothing a crash could lose, and one left half made is read as
+    // unreadable or as empty and made again: its switch to WAL and its layout are written
+    // without waiting for the disk (six syncs of the files and the folder, tens of milliseconds
+    // before the first frame of a first start when the disk is busy).
+    if (created && (rc = query(m_db, "PRAGMA synchronous=OFF")) != SQLITE_OK)
+        return failed(rc);
     // In WAL mode with synchronous=NORMAL a finished write is in the file system before the call
     // returns, so it survives the process being killed; only a power loss may drop the last ones.
     if ((rc = query(m_db, "PRAGMA journal_mode=WAL")) != SQLITE_OK)
         return failed(rc);
-    if ((rc = query(m_db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK)
+    if (!created && (rc = query(m_db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK)
         return failed(rc);
 
     if (QFileInfo::exists(m_path + kDamagedSuffix))
@@ -262,6 +270,8 @@ KvBox::Attach KvBox::attach(QString* why, bool mayCreate, bool checkWhole) {
     } else {
         return failed(SQLITE_NOTADB, QStringLiteral("not a box"));
     }
+    if (created && (rc = query(m_db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK)
+        return failed(rc);
 
     const struct {
         sqlite3_stmt** stmt;
@@ -278,6 +288,13 @@ KvBox::Attach KvBox::attach(QString* why, bool mayCreate, bool checkWhole) {
             return failed(rc);
     }
     return Attach::Ok;
+}
+
+void KvBox::limitPageCache(int kib) {
+    if (!m_db)
+        return;
+    const QByteArray sql = "PRAGMA cache_size = -" + QByteArray::number(std::max(1, kib));
+    sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
 }
 
 void KvBox::detach() {

@@ -85,6 +85,10 @@ public:
     Recovery recovery() const { return m_recovery; }
     /// True when `open` did not walk the whole file, which is left to `checkFile`.
     bool wholeCheckDeferred() const { return m_checkDeferred; }
+    /// Keeps at most about `kib` KiB of the file's pages in memory on this connection (SQLite
+    /// keeps up to 2 MB by default). For a box of large values read once, such as pictures, the
+    /// system's file cache holds the file anyway.
+    void limitPageCache(int kib);
 
 private:
     enum class Attach { Ok, Corrupt, Failed };

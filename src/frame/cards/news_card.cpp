@@ -141,9 +141,8 @@ void NewsCard::paint(QPainter& painter, const QPointF& origin, const Layout& lay
     painter.translate(origin);
     CardPicture::paint(painter, layout.picture, fields(item).cover, w(3));
     if (layout.hot) {
-        const QImage hot = LocalPNG::image(QStringLiteral("ov_new_hot"));
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(layout.hotMark, hot);
+        LocalPNG::draw(painter, layout.hotMark, QStringLiteral("ov_new_hot"));
     }
     const TextStyle& title = titleStyleOf(options);
     painter.setFont(title.font());

@@ -269,7 +269,7 @@ void PostCard::paint(QPainter& p, const QPointF& origin, const Layout& l, const 
         if (t.video) {
             const QRectF play(t.rect.center().x() - w(15), t.rect.center().y() - w(15), w(30),
                               w(30));
-            p.drawImage(play, LocalPNG::image(QStringLiteral("ov_play_n")));
+            LocalPNG::draw(p, play, QStringLiteral("ov_play_n"));
         }
         if (!t.more.isEmpty()) {
             const TextStyle& style = StyleTheme::font_white_255_12;
@@ -289,7 +289,7 @@ void PostCard::paint(QPainter& p, const QPointF& origin, const Layout& l, const 
         for (int i = 0; i < 3; ++i) {
             const double x = l.counters.left() + i * slot;
             const QRectF icon(x, l.counters.top(), w(20), w(20));
-            p.drawImage(icon, LocalPNG::image(QString::fromLatin1(icons[i])));
+            LocalPNG::draw(p, icon, QString::fromLatin1(icons[i]));
             drawText(p, StyleTheme::font_black_31_12,
                      QRectF(icon.right() + w(2), l.counters.top(), slot - w(24), w(20)),
                      Utils::renderFixedNumber(integer(item, keys[i])));

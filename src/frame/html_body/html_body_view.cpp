@@ -415,12 +415,12 @@ void HtmlBodyView::drawObject(QPainter* painter, const QRectF& rect, int index) 
             painter->drawImage(LocalPNG::fitRect(image.size(), poster, BoxFit::Cover), image);
         painter->restore();
         painter->fillRect(poster, QColor(0, 0, 0, 31));
-        const QImage play = LocalPNG::image(QStringLiteral("ov_play_n"));
+        const QString play = QStringLiteral("ov_play_n");
         const double side = w(40);
         const QRectF mark(poster.center().x() - side / 2, poster.center().y() - side / 2, side,
                           side);
-        if (!play.isNull())
-            painter->drawImage(LocalPNG::fitRect(play.size(), mark, BoxFit::Contain), play);
+        LocalPNG::draw(*painter,
+                       LocalPNG::fitRect(LocalPNG::sourceSize(play), mark, BoxFit::Contain), play);
         break;
     }
     case HtmlBodyObject::Kind::Chip: {

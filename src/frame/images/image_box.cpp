@@ -13,6 +13,10 @@ Q_LOGGING_CATEGORY(lcImageBox, "vexa.frame.imagebox")
 
 namespace {
 
+// The pages of the pipeline's connection kept in memory: a picture is read once and then kept
+// decoded, so SQLite's default of 2 MB would mostly hold pictures read already.
+constexpr int kPageCacheKiB = 256;
+
 // Set (under the box's lock) as the application object goes away; deliveries stop from then on.
 std::atomic<bool> g_appGone{false};
 
@@ -114,6 +118,8 @@ KvBox* ImageBox::boxAt(const QString& path, quintptr owner) {
     m_boxFailed = !m_box;
     if (!m_box)
         qCWarning(lcImageBox) << "cannot open the image cache box:" << error;
+    else
+        m_box->limitPageCache(kPageCacheKiB);
     return m_box.get();
 }
 

@@ -52,7 +52,7 @@ public:
     void clear();
 
     /// The byte budget of the decoded pictures that no view holds, by default.
-    static constexpr qint64 kDefaultMaximumBytes = 8 << 20;
+    static constexpr qint64 kDefaultMaximumBytes = 4 << 20;
     /// The byte budget of the decoded pictures that no view holds.
     void setMaximumBytes(qint64 bytes);
     qint64 maximumBytes() const;

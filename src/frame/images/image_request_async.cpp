@@ -180,7 +180,8 @@ bool isPicture(const QByteArray& bytes, QString* error) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader;
+    ImageRequestAsync::prepareReader(reader, &buffer, bytes);
     if (refusedAsTooLarge(reader.size(), error))
         return false;
     return reader.canRead();
@@ -446,7 +447,8 @@ QImage ImageRequestAsync::decode(const QByteArray& bytes, const ImageShape& shap
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader;
+    prepareReader(reader, &buffer, bytes);
     const QSize announced = reader.size();
     if (source)
         *source = announced;
@@ -489,6 +491,28 @@ QImage ImageRequestAsync::decode(const QByteArray& bytes, const ImageShape& shap
     }
     image.setDevicePixelRatio(shape.natural() ? 1.0 : shape.ratio);
     return image;
+}
+
+QByteArray ImageRequestAsync::formatOf(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return QByteArrayLiteral("png");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return QByteArrayLiteral("gif");
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return QByteArrayLiteral("webp");
+    return {};
+}
+
+void ImageRequestAsync::prepareReader(QImageReader& reader, QIODevice* device,
+                                      const QByteArray& bytes) {
+    const QByteArray format = formatOf(bytes);
+    reader.setDevice(device);
+    reader.setFormat(format);
+    // Even told the format, a reader that may find it for itself asks every plug-in in turn
+    // whether it reads that format.
+    reader.setAutoDetectImageFormat(format.isEmpty());
 }
 
 QString ImageRequestAsync::boxKey(const QString& url) {

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QIODevice;
+class QImageReader;
 class QObject;
 class QThreadPool;
 
@@ -76,6 +78,13 @@ public:
     static void getImageRequest(const QString& url, QObject* context, Done done);
     /// As `getImageRequest`, with the picture also decoded on a worker (in `Result::image`).
     static void getImage(const QString& url, QObject* context, Done done);
+    /// The format that `bytes` begin as (JPEG, PNG, GIF or WebP); empty for another. The readers
+    /// are told it: left to find the format they ask every installed image plug-in in turn,
+    /// which loads each of them (the SVG one with Qt Svg) and reads the header once per plug-in.
+    static QByteArray formatOf(const QByteArray& bytes);
+    /// Points `reader` at `device`, which holds `bytes`, for their format when `formatOf` knows
+    /// it, and to find it otherwise.
+    static void prepareReader(QImageReader& reader, QIODevice* device, const QByteArray& bytes);
     /// Decodes `bytes` for `shape` (see `ImageShape`), cropped for the fit cover and with its
     /// corners cut round, converted to a format that paints fast; `source` gets the picture's own
     /// size. Refuses a picture whose header announces more than `kMaxPixels`. Counted as a decode.

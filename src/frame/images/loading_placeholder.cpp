@@ -22,8 +22,9 @@ constexpr int kSpinnerPeriodMs = 1000;
 // The placeholders move 30 times a second.
 constexpr int kAnimationFrameMs = 33;
 constexpr QRgb kShimmerHighlight = 0x7FCCCCCC;
-// Bands of this many sizes are kept; a list has a handful.
+// Bands of this many widths are kept; a list has a handful.
 constexpr int kMaxBands = 64;
+constexpr int kBandRows = 32;
 
 QElapsedTimer& placeholderClock() {
     static QElapsedTimer timer = [] {
@@ -34,11 +35,14 @@ QElapsedTimer& placeholderClock() {
     return timer;
 }
 
-// The highlight band of the shimmer at one size, made once: a plain copy per frame is all the
+// The highlight band of the shimmer at one width, made once: plain copies per frame are all the
 // animation costs, where a gradient fill per picture and frame would not fit the frame budget.
-const QImage& shimmerBand(int width, int height) {
-    static QHash<quint64, QImage> bands;
-    const quint64 key = (quint64(quint32(width)) << 32) | quint32(height);
+// Every row of the band is the same, so a strip of `kBandRows` rows is kept and copied down the
+// box: a whole band of a large picture's box took as many bytes as a decoded picture, and a
+// texture fill from a single row cost a grid of loading covers several milliseconds a frame.
+const QImage& shimmerBand(int width) {
+    static QHash<int, QImage> bands;
+    const int key = width;
     auto it = bands.find(key);
     if (it != bands.end())
         return *it;
@@ -50,7 +54,7 @@ const QImage& shimmerBand(int width, int height) {
     const QColor onWhite(255 - (255 - light.red()) * light.alpha() / 255,
                          255 - (255 - light.green()) * light.alpha() / 255,
                          255 - (255 - light.blue()) * light.alpha() / 255);
-    QImage band(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    QImage band(std::max(1, width), kBandRows, QImage::Format_RGB32);
     QPainter p(&band);
     QLinearGradient gradient(0, 0, band.width(), 0);
     gradient.setColorAt(0, base);
@@ -140,8 +144,12 @@ void paintShimmer(QPainter& p, const QRectF& box, double radius, qint64 now) {
     const QRect visible = strip.intersected(box.toAlignedRect());
     if (visible.isEmpty())
         return;
-    p.drawImage(visible.topLeft(), shimmerBand(band, strip.height()),
-                QRect(visible.left() - strip.left(), 0, visible.width(), visible.height()));
+    const QImage& rows = shimmerBand(band);
+    const int left = visible.left() - strip.left();
+    for (int y = visible.top(); y <= visible.bottom(); y += kBandRows) {
+        const int height = std::min(kBandRows, visible.bottom() + 1 - y);
+        p.drawImage(QPoint(visible.left(), y), rows, QRect(left, 0, visible.width(), height));
+    }
 }
 
 void paintSpinner(QPainter& p, const QRectF& area, qint64 now) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 /// How a picture fills the box it is drawn in.
 enum class BoxFit { Fill, Contain, Cover, FitWidth, FitHeight, None, ScaleDown };
 
@@ -22,8 +24,23 @@ public:
 
     /// The resource path of an asset.
     static QString assetPath(const QString& name);
-    /// The decoded asset, kept after its first use; a null image when there is none.
+    /// The asset decoded at its own size, anew at each call; a null image when there is none.
+    /// Screens draw through `draw`, which keeps what it has scaled.
     static QImage image(const QString& name);
+    /// The asset's own size in pixels (read from its header); empty when there is none.
+    static QSize sourceSize(const QString& name);
+    /// Draws the asset stretched over `target` (in the painter's coordinates), from a copy
+    /// scaled to the device pixels that the part of `target` inside the painter's clip and
+    /// device covers. The assets are made at three times their design size, so that they stay
+    /// sharp in a grown window; a copy at the drawn size takes a fraction of the whole decoded
+    /// picture, and a smooth scale made once is sharper than one made at every paint.
+    static void draw(QPainter& painter, const QRectF& target, const QString& name);
+    /// The bytes of the scaled copies kept, and their budget: past it, the copies drawn least
+    /// recently leave first.
+    static qint64 keptBytes();
+    static constexpr qint64 kKeptBudget = 4 << 20;
+    /// Drops every scaled copy and decoded asset kept.
+    static void clearKept();
     /// Where a picture of `source` size lands in `box` under `fit`.
     static QRectF fitRect(const QSizeF& source, const QRectF& box, BoxFit fit);
 

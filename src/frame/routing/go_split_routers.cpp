@@ -3,6 +3,7 @@
 #include "page/empty_page.h"
 #include "page/split_view.h"
 #include "routing/route_string.h"
+#include "util/heap_trim.h"
 
 #include <QLoggingCategory>
 
@@ -169,6 +170,7 @@ void splitPopView(QWidget* context) {
         split->close(page);
     else
         split->pop();
+    HeapTrim::soon();
 }
 
 } // namespace Utils

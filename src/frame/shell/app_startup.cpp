@@ -44,6 +44,7 @@ namespace {
 // A box too large to be walked whole at open is walked on a worker once the start is over, so
 // that its reading of the disk does not compete with the first screen's.
 constexpr int kDeferredCheckMs = 5000;
+constexpr int kImageBoxPageCacheKiB = 128;
 
 void checkLater(const KvBox* box) {
     if (!box || !box->wholeCheckDeferred())
@@ -93,6 +94,8 @@ bool AppStartup::_initData(const StartupOptions& options, QString* error) {
     if (!openBox(dir, QStringLiteral("vexabox_ImageCache"), KvBox::OnCorrupt::RebuildEmpty,
                  &AppGlobal::imageCacheBox, error))
         return false;
+    // The pictures themselves go through the pipeline's own connection.
+    AppGlobal::imageCacheBox->limitPageCache(kImageBoxPageCacheKiB);
 
     if (!WorkerPool::start(WorkerPool::workerCount(QThread::idealThreadCount()), error))
         return false;

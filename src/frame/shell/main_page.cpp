@@ -5,6 +5,7 @@
 #include "theme/desktop_extension.h"
 #include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
+#include "util/heap_trim.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -41,6 +42,8 @@ void MainPage::select(int index) {
     m_selected = index;
     build();
     showTab(index);
+    // The column's items were made anew, and the page left may have let pictures go.
+    HeapTrim::soon();
 }
 
 void MainPage::showTab(int index) {
