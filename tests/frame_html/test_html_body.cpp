@@ -10,7 +10,9 @@
 #include "theme/screen_scaler.h"
 #include "util/worker_pool.h"
 
+#include <QPaintEvent>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -131,6 +133,17 @@ QString paragraphs(int paragraphs, int perParagraph, int pictures, QStringList* 
     }
     return html;
 }
+
+// Keeps the region of every paint a widget gets.
+class PaintRegions : public QObject {
+public:
+    std::vector<QRegion> regions;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(e)->region());
+        return false;
+    }
+};
 
 const char* kRouter = R"({"url_str":"homelabelpage??mid=3&name=x","redirect_type":1})";
 const char* kRouterEscaped =
@@ -510,6 +523,78 @@ private slots:
                                                       .arg(arrived)
                                                       .arg(pictures)
                                                       .arg(whole)));
+    }
+
+    // A long body comes to the view laid out: its head at the width the view has by then (not
+    // the one it had when it was made), with the sizes of the pictures not come yet and of those
+    // the cache holds already; a picture that comes later below what is shown draws nothing
+    // again, and one in view draws only from its own block down.
+    void bodiesComeLaidOut() {
+        StandinServer* server = m_server.get();
+        ImageCache::instance().clear();
+        const QByteArray png = ImageTest::encipher(ImageTest::png({40, 20}, Qt::red));
+        const QString cached = ImageTest::serve(*server, "/img/laid-cached.png", png);
+        const QString top = ImageTest::serve(*server, "/img/laid-top.png", png);
+        const QString below = ImageTest::serve(*server, "/img/laid-below.png", png);
+        {
+            HtmlBodyView first(QStringLiteral("<img src=\"%1\">").arg(cached), testStyle(false));
+            QTRY_COMPARE_WITH_TIMEOUT(first.picturesShown(), 1, 20000);
+        }
+        server->holdFile("/img/laid-top.png");
+        server->holdFile("/img/laid-below.png");
+        QStringList e;
+        QString html =
+            QStringLiteral("<p>head words</p><p><img src=\"%1\"></p>").arg(cached) +
+            paragraphs(2, 20, 0, &e) + QStringLiteral("<p><img src=\"%1\"></p>").arg(top) +
+            paragraphs(120, 20, 0, &e) + QStringLiteral("<p><img src=\"%1\"></p>").arg(below) +
+            paragraphs(400, 20, 0, &e);
+        QVERIFY(html.size() > HtmlBodyView::kInlineBuildLength);
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.setFrameShape(QFrame::NoFrame);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto* view = new HtmlBodyView(html, testStyle(false));
+        area.setWidget(view);
+        area.resize(600, 500);
+        area.show();
+        const int width = view->width();
+        QVERIFY(width > 0 && width != 640);
+        QVERIFY(view->document()->characterCount() == 1);
+        QList<QRectF> atOnce;
+        connect(view, &HtmlBodyView::built, this, [&] {
+            for (int i = 0; i < 3; ++i)
+                atOnce << view->objectRect(i);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(view->isBuilt(), 60000);
+        QCOMPARE(atOnce.size(), 3);
+        QCOMPARE(atOnce[0].size(), QSizeF(40, 20));
+        QCOMPARE(atOnce[1].size(), QSizeF(width, std::round(width / 2.0)));
+        QVERIFY(atOnce[2].isEmpty() || atOnce[2].top() > area.viewport()->height());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isLayingOut(), 60000);
+        QTest::qWait(100);
+        const double belowTop = view->objectRect(2).top();
+        QVERIFY(belowTop > area.viewport()->height());
+
+        PaintRegions paints;
+        view->installEventFilter(&paints);
+        server->releaseFile("/img/laid-below.png");
+        QTRY_COMPARE_WITH_TIMEOUT(view->picturesShown(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->objectRect(2).size(), QSizeF(40, 20), 5000);
+        QTest::qWait(100);
+        QCOMPARE(paints.regions.size(), size_t(0));
+
+        const double topTop = view->objectRect(1).top();
+        QVERIFY(topTop > 0 && topTop < area.viewport()->height());
+        server->releaseFile("/img/laid-top.png");
+        QTRY_COMPARE_WITH_TIMEOUT(view->picturesShown(), 3, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->objectRect(1).size(), QSizeF(40, 20), 5000);
+        QTest::qWait(100);
+        QVERIFY(!paints.regions.empty());
+        for (const QRegion& r : paints.regions)
+            QVERIFY2(
+                r.boundingRect().top() >= int(topTop) - 1,
+                qPrintable(QStringLiteral("%1 above %2").arg(r.boundingRect().top()).arg(topTop)));
     }
 
 private:
