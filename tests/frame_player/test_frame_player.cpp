@@ -213,6 +213,22 @@ private slots:
         QVERIFY(m_player->player()->handle());
     }
 
+    // A platform that composes no OpenGL widget (offscreen, minimal) gets the error view, also
+    // where it can make an OpenGL context (offscreen on an X display): a video surface there
+    // brings the window down at its first flush. Run by test_frame_player_offscreen; under a
+    // window system there is nothing to check here.
+    void platformWithoutOpenGLWidgets() {
+        const QString platform = QGuiApplication::platformName();
+        if (platform != u"offscreen" && platform != u"minimal")
+            return;
+        openPlayer(video("/video/demo.mp4"));
+        QVERIFY(waitForView(View::Error, 10000));
+        QVERIFY(m_player->findChildren<QOpenGLWidget*>().isEmpty());
+        m_window->repaint();
+        QTest::qWait(200);
+        QVERIFY(!m_window->grab().isNull());
+    }
+
     void coverBox_data() {
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<QSize>("area");

@@ -12,6 +12,7 @@
 
 #include <mpv/client.h>
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QOpenGLContext>
 #include <QTimer>
@@ -49,6 +50,11 @@ ShortVLCPlayer::~ShortVLCPlayer() {
 bool ShortVLCPlayer::openGLAvailable() {
     // Asked once: the display does not change during the run.
     static const bool available = [] {
+        // The platforms without a window system draw no OpenGL widget, even where they can
+        // make a context (offscreen on an X display): such a widget brings the window down.
+        const QString platform = QGuiApplication::platformName();
+        if (platform == u"offscreen" || platform == u"minimal")
+            return false;
         QOpenGLContext context;
         return context.create();
     }();
