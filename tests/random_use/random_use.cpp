@@ -4,7 +4,8 @@
 // Tab) and typed text (Chinese, emoji, markup, addresses) to its window. It fails on a crash, on a
 // sanitizer report (which ends the program), and on an interface thread that answers nothing for
 // longer than 2 s; then it prints the seed and the last actions, so that the run can be replayed:
-//   random_use [--seed N] [--actions N] [--verbose]
+//   random_use [--seed N] [--actions N] [--minutes M] [--verbose]
+// With --minutes the run ends after M minutes of actions (or the actions, when given, first).
 // Exit codes: 0 done, 2 no start, 3 the interface thread was held, 4 the login never succeeded,
 // 5 a crash (signal).
 #include "inputs/file_picker.h"
@@ -36,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <string>
@@ -145,8 +147,9 @@ const char* const kTexts[] = {
 
 class Driver : public QObject {
 public:
-    Driver(unsigned long long seed, int actions, bool verbose)
-        : m_random(seed), m_actions(actions), m_verbose(verbose) {
+    Driver(unsigned long long seed, int actions, double minutes, bool verbose)
+        : m_random(seed), m_actions(actions), m_limitMs(qint64(minutes * 60000)),
+          m_verbose(verbose) {
         g_trail.seed = seed;
         g_trail.actions = actions;
         m_timer.setSingleShot(true);
@@ -155,7 +158,7 @@ public:
         m_timer.start(500);
     }
 
-    bool finished() const { return m_done >= m_actions; }
+    bool finished() const { return m_done >= m_actions || m_timeUp; }
     int done() const { return m_done; }
 
 private:
@@ -212,13 +215,16 @@ private:
             logIn(root);
             return;
         }
-        if (m_done >= m_actions) {
+        m_timeUp = m_limitMs > 0 && m_actionClock.isValid() && m_actionClock.elapsed() >= m_limitMs;
+        if (m_done >= m_actions || m_timeUp) {
             std::fprintf(stderr, "random use: %d actions done (seed %llu) in %lld s\n", m_done,
                          g_trail.seed, m_clock.elapsed() / 1000);
             g_watching = false;
             QCoreApplication::quit();
             return;
         }
+        if (!m_actionClock.isValid())
+            m_actionClock.start();
         act(root);
         ++m_done;
         m_timer.start(int(pick(20, 120)));
@@ -425,12 +431,16 @@ private:
 
     std::mt19937_64 m_random;
     int m_actions;
+    // How long the actions may go on, from the first (0: no limit).
+    qint64 m_limitMs;
     bool m_verbose;
     int m_done = 0;
+    bool m_timeUp = false;
     bool m_loggedIn = false;
     bool m_loginSent = false;
     QTimer m_timer;
     QElapsedTimer m_clock;
+    QElapsedTimer m_actionClock;
 };
 
 } // namespace
@@ -461,16 +471,27 @@ int main(int argc, char** argv) {
     const QCommandLineOption actionsOption(QStringLiteral("actions"),
                                            QStringLiteral("How many actions."), QStringLiteral("n"),
                                            QStringLiteral("300"));
+    const QCommandLineOption minutesOption(
+        QStringLiteral("minutes"),
+        QStringLiteral("Ends after this many minutes of actions (no count of actions then, "
+                       "unless --actions is given too)."),
+        QStringLiteral("m"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Prints every action."));
-    parser.addOptions({seedOption, actionsOption, verboseOption});
+    parser.addOptions({seedOption, actionsOption, minutesOption, verboseOption});
     parser.addHelpOption();
     parser.process(app);
     const unsigned long long seed =
         parser.isSet(seedOption) ? parser.value(seedOption).toULongLong()
                                  : std::random_device()() * 1000003ull + std::random_device()();
-    const int actions = std::max(0, parser.value(actionsOption).toInt());
-    std::fprintf(stderr, "random use: seed %llu, %d actions\n", seed, actions);
+    const double minutes = std::max(0.0, parser.value(minutesOption).toDouble());
+    const int actions = minutes > 0 && !parser.isSet(actionsOption)
+                            ? std::numeric_limits<int>::max()
+                            : std::max(0, parser.value(actionsOption).toInt());
+    if (minutes > 0)
+        std::fprintf(stderr, "random use: seed %llu, %g minutes of actions\n", seed, minutes);
+    else
+        std::fprintf(stderr, "random use: seed %llu, %d actions\n", seed, actions);
 
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         std::signal(sig, onCrash);
@@ -506,7 +527,7 @@ int main(int argc, char** argv) {
     std::thread watcher(watchdog);
 
     wireProgram();
-    Driver driver(seed, actions, parser.isSet(verboseOption));
+    Driver driver(seed, actions, minutes, parser.isSet(verboseOption));
     g_trail.add("start");
     StartupOptions startup;
     startup.documentsDir = home.filePath(QStringLiteral("Documents"));
