@@ -33,6 +33,8 @@
 
 #include <cstdio>
 
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
+
 using namespace NetTest;
 using View = CommandController::View;
 
@@ -227,6 +229,17 @@ private slots:
         m_window->repaint();
         QTest::qWait(200);
         QVERIFY(!m_window->grab().isNull());
+    }
+
+    // libmpv stays loaded for the run (its threads may outlive any one player), held where the
+    // leak checker sees it kept: a leak check after loading it finds nothing. Run by
+    // test_frame_player_library, which the sanitizer build runs with its leak checks; without
+    // them there is nothing to check.
+    void libraryKeptForTheRun() {
+        if (!MpvApi::get())
+            QSKIP("libmpv is not available");
+        if (__lsan_do_recoverable_leak_check)
+            QCOMPARE(__lsan_do_recoverable_leak_check(), 0);
     }
 
     void coverBox_data() {
