@@ -3,7 +3,8 @@
 // seed, a fixed number of random taps, double clicks, drags, wheels, keys (Esc, Enter, Alt+Left,
 // Tab) and typed text (Chinese, emoji, markup, addresses) to its window. It fails on a crash, on a
 // sanitizer report (which ends the program), and on an interface thread that answers nothing for
-// longer than 2 s; then it prints the seed and the last actions, so that the run can be replayed:
+// longer than 2 s (printing where it is held); then it prints the seed and the last actions, so
+// that the run can be replayed:
 //   random_use [--seed N] [--actions N] [--minutes M] [--verbose]
 // With --minutes the run ends after M minutes of actions (or the actions, when given, first).
 // Exit codes: 0 done, 2 no start, 3 the interface thread was held, 4 the login never succeeded,
@@ -43,9 +44,12 @@
 #include <string>
 #include <thread>
 
+#include <execinfo.h>
+#include <pthread.h>
 #include <unistd.h>
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
 
 namespace {
 
@@ -61,16 +65,22 @@ struct Trail {
     std::atomic<size_t> length{0};
     unsigned long long seed = 0;
     int actions = 0;
+    double minutes = 0;
 
-    void add(const std::string& action) {
+    // reached: the actions sent so far, the number a replay needs.
+    void add(const std::string& action, int reached) {
         std::lock_guard lock(mutex);
         last.push_back(action);
         while (last.size() > size_t(kLastShown))
             last.pop_front();
-        std::string all = "random use: seed " + std::to_string(seed) + ", " +
-                          std::to_string(actions) + " actions; replay with --seed " +
-                          std::to_string(seed) + " --actions " + std::to_string(actions) +
-                          "\nlast actions:\n";
+        char run[64];
+        if (minutes > 0)
+            std::snprintf(run, sizeof run, "%g minutes of actions", minutes);
+        else
+            std::snprintf(run, sizeof run, "%d actions", actions);
+        std::string all = "random use: seed " + std::to_string(seed) + ", " + std::string(run) +
+                          "; replay with --seed " + std::to_string(seed) + " --actions " +
+                          std::to_string(std::max(reached, 1)) + "\nlast actions:\n";
         for (const std::string& line : last)
             all += "  " + line + "\n";
         const size_t n = std::min(all.size(), sizeof text - 1);
@@ -111,6 +121,24 @@ long long nowMs() {
         .count();
 }
 
+// The interface thread, and the signal that makes it print where it is held.
+pthread_t g_interfaceThread;
+constexpr int kStackSignal = SIGUSR2;
+std::atomic<bool> g_stackPrinted{false};
+
+void printStack(int) {
+    static const char head[] = "random use: the interface thread is at\n";
+    ssize_t written = ::write(STDERR_FILENO, head, sizeof head - 1);
+    (void)written;
+    if (__sanitizer_print_stack_trace) {
+        __sanitizer_print_stack_trace();
+    } else {
+        void* frames[64];
+        backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    }
+    g_stackPrinted = true;
+}
+
 void watchdog() {
     while (g_watching) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -118,6 +146,11 @@ void watchdog() {
         if (g_watching && g_looping && held > kHeldLimitMs) {
             std::fprintf(stderr,
                          "\nrandom use: the interface thread answered nothing for %lld ms\n", held);
+            std::fflush(stderr);
+            // Where it is held, given a few seconds to print (symbolizing under the sanitizers).
+            pthread_kill(g_interfaceThread, kStackSignal);
+            for (int i = 0; i < 100 && !g_stackPrinted; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             writeTrail();
             std::fflush(stderr);
             std::_Exit(3);
@@ -152,6 +185,7 @@ public:
           m_verbose(verbose) {
         g_trail.seed = seed;
         g_trail.actions = actions;
+        g_trail.minutes = minutes;
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
         m_clock.start();
@@ -183,7 +217,7 @@ private:
 
     void note(const QString& action) {
         const std::string line = std::to_string(m_done) + ": " + action.toStdString();
-        g_trail.add(line);
+        g_trail.add(line, m_done + 1);
         if (m_verbose)
             std::fprintf(stderr, "%s\n", line.c_str());
     }
@@ -524,11 +558,13 @@ int main(int argc, char** argv) {
         g_looping = true;
     });
     beat.start(50);
+    g_interfaceThread = pthread_self();
+    std::signal(kStackSignal, printStack);
     std::thread watcher(watchdog);
 
     wireProgram();
     Driver driver(seed, actions, minutes, parser.isSet(verboseOption));
-    g_trail.add("start");
+    g_trail.add("start", 0);
     StartupOptions startup;
     startup.documentsDir = home.filePath(QStringLiteral("Documents"));
     QDir().mkpath(startup.documentsDir);
