@@ -32,10 +32,13 @@ const char* kUsage =
     "                       (default on; off serves only the probe, the configuration and the "
     "user)\n"
     "  --media DIR          folder of the demo videos (demo.mp4, hls/)\n"
+    "  --newer-version on|off  a version notice newer than the client (default off; POST\n"
+    "                       /admin/version {\"newer\":true} switches it while running)\n"
     "Environment: ORVANE_STANDIN_FAULTS=\"PATH=SETTING;PATH=SETTING\" sets faults as --fault\n"
     "does (entries separated by ';' or line breaks), before the --fault options.\n"
-    "Demo accounts: lin_xiaoyu, chen_mo (creator), zhao_ran, su_wan, zhou_ye, ... with the\n"
-    "password orvane123 (the name may be typed without its underscore, as the client must);\n"
+    "Demo accounts: lin_xiaoyu, chen_mo (creator), zhao_ran, su_wan, zhou_ye, xu_an (asks\n"
+    "before the club prices), series_buyer, series_short, series_plain, ... with the password\n"
+    "orvane123 (the name may be typed without its underscore, as the client must);\n"
     "registration makes more.\n"
     "No mail leaves it: each e-mail code is written to the standard error and listed by GET\n"
     "/admin/mail on the file server.\n"
@@ -107,6 +110,10 @@ int main(int argc, char** argv) {
             if (value != "on" && value != "off")
                 return usageError("--demo needs on or off");
             options.demo = value == "on";
+        } else if (flag == "--newer-version") {
+            if (value != "on" && value != "off")
+                return usageError("--newer-version needs on or off");
+            options.newerVersion = value == "on";
         } else if (flag == "--media") {
             options.mediaDir = value;
         } else if (flag == "--fixtures") {

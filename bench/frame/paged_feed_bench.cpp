@@ -82,9 +82,8 @@ Round run(Bench::TimedApplication& app, StandinServer& server, QWidget& window) 
     white.background = Qt::white;
     auto* feed = new PagedListWidget(
         list,
-        [list](RefreshListView* view) {
+        [](RefreshListView* view) {
             ContentCardDelegate* delegate = Utils::postModuleUI(view);
-            delegate->attach(list->model());
             return delegate;
         },
         white);

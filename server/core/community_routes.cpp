@@ -3,6 +3,7 @@
 #include "core/demo_call.h"
 #include "core/demo_content.h"
 #include "core/demo_routes.h"
+#include "core/markdown_html.h"
 #include "core/standin_server.h"
 #include "core/user_table.h"
 
@@ -87,7 +88,21 @@ std::optional<Json> medias(const Json& value, std::string* why) {
 
 } // namespace
 
-void CommunityRoutes::install(StandinServer& server) {
+std::string CommunityRoutes::summary(const std::string& body) {
+    // At most kSummaryLength characters: a cut never falls inside a character's bytes.
+    size_t characters = 0, at = 0;
+    for (; at < body.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(body[at]);
+        if ((byte & 0xC0) != 0x80 && characters++ == kSummaryLength)
+            break;
+    }
+    return body.substr(0, at);
+}
+
+namespace {
+
+// Topic categories, topics, the feeds and search.
+void installCommunityFeeds(StandinServer& server) {
     const auto add = [&server](const char* path, DemoRoutes::Handler h) {
         DemoRoutes::add(server, path, std::move(h));
     };
@@ -160,6 +175,27 @@ void CommunityRoutes::install(StandinServer& server) {
         return RouteTable::ok(std::move(data));
     });
 
+    add("/api/community/search", [](DemoContent& c, const DemoCall& call) {
+        const std::string word = call.text("word");
+        if (word.empty())
+            return RouteTable::refuse("请输入搜索内容");
+        std::vector<const Json*> items;
+        for (const auto& p : c.posts)
+            if (isPublic(p) &&
+                (p["title"].get<std::string>().find(word) != std::string::npos ||
+                 p["topic"]["name"].get<std::string>().find(word) != std::string::npos))
+                items.push_back(&p);
+        return RouteTable::ok({{"list", views(c, items, call.uid(), call.page(), call.limit())},
+                               {"last_ix", std::to_string(call.page())}});
+    });
+}
+
+// Posts: publishing, the detail, likes and favourites.
+void installPosts(StandinServer& server) {
+    const auto add = [&server](const char* path, DemoRoutes::Handler h) {
+        DemoRoutes::add(server, path, std::move(h));
+    };
+
     add("/api/community/create_post", [](DemoContent& c, const DemoCall& call) {
         if (call.guest())
             return DemoCall::needLogin();
@@ -179,7 +215,7 @@ void CommunityRoutes::install(StandinServer& server) {
         Json p = Json::object();
         p["id"] = id;
         p["title"] = title;
-        p["content_word"] = body.substr(0, std::min<size_t>(body.size(), 120));
+        p["content_word"] = CommunityRoutes::summary(body);
         p["medias"] = Json::array();
         p["created_at"] = DemoContent::timeText(0);
         p["is_best"] = 0;
@@ -193,7 +229,7 @@ void CommunityRoutes::install(StandinServer& server) {
         p["is_finished"] = 0;
         p["_author"] = call.uid();
         p["_cate"] = (*t)["cate_id"];
-        p["_body"] = "<p>" + body + "</p>";
+        p["_body"] = MarkdownHtml::render(body, c.files);
         p["_hot"] = 0;
         c.posts.push_back(std::move(p));
         return Reply{RouteTable::envelope(1, "发布成功，审核通过后展示", {{"id", id}}), 200};
@@ -210,10 +246,54 @@ void CommunityRoutes::install(StandinServer& server) {
                               std::to_string((*p)["id"].get<long long>());
         detail["qun_ad"] = c.adverts["qun_ad"];
         detail["redbag_ad"] = c.adverts["redbag_ad"];
+        // A notice of each kind: a page of the program, or an address for the browser.
         if ((*p)["id"].get<long long>() % 6 == 0)
             detail["notice"] = c.adverts["notice"];
+        else if ((*p)["id"].get<long long>() % 6 == 3)
+            detail["notice"] = c.adverts["notice_url"];
         return RouteTable::ok({{"detail", detail}, {"banner", c.communityBanner}});
     });
+
+    add("/api/community/like", [](DemoContent& c, const DemoCall& call) {
+        if (call.guest())
+            return DemoCall::needLogin();
+        Json* p = c.post(call.integer("id", -1));
+        if (call.text("type") != "post" || !p)
+            return RouteTable::refuse("帖子不存在");
+        return toggle(c.postLikes, call.uid(), (*p)["id"].get<long long>(), *p, "like_num",
+                      "is_like");
+    });
+
+    add("/api/community/favorite", [](DemoContent& c, const DemoCall& call) {
+        if (call.guest())
+            return DemoCall::needLogin();
+        Json* p = c.post(call.integer("id", -1));
+        if (!p)
+            return RouteTable::refuse("帖子不存在");
+        const long long id = (*p)["id"].get<long long>();
+        const bool on = c.postFavorites.insert({call.uid(), id}).second;
+        if (!on)
+            c.postFavorites.erase({call.uid(), id});
+        return Reply{
+            RouteTable::envelope(1, on ? "收藏成功" : "已取消收藏", {{"is_favorite", on ? 1 : 0}}),
+            200};
+    });
+
+    add("/api/community/list_favorite", [](DemoContent& c, const DemoCall& call) {
+        std::vector<const Json*> items;
+        for (const auto& p : c.posts)
+            if (c.postFavorites.count({call.uid(), p["id"].get<long long>()}))
+                items.push_back(&p);
+        return RouteTable::ok({{"list", views(c, items, call.uid(), call.page(), 15)},
+                               {"last_ix", std::to_string(call.page())}});
+    });
+}
+
+// Comments and replies under posts.
+void installPostComments(StandinServer& server) {
+    const auto add = [&server](const char* path, DemoRoutes::Handler h) {
+        DemoRoutes::add(server, path, std::move(h));
+    };
 
     add("/api/community/post_comments_v1", [](DemoContent& c, const DemoCall& call) {
         const long long id = call.integer("id", -1);
@@ -308,54 +388,6 @@ void CommunityRoutes::install(StandinServer& server) {
                       "like_num", "is_like");
     });
 
-    add("/api/community/like", [](DemoContent& c, const DemoCall& call) {
-        if (call.guest())
-            return DemoCall::needLogin();
-        Json* p = c.post(call.integer("id", -1));
-        if (call.text("type") != "post" || !p)
-            return RouteTable::refuse("帖子不存在");
-        return toggle(c.postLikes, call.uid(), (*p)["id"].get<long long>(), *p, "like_num",
-                      "is_like");
-    });
-
-    add("/api/community/favorite", [](DemoContent& c, const DemoCall& call) {
-        if (call.guest())
-            return DemoCall::needLogin();
-        Json* p = c.post(call.integer("id", -1));
-        if (!p)
-            return RouteTable::refuse("帖子不存在");
-        const long long id = (*p)["id"].get<long long>();
-        const bool on = c.postFavorites.insert({call.uid(), id}).second;
-        if (!on)
-            c.postFavorites.erase({call.uid(), id});
-        return Reply{
-            RouteTable::envelope(1, on ? "收藏成功" : "已取消收藏", {{"is_favorite", on ? 1 : 0}}),
-            200};
-    });
-
-    add("/api/community/search", [](DemoContent& c, const DemoCall& call) {
-        const std::string word = call.text("word");
-        if (word.empty())
-            return RouteTable::refuse("请输入搜索内容");
-        std::vector<const Json*> items;
-        for (const auto& p : c.posts)
-            if (isPublic(p) &&
-                (p["title"].get<std::string>().find(word) != std::string::npos ||
-                 p["topic"]["name"].get<std::string>().find(word) != std::string::npos))
-                items.push_back(&p);
-        return RouteTable::ok({{"list", views(c, items, call.uid(), call.page(), call.limit())},
-                               {"last_ix", std::to_string(call.page())}});
-    });
-
-    add("/api/community/list_favorite", [](DemoContent& c, const DemoCall& call) {
-        std::vector<const Json*> items;
-        for (const auto& p : c.posts)
-            if (c.postFavorites.count({call.uid(), p["id"].get<long long>()}))
-                items.push_back(&p);
-        return RouteTable::ok({{"list", views(c, items, call.uid(), call.page(), 15)},
-                               {"last_ix", std::to_string(call.page())}});
-    });
-
     add("/api/community/list_my_comments", [](DemoContent& c, const DemoCall& call) {
         std::vector<Json> mine;
         for (const auto& r : c.repliesToMe[call.uid()])
@@ -366,6 +398,13 @@ void CommunityRoutes::install(StandinServer& server) {
             }
         return RouteTable::ok({{"list", DemoContent::page(mine, call.page(), 15)}});
     });
+}
+
+// The reader's own posts, another user's posts and ratings.
+void installCommunityPeople(StandinServer& server) {
+    const auto add = [&server](const char* path, DemoRoutes::Handler h) {
+        DemoRoutes::add(server, path, std::move(h));
+    };
 
     add("/api/community/list_my_new", [](DemoContent& c, const DemoCall& call) {
         const std::string cate = call.text("cate");
@@ -443,4 +482,13 @@ void CommunityRoutes::install(StandinServer& server) {
         });
         return Reply{RouteTable::envelope(1, "评分成功", {{"work_score", text}}), 200};
     });
+}
+
+} // namespace
+
+void CommunityRoutes::install(StandinServer& server) {
+    installCommunityFeeds(server);
+    installPosts(server);
+    installPostComments(server);
+    installCommunityPeople(server);
 }

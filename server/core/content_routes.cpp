@@ -92,15 +92,17 @@ Json detailExtras(const DemoContent& c, const Json& item, long long uid) {
     data["next"] = c.contentCard(c.contents[(at + 1) % c.contents.size()]);
     data["qun_ad"] = c.adverts["qun_ad"];
     data["redbag_ad"] = c.adverts["redbag_ad"];
-    if (cid % 5 == 0)
+    // A notice of each kind: a page of the program, or an address for the browser.
+    if (cid % 10 == 0)
         data["notice"] = c.adverts["notice"];
+    else if (cid % 10 == 5)
+        data["notice"] = c.adverts["notice_url"];
     data["is_subscribe"] = c.mailSubscribers.count(uid) ? 1 : 0;
     return data;
 }
 
-} // namespace
-
-void ContentRoutes::install(StandinServer& server) {
+// The home tab, label pages, the history, search and the rankings.
+void installContentLists(StandinServer& server) {
     const auto add = [&server](const char* path, DemoRoutes::Handler h) {
         DemoRoutes::add(server, path, std::move(h));
     };
@@ -130,6 +132,8 @@ void ContentRoutes::install(StandinServer& server) {
 
     add("/api/contents/list_contents_tag", [](DemoContent& c, const DemoCall& call) {
         const long long mid = call.integer("mid", -1);
+        if (mid == DemoContent::kShowcaseTag)
+            return RouteTable::ok({{"list", DemoContent::page(c.showcase, call.page(), 15)}});
         std::vector<const Json*> items;
         for (const auto& i : c.contents)
             for (const auto& t : i["tags"])
@@ -150,12 +154,16 @@ void ContentRoutes::install(StandinServer& server) {
             if (day <= date)
                 days[day].push_back(c.contentCard(i));
         }
+        // The cursor is the last day of the page before: a later page starts after it, whatever
+        // page number comes with it. Without one the page number counts.
+        const std::string after = call.text("last_ix");
         std::vector<Json> groups;
         for (auto& [day, items] : days)
-            groups.push_back({{"group_name", day.substr(5, 2) + "月" + day.substr(8, 2) + "日"},
-                              {"date", day},
-                              {"items", items}});
-        Json list = DemoContent::page(groups, call.page(), 3);
+            if (after.empty() || day < after)
+                groups.push_back({{"group_name", day.substr(5, 2) + "月" + day.substr(8, 2) + "日"},
+                                  {"date", day},
+                                  {"items", items}});
+        Json list = DemoContent::page(groups, after.empty() ? call.page() : 1, 3);
         Json data = Json::object();
         data["last_ix"] = list.empty() ? Json(call.text("last_ix")) : list.back()["date"];
         data["list"] = std::move(list);
@@ -170,6 +178,7 @@ void ContentRoutes::install(StandinServer& server) {
         Json hot = Json::array();
         for (size_t i = 0; i < c.tags.size() && i < 12; ++i)
             hot.push_back(c.tags[i]);
+        hot.push_back(c.showcaseTag);
         return RouteTable::ok({{"toplist", top}, {"banner", c.homeBanner}, {"hot_tags", hot}});
     });
 
@@ -190,6 +199,38 @@ void ContentRoutes::install(StandinServer& server) {
         Json list = DemoContent::page(cards(c, items), call.page(), call.limit());
         return RouteTable::ok({{"list", list}, {"last_ix", std::to_string(call.page())}});
     });
+
+    const auto rank = [](DemoContent& c, const DemoCall& call, const char* key) {
+        std::vector<const Json*> items;
+        for (const auto& i : c.contents)
+            items.push_back(&i);
+        std::stable_sort(items.begin(), items.end(), [key](const Json* a, const Json* b) {
+            if (std::string(key) == "_ago")
+                return a->at(key).get<long long>() < b->at(key).get<long long>();
+            return a->at(key).get<long long>() > b->at(key).get<long long>();
+        });
+        items.resize(std::min<size_t>(items.size(), kRankLength));
+        return RouteTable::ok(
+            {{"list", DemoContent::page(cards(c, items), call.page(), call.limit())}});
+    };
+
+    add("/api/contents/rank_list", [rank](DemoContent& c, const DemoCall& call) {
+        const std::string type = call.text("type");
+        return rank(c, call,
+                    type == "like"       ? "like_num"
+                    : type == "favorite" ? "favorite_num"
+                                         : "view");
+    });
+
+    add("/api/contents/rank_new",
+        [rank](DemoContent& c, const DemoCall& call) { return rank(c, call, "_ago"); });
+}
+
+// Articles, series and timelines, their likes and favourites, and episode unlocking.
+void installContentDetails(StandinServer& server) {
+    const auto add = [&server](const char* path, DemoRoutes::Handler h) {
+        DemoRoutes::add(server, path, std::move(h));
+    };
 
     add("/api/contents/detail_content", [](DemoContent& c, const DemoCall& call) {
         const Json* item = c.content(call.integer("cid", -1));
@@ -245,6 +286,61 @@ void ContentRoutes::install(StandinServer& server) {
         return toggle(c.contentFavorites, call.uid(), (*item)["cid"].get<long long>(), *item,
                       "favorite_num", "is_favorite");
     });
+
+    add("/api/contents/unlockSkits", [](DemoContent& c, const DemoCall& call) {
+        if (call.guest())
+            return DemoCall::needLogin();
+        const long long id = call.integer("skits_id", -1);
+        for (auto& [cid, s] : c.skits) {
+            if (s["id"] != id)
+                continue;
+            if (skitsView(c, s, call.uid())["is_pay"] == 1)
+                return RouteTable::refuse("你已购买全集");
+            const long long cost = price(c, call.uid(), s["coins"].get<long long>());
+            long long left = 0;
+            if (!charge(c, call.uid(), cost, &left))
+                return RouteTable::refuse("金币不足，请先充值");
+            for (const auto& e : s["list"])
+                c.unlockedEpisodes.insert({call.uid(), e["id"].get<long long>()});
+            c.addSpending(call.uid(), 2, cost, "短剧解锁", s["title"].get<std::string>() + " 全集");
+            return Reply{RouteTable::envelope(1, "购买成功", {{"money", left}, {"coins", cost}}),
+                         200};
+        }
+        return RouteTable::refuse("剧集不存在");
+    });
+
+    add("/api/contents/unlockEpisode", [](DemoContent& c, const DemoCall& call) {
+        if (call.guest())
+            return DemoCall::needLogin();
+        long long cid = 0;
+        Json* e = c.episode(call.integer("episode_id", -1), &cid);
+        if (!e)
+            return RouteTable::refuse("剧集不存在");
+        if ((*e)["is_pre"] == 1)
+            return RouteTable::refuse("即将上线，敬请期待");
+        long long left = c.users.byUid(call.uid())->value("money", 0LL);
+        long long cost = 0;
+        if (!episodeOpen(c, *e, call.uid())) {
+            cost = price(c, call.uid(), (*e)["coins"].get<long long>());
+            if (!charge(c, call.uid(), cost, &left))
+                return RouteTable::refuse("金币不足，请先充值");
+            c.unlockedEpisodes.insert({call.uid(), (*e)["id"].get<long long>()});
+            c.addSpending(call.uid(), 2, cost, "短剧解锁",
+                          c.skits.at(cid)["title"].get<std::string>() + " " +
+                              (*e)["title"].get<std::string>());
+        }
+        return Reply{
+            RouteTable::envelope(1, "解锁成功",
+                                 {{"playUrl", playUrl(c, *e)}, {"money", left}, {"coins", cost}}),
+            200};
+    });
+}
+
+// Comments and replies under contents, and the reader's own comments and favourites.
+void installContentComments(StandinServer& server) {
+    const auto add = [&server](const char* path, DemoRoutes::Handler h) {
+        DemoRoutes::add(server, path, std::move(h));
+    };
 
     add("/api/contents/list_comments_v1", [](DemoContent& c, const DemoCall& call) {
         const long long cid = call.integer("cid", -1);
@@ -330,54 +426,6 @@ void ContentRoutes::install(StandinServer& server) {
                       *comment, "like_num", "is_like");
     });
 
-    add("/api/contents/unlockSkits", [](DemoContent& c, const DemoCall& call) {
-        if (call.guest())
-            return DemoCall::needLogin();
-        const long long id = call.integer("skits_id", -1);
-        for (auto& [cid, s] : c.skits) {
-            if (s["id"] != id)
-                continue;
-            if (skitsView(c, s, call.uid())["is_pay"] == 1)
-                return RouteTable::refuse("你已购买全集");
-            const long long cost = price(c, call.uid(), s["coins"].get<long long>());
-            long long left = 0;
-            if (!charge(c, call.uid(), cost, &left))
-                return RouteTable::refuse("金币不足，请先充值");
-            for (const auto& e : s["list"])
-                c.unlockedEpisodes.insert({call.uid(), e["id"].get<long long>()});
-            c.addSpending(call.uid(), 2, cost, "短剧解锁", s["title"].get<std::string>() + " 全集");
-            return Reply{RouteTable::envelope(1, "购买成功", {{"money", left}, {"coins", cost}}),
-                         200};
-        }
-        return RouteTable::refuse("剧集不存在");
-    });
-
-    add("/api/contents/unlockEpisode", [](DemoContent& c, const DemoCall& call) {
-        if (call.guest())
-            return DemoCall::needLogin();
-        long long cid = 0;
-        Json* e = c.episode(call.integer("episode_id", -1), &cid);
-        if (!e)
-            return RouteTable::refuse("剧集不存在");
-        if ((*e)["is_pre"] == 1)
-            return RouteTable::refuse("即将上线，敬请期待");
-        long long left = c.users.byUid(call.uid())->value("money", 0LL);
-        long long cost = 0;
-        if (!episodeOpen(c, *e, call.uid())) {
-            cost = price(c, call.uid(), (*e)["coins"].get<long long>());
-            if (!charge(c, call.uid(), cost, &left))
-                return RouteTable::refuse("金币不足，请先充值");
-            c.unlockedEpisodes.insert({call.uid(), (*e)["id"].get<long long>()});
-            c.addSpending(call.uid(), 2, cost, "短剧解锁",
-                          c.skits.at(cid)["title"].get<std::string>() + " " +
-                              (*e)["title"].get<std::string>());
-        }
-        return Reply{
-            RouteTable::envelope(1, "解锁成功",
-                                 {{"playUrl", playUrl(c, *e)}, {"money", left}, {"coins", cost}}),
-            200};
-    });
-
     add("/api/contents/list_my_comments", [](DemoContent& c, const DemoCall& call) {
         std::vector<Json> mine;
         for (const auto& r : c.repliesToMe[call.uid()])
@@ -398,27 +446,12 @@ void ContentRoutes::install(StandinServer& server) {
         Json list = DemoContent::page(items, call.page(), 15);
         return RouteTable::ok({{"list", list}, {"last_ix", std::to_string(call.page())}});
     });
+}
 
-    const auto rank = [](DemoContent& c, const DemoCall& call, const char* key) {
-        std::vector<const Json*> items;
-        for (const auto& i : c.contents)
-            items.push_back(&i);
-        std::stable_sort(items.begin(), items.end(), [key](const Json* a, const Json* b) {
-            if (std::string(key) == "_ago")
-                return a->at(key).get<long long>() < b->at(key).get<long long>();
-            return a->at(key).get<long long>() > b->at(key).get<long long>();
-        });
-        items.resize(std::min<size_t>(items.size(), kRankLength));
-        return RouteTable::ok(
-            {{"list", DemoContent::page(cards(c, items), call.page(), call.limit())}});
-    };
-    add("/api/contents/rank_list", [rank](DemoContent& c, const DemoCall& call) {
-        const std::string type = call.text("type");
-        return rank(c, call,
-                    type == "like"       ? "like_num"
-                    : type == "favorite" ? "favorite_num"
-                                         : "view");
-    });
-    add("/api/contents/rank_new",
-        [rank](DemoContent& c, const DemoCall& call) { return rank(c, call, "_ago"); });
+} // namespace
+
+void ContentRoutes::install(StandinServer& server) {
+    installContentLists(server);
+    installContentDetails(server);
+    installContentComments(server);
 }

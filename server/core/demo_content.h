@@ -38,6 +38,13 @@ public:
     std::map<long long, Json> events;
     Json homeBanner = Json::array();
     Json searchWords = Json::array();
+    /// The id of the tag whose label page lists the showcase, the fixed reading content that
+    /// shows every rule of the reading screens (its name holds "/" and "%").
+    static constexpr long long kShowcaseTag = 199;
+    Json showcaseTag = Json::object();
+    /// The cards of the showcase: the article 19001, the series 19101 to 19104 and the timelines
+    /// 19201 to 19203.
+    std::vector<Json> showcase;
 
     // The community.
     Json topicCates = Json::array();
@@ -46,7 +53,7 @@ public:
     Json communityBanner = Json::array();
 
     // Comments: content comments keyed "coid", post comments keyed "id"; replies sit in their
-    // parent's "replies" (kept apart from what is sent).
+    // parent's "_replies" and a quoted comment in "_quote" (kept apart from what is sent).
     std::vector<Json> contentComments;
     std::vector<Json> postComments;
     long long nextCommentId = 900000;
@@ -85,6 +92,11 @@ public:
     std::map<std::string, Json> pendingPayments;
     /// Login names to SHA-256 (hex) of "orvane:" + password.
     std::map<std::string, std::string> passwords;
+    /// The password of every demo user.
+    static constexpr const char* kDemoPassword = "orvane123";
+    /// Gives every user of the table who has none the demo password (users added after the
+    /// content was built, such as the series buyers).
+    void givePasswords();
     long long nextId = 500000;
 
     const Json* content(long long cid) const;
@@ -116,6 +128,10 @@ public:
     Json everything() const;
     /// A new unique id.
     long long newId() { return ++nextId; }
+    /// An advert or banner item opening `urlStr` (a page of the program when `redirectType` is 1,
+    /// the browser otherwise).
+    static Json advert(long long id, const std::string& title, const std::string& imgUrl,
+                       const std::string& urlStr, int redirectType);
 
     /// "yyyy-MM-dd HH:mm:ss", `secondsAgo` before now.
     static std::string timeText(long long secondsAgo);
@@ -130,6 +146,16 @@ private:
     void buildCommunity();
     void buildComments();
     void buildShop();
+    void buildProducts();
+    void buildApps();
+    void buildContacts();
     void buildUsers();
+    void buildRecords();
+    void buildOrders();
+    void buildIncome();
+    void buildAccounts();
+    void buildContributions();
+    void buildChats();
+    void buildRepliesToMe();
     std::string img(const std::string& path) const { return files + "/img/" + path; }
 };

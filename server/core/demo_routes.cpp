@@ -1,5 +1,6 @@
 #include "core/demo_routes.h"
 
+#include "build_settings.h"
 #include "core/account_routes.h"
 #include "core/cash_routes.h"
 #include "core/centre_routes.h"
@@ -18,7 +19,10 @@
 #include "core/user_routes.h"
 #include "core/welfare_routes.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <vector>
 
 void DemoRoutes::installAll(StandinServer& server, bool demo) {
     installLine(server);
@@ -40,6 +44,39 @@ void DemoRoutes::installAll(StandinServer& server, bool demo) {
     PublishRoutes::install(server);
     CashRoutes::install(server);
     CentreRoutes::install(server);
+}
+
+std::string DemoRoutes::newerVersion(const std::string& version) {
+    std::vector<long long> parts;
+    size_t at = 0;
+    while (at <= version.size()) {
+        const size_t dot = std::min(version.find('.', at), version.size());
+        const std::string part = version.substr(at, dot - at);
+        parts.push_back(!part.empty() && part.size() < 10 &&
+                                std::all_of(part.begin(), part.end(),
+                                            [](unsigned char ch) { return std::isdigit(ch); })
+                            ? std::stoll(part)
+                            : 0);
+        at = dot + 1;
+    }
+    while (parts.size() < 3)
+        parts.push_back(0);
+    ++parts[1];
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i)
+        out += (i ? "." : "") + std::to_string(i > 1 ? 0 : parts[i]);
+    return out;
+}
+
+Json DemoRoutes::newerVersionPatch() {
+    const std::string version = newerVersion(BuildSettings::appVersion);
+    return {
+        {"versionMsg",
+         {{"version", version},
+          {"tips", "新版本 " + version + " 已发布#评论图片支持大图浏览#线路选择更快#修复若干问题"},
+          {"apk", "https://www.orvane.net/download/orvane-" + version + "-setup.exe"},
+          {"must", 0},
+          {"created_at", DemoContent::timeText(3600)}}}};
 }
 
 void DemoRoutes::add(StandinServer& server, const std::string& path, Handler handler) {

@@ -26,6 +26,13 @@ public:
     /// "/api/user/userInfo".
     static void installUser(StandinServer& server);
 
+    /// A configuration patch whose version notice is one minor version newer than the program
+    /// (`StandinServer::setConfigPatch`): the settings' update check and the start-up chain then
+    /// offer the update.
+    static Json newerVersionPatch();
+    /// "1.5.0" for "1.4.0": the middle number one up, the ones after it 0.
+    static std::string newerVersion(const std::string& version);
+
     /// Adds `path`: the handler runs with the demo content locked and the caller's uid.
     static void add(StandinServer& server, const std::string& path, Handler handler);
 };

@@ -78,7 +78,10 @@ bool PaymentRoutes::completePayment(DemoContent& c, const std::string& orderNo, 
     return true;
 }
 
-void PaymentRoutes::install(StandinServer& server) {
+namespace {
+
+// Products, payments, coin exchanges and the order records.
+void installOrders(StandinServer& server) {
     const auto add = [&server](const char* path, DemoRoutes::Handler h) {
         DemoRoutes::add(server, path, std::move(h));
     };
@@ -155,6 +158,13 @@ void PaymentRoutes::install(StandinServer& server) {
             }
         return RouteTable::ok(DemoContent::page(list, call.page(), call.limit()));
     });
+}
+
+// Withdrawals and their records.
+void installWithdrawals(StandinServer& server) {
+    const auto add = [&server](const char* path, DemoRoutes::Handler h) {
+        DemoRoutes::add(server, path, std::move(h));
+    };
 
     add("/api/order/listWithdraw", [](DemoContent& c, const DemoCall& call) {
         return RouteTable::ok(
@@ -229,6 +239,13 @@ void PaymentRoutes::install(StandinServer& server) {
              {"min_amount", 100},
              {"from_log", call.text("from_log")}});
     });
+}
+
+// Creators' clubs: prices, joining and subscriptions.
+void installClubs(StandinServer& server) {
+    const auto add = [&server](const char* path, DemoRoutes::Handler h) {
+        DemoRoutes::add(server, path, std::move(h));
+    };
 
     add("/api/postclub/create_club", [](DemoContent& c, const DemoCall& call) {
         if (call.guest())
@@ -240,13 +257,13 @@ void PaymentRoutes::install(StandinServer& server) {
         const char* keys[] = {"month", "quarter", "year"};
         for (int i = 0; i < 3; ++i) {
             const std::string t = call.text(keys[i]);
-            prices[i] = t.size() <= 5 && !t.empty() &&
+            prices[i] = t.size() <= 9 && !t.empty() &&
                                 std::all_of(t.begin(), t.end(),
                                             [](char ch) { return ch >= '0' && ch <= '9'; })
                             ? std::stoll(t)
                             : -1;
             if (prices[i] < 1)
-                return RouteTable::refuse("请输入 1 到 99999 的金币数");
+                return RouteTable::refuse("请输入 1 到 999999999 的金币数");
         }
         c.users.update(call.uid(), [&](Json& u) {
             if (u.value("post_club_id", 0LL) <= 0)
@@ -331,4 +348,12 @@ void PaymentRoutes::install(StandinServer& server) {
                 list.push_back(c.publicUser(owner, call.uid()));
         return RouteTable::ok({{"list", DemoContent::page(list, call.page(), 15)}});
     });
+}
+
+} // namespace
+
+void PaymentRoutes::install(StandinServer& server) {
+    installOrders(server);
+    installWithdrawals(server);
+    installClubs(server);
 }

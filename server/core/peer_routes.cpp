@@ -130,9 +130,6 @@ void PeerRoutes::install(StandinServer& server) {
          });
     wrap(server, "/api/community/list_peer_posts");
     wrap(server, "/api/user/list_follows");
-
-    // chen_mo's free posts: 999 published and 10000 waiting for review (none waits for release).
-    setOwnPostCounts(server, 1002, 0, {{"pass", 999}, {"wait", 10000}});
 }
 
 void PeerRoutes::seed(DemoContent& c) {

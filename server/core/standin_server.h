@@ -58,6 +58,9 @@ public:
         /// Writes each e-mail that the site would send (its address and code) to the standard
         /// error; the admin page "/admin/mail" lists them either way.
         bool mailToConsole = false;
+        /// Serves a version notice newer than the program's, so that the update check and the
+        /// start-up notice offer it; "/admin/version" switches it while running.
+        bool newerVersion = false;
     };
 
     StandinServer();

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr size_t kMaxPicture = 2u << 20;
-constexpr size_t kMaxVideo = 64u << 20;
+constexpr size_t kMaxPicture = UploadRoutes::kMaxPictureBytes;
+constexpr size_t kMaxVideo = UploadRoutes::kMaxVideoBytes;
 
 struct Part {
     httplib::MultipartFormData head;
@@ -266,14 +266,16 @@ void UploadRoutes::install(httplib::Server& http, StandinServer& server) {
             entry["path"] = path;
             entry["content_type"] = req.get_header_value("Content-Type");
             entry["params"] = nullptr;
-            const std::vector<Part> parts = req.is_multipart_form_data()
-                                                ? readParts(reader, video ? kMaxVideo : kMaxPicture)
-                                                : std::vector<Part>{};
+            std::vector<Part> parts = req.is_multipart_form_data()
+                                          ? readParts(reader, video ? kMaxVideo : kMaxPicture)
+                                          : std::vector<Part>{};
             entry["fields"] = describe(parts);
 
             bool ok = false;
             std::string stored, refusal = "签名错误", served;
-            const Part& file = parts.size() == 4 ? parts[3] : Part{};
+            static const Part kNoFile;
+            Part* const filePart = parts.size() == 4 ? &parts[3] : nullptr;
+            const Part& file = filePart ? *filePart : kNoFile;
             if (!video) {
                 const std::string key = signingKey(server, "upload_img_key");
                 const std::string id = value(parts, "id");
@@ -307,7 +309,9 @@ void UploadRoutes::install(httplib::Server& http, StandinServer& server) {
                     refusal = "视频为空或过大";
                 }
                 stored = kVideoStore + md5(ts) + ".mp4";
-                served = file.bytes;
+                // A video is kept once: the bytes move from the form to the file served.
+                if (filePart)
+                    served = std::move(filePart->bytes);
             }
             entry["sign_ok"] = ok;
 

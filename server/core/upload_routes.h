@@ -2,6 +2,7 @@
 
 #include "model/json.h"
 
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,6 +30,10 @@ public:
         /// Milliseconds to wait after the body has arrived, before answering.
         int delayMs = 0;
     };
+
+    /// The largest picture and video each upload takes: what the editors' toolbar lets through.
+    static constexpr size_t kMaxPictureBytes = size_t(2) << 20;
+    static constexpr size_t kMaxVideoBytes = size_t(500) << 20;
 
     static constexpr const char* kImagePath = "/upload/image";
     static constexpr const char* kVideoPath = "/upload/video";

@@ -3,11 +3,9 @@
 #include "core/demo_call.h"
 #include "core/demo_content.h"
 #include "core/demo_routes.h"
+#include "core/markdown_html.h"
 #include "core/standin_server.h"
 #include "core/user_table.h"
-
-#include <regex>
-#include <sstream>
 
 namespace {
 
@@ -18,63 +16,6 @@ size_t characters(const std::string& utf8) {
     for (unsigned char ch : utf8)
         n += (ch & 0xC0) != 0x80;
     return n;
-}
-
-std::string escapeHtml(const std::string& text) {
-    std::string out;
-    for (char ch : text) {
-        switch (ch) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += ch;
-        }
-    }
-    return out;
-}
-
-// The markdown of the editors as the site renders it. Input is escaped first, so typed text
-// never becomes markup; only http(s) addresses become links, pictures and videos.
-std::string markdownToHtml(const std::string& markdown) {
-    static const std::regex video(
-        R"re(\[dplayer url=&quot;(https?://[^&\s]+)&quot; pic=&quot;(https?://[^&\s]+)&quot; /\])re");
-    static const std::regex image(R"(!\[([^\]]*)\]\((https?://[^\s)]+)\))");
-    static const std::regex link(R"(\[([^\]]+)\]\((https?://[^\s)]+)\))");
-    static const std::regex bold(R"(\*\*([^*]+)\*\*)");
-    std::istringstream in(markdown);
-    std::string line, html;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
-            continue;
-        std::string text = escapeHtml(line);
-        text = std::regex_replace(text, video, "<video pic=\"$2\" src=\"$1\"></video>");
-        text = std::regex_replace(text, image, "<img src=\"$2\" alt=\"$1\">");
-        text = std::regex_replace(text, link, "<a href=\"$2\">$1</a>");
-        text = std::regex_replace(text, bold, "<strong>$1</strong>");
-        size_t level = 0;
-        while (level < text.size() && level < 6 && text[level] == '#')
-            ++level;
-        if (level > 0 && level < text.size() && text[level] == ' ')
-            html += "<h" + std::to_string(level) + ">" + text.substr(level + 1) + "</h" +
-                    std::to_string(level) + ">";
-        else if (text.rfind("&gt; ", 0) == 0)
-            html += "<blockquote>" + text.substr(5) + "</blockquote>";
-        else
-            html += "<p>" + text + "</p>";
-    }
-    return html;
 }
 
 std::optional<Json> byAff(const DemoContent& c, long long aff) {
@@ -107,9 +48,8 @@ Json noticeFeed(long long id, const std::string& question, int type, long long s
             {"is_replay", type == 2 ? 1 : 0}};
 }
 
-} // namespace
-
-void UserRoutes::install(StandinServer& server) {
+// The profile, invitations, follows and the creator information.
+void installUserProfile(StandinServer& server) {
     const auto add = [&server](const char* path, DemoRoutes::Handler h) {
         DemoRoutes::add(server, path, std::move(h));
     };
@@ -201,6 +141,27 @@ void UserRoutes::install(StandinServer& server) {
         return RouteTable::ok({{"list", DemoContent::page(list, call.page(), 15)}});
     });
 
+    add("/api/user/emailSubscribe", [](DemoContent& c, const DemoCall& call) {
+        if (call.guest())
+            return DemoCall::needLogin();
+        if (c.users.byUid(call.uid())->value("email", std::string()).empty())
+            return RouteTable::refuse("请先绑定邮箱");
+        if (!c.mailSubscribers.insert(call.uid()).second)
+            return RouteTable::refuse("你已订阅过了");
+        return Reply{RouteTable::envelope(1, "订阅成功", {{"is_subscribe", 1}}), 200};
+    });
+
+    add("/api/user/clear_cached", [](DemoContent&, const DemoCall&) {
+        return Reply{RouteTable::envelope(1, "清除成功", Json::object()), 200};
+    });
+}
+
+// Coin movements, incomes and withdrawal accounts.
+void installUserMoney(StandinServer& server) {
+    const auto add = [&server](const char* path, DemoRoutes::Handler h) {
+        DemoRoutes::add(server, path, std::move(h));
+    };
+
     add("/api/user/listMoneyDetail", [](DemoContent& c, const DemoCall& call) {
         return RouteTable::ok(DemoContent::page(c.spending[call.uid()], call.page(), call.limit()));
     });
@@ -268,20 +229,13 @@ void UserRoutes::install(StandinServer& server) {
             }
         return RouteTable::refuse("账户不存在");
     });
+}
 
-    add("/api/user/emailSubscribe", [](DemoContent& c, const DemoCall& call) {
-        if (call.guest())
-            return DemoCall::needLogin();
-        if (c.users.byUid(call.uid())->value("email", std::string()).empty())
-            return RouteTable::refuse("请先绑定邮箱");
-        if (!c.mailSubscribers.insert(call.uid()).second)
-            return RouteTable::refuse("你已订阅过了");
-        return Reply{RouteTable::envelope(1, "订阅成功", {{"is_subscribe", 1}}), 200};
-    });
-
-    add("/api/user/clear_cached", [](DemoContent&, const DemoCall&) {
-        return Reply{RouteTable::envelope(1, "清除成功", Json::object()), 200};
-    });
+// Articles sent in, their preview and their list.
+void installUserContributions(StandinServer& server) {
+    const auto add = [&server](const char* path, DemoRoutes::Handler h) {
+        DemoRoutes::add(server, path, std::move(h));
+    };
 
     add("/api/usercontents/create_update", [](DemoContent& c, const DemoCall& call) {
         if (call.guest())
@@ -312,11 +266,11 @@ void UserRoutes::install(StandinServer& server) {
         return Reply{RouteTable::envelope(1, "投稿成功，请等待审核", {{"status", 0}}), 200};
     });
 
-    add("/api/usercontents/preview", [](DemoContent&, const DemoCall& call) {
+    add("/api/usercontents/preview", [](DemoContent& c, const DemoCall& call) {
         std::string html;
         if (!call.text("title").empty())
-            html = "<h2>" + escapeHtml(call.text("title")) + "</h2>";
-        return RouteTable::ok(html + markdownToHtml(call.text("body")));
+            html = "<h2>" + MarkdownHtml::escape(call.text("title")) + "</h2>";
+        return RouteTable::ok(html + MarkdownHtml::render(call.text("body"), c.files));
     });
 
     add("/api/usercontents/list_usercontents", [](DemoContent& c, const DemoCall& call) {
@@ -330,6 +284,13 @@ void UserRoutes::install(StandinServer& server) {
             }
         return RouteTable::ok({{"list", DemoContent::page(list, call.page(), 15)}});
     });
+}
+
+// The service chat and the unread counts.
+void installUserMessages(StandinServer& server) {
+    const auto add = [&server](const char* path, DemoRoutes::Handler h) {
+        DemoRoutes::add(server, path, std::move(h));
+    };
 
     add("/api/message/feedback", [](DemoContent& c, const DemoCall& call) {
         if (call.guest())
@@ -378,4 +339,13 @@ void UserRoutes::install(StandinServer& server) {
         c.users.update(call.uid(), [](Json& u) { u["unread_reply"] = 0; });
         return RouteTable::ok({{"unread_reply", 0}});
     });
+}
+
+} // namespace
+
+void UserRoutes::install(StandinServer& server) {
+    installUserProfile(server);
+    installUserMoney(server);
+    installUserContributions(server);
+    installUserMessages(server);
 }

@@ -1,6 +1,7 @@
 #include "community/community_class_select_page.h"
 
 #include "api/community_api.h"
+#include "cards/card_fields.h"
 #include "images/net_image_painter.h"
 #include "lists/card_delegate.h"
 #include "lists/json_list_model.h"
@@ -70,9 +71,7 @@ public:
         y += nameMetrics.height() + w(10);
         const QString posts =
             Utils::jsonText(item, "post_num") + Utils::txt(QStringLiteral("tiez"));
-        const qint64 views = item.value("view_num", Json(0)).is_number_integer()
-                                 ? item["view_num"].get<qint64>()
-                                 : 0;
+        const qint64 views = CardFields::integer(item, "view_num");
         const QString viewed = Utils::renderFixedNumber(views) + Utils::txt(QStringLiteral("ll"));
         painter->setFont(countStyle.font());
         painter->setPen(countStyle.color);
@@ -188,8 +187,7 @@ void CommunityClassSelectPageState::showState() {
 qint64 CommunityClassSelectPageState::selectedCateId() const {
     if (m_selected < 0 || m_selected >= int(m_cates.size()))
         return 0;
-    const Json& id = m_cates[size_t(m_selected)].value("id", Json(0));
-    return id.is_number_integer() ? id.get<qint64>() : 0;
+    return CardFields::integer(m_cates[size_t(m_selected)], "id");
 }
 
 void CommunityClassSelectPageState::getLeftData() {

@@ -73,9 +73,8 @@ CommunityFeed::CommunityFeed(Kind kind, QWidget* parent) : QWidget(parent), m_ki
     options.emptyRefreshable = m_kind != Kind::Type;
     m_listWidget = new PagedListWidget(
         paged,
-        [paged, cards](RefreshListView* view) {
+        [cards](RefreshListView* view) {
             ContentCardDelegate* delegate = Utils::postModuleUI(view, cards);
-            delegate->attach(paged->model());
             return delegate;
         },
         options);

@@ -24,7 +24,7 @@ using DesktopExtension::wi;
 
 namespace {
 
-constexpr QRgb kTipColor = 0xFFDA6E16;
+constexpr QRgb kTipColor = StyleTheme::orange218Color;
 constexpr double kTopicStripHeight = 50;
 constexpr double kTopicThumb = 45;
 constexpr double kTipHeight = 30;

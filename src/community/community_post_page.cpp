@@ -1,12 +1,11 @@
 #include "community/community_post_page.h"
 
 #include "api/community_api.h"
+#include "markdown/editor_publish.h"
 #include "markdown/editor_widgets.h"
 #include "markdown/markdown_sample.h"
 #include "markdown/markdown_tool_view.h"
 #include "markdown/preview_content.h"
-#include "overlays/busy_request.h"
-#include "overlays/dialogs.h"
 #include "overlays/local_png.h"
 #include "overlays/toasts.h"
 #include "store/base_store.h"
@@ -16,14 +15,12 @@
 #include "util/json_value_text.h"
 #include "util/utils_hooks.h"
 #include "util/utils_platform.h"
-#include "widgets/pill_button.h"
 #include "widgets/rounded_box.h"
 #include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -33,8 +30,8 @@ using DesktopExtension::wi;
 
 namespace {
 
-constexpr QRgb kTopicGround = 0xFFF5F5F5;
-constexpr QRgb kLightRed = 0xFFFF8A8F;
+constexpr QRgb kTopicGround = StyleTheme::gray245Color;
+constexpr QRgb kLightRed = StyleTheme::pink255_138Color;
 
 } // namespace
 
@@ -148,20 +145,8 @@ QWidget* CommunityPostPageState::pageBody() {
     topicLine->addWidget(arrow);
     form->addWidget(topicRow);
 
-    // The title.
-    RoundedBox* titleBox = EditorWidgets::borderedBox(QStringLiteral("titleBox"));
-    auto* titleLine = new QHBoxLayout(titleBox);
-    titleLine->setContentsMargins(wi(10), 0, wi(10), 0);
-    m_titleField = new QLineEdit;
-    m_titleField->setObjectName(QStringLiteral("titleField"));
-    m_titleField->setFrame(false);
-    m_titleField->setMaxLength(50);
-    m_titleField->setPlaceholderText(Utils::txt(QStringLiteral("qtxxbt")));
-    StyleTheme::font_black_31_14->applyTo(m_titleField);
-    connect(m_titleField, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_title = text; });
-    titleLine->addWidget(m_titleField);
-    form->addWidget(titleBox);
+    form->addWidget(EditorWidgets::titleBox(
+        this, [this](const QString& text) { m_title = text; }, &m_titleField));
 
     // Free or paid.
     RoundedBox* payBox = EditorWidgets::borderedBox(QStringLiteral("subscribeBox"));
@@ -214,20 +199,8 @@ QWidget* CommunityPostPageState::pageBody() {
     main->addWidget(hints);
     page->addLayout(main, 1);
 
-    // Preview and publish.
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(0);
-    buttons->addStretch(1);
-    PillButton* preview =
-        EditorWidgets::redButton(QStringLiteral("previewButton"), QStringLiteral("yulan"), 60);
-    connect(preview, &QAbstractButton::clicked, this, [this] { _previewContent(); });
-    buttons->addWidget(preview);
-    buttons->addSpacing(wi(20));
-    PillButton* publish =
-        EditorWidgets::redButton(QStringLiteral("publishButton"), QStringLiteral("fbtw"), 120);
-    connect(publish, &QAbstractButton::clicked, this, [this] { _postTopicData(); });
-    buttons->addWidget(publish);
-    page->addLayout(buttons);
+    page->addLayout(EditorWidgets::actionRow(
+        this, QStringLiteral("fbtw"), [this] { _previewContent(); }, [this] { _postTopicData(); }));
 
     m_body = body;
     refresh();
@@ -285,28 +258,17 @@ void CommunityPostPageState::_postTopicData() {
         Utils::showText(Utils::txt(QStringLiteral("qsrnr")));
         return;
     }
-    // The overlay belongs to the request: it closes when the reply comes, whoever is left.
-    auto* busy = new BusyRequest(Utils::txt(QStringLiteral("jzz")));
-    QPointer<CommunityPostPageState> self = this;
-    reqPostUserContent(topicId(), Json(m_title.toStdString()), m_content, m_isSubscribe, busy,
-                       [busy, self](std::optional<RawResponseModel> reply) {
-                           busy->finish();
-                           if (!self)
-                               return;
-                           if (!reply || reply->status != 1) {
-                               Utils::showText(reply ? reply->msg : QString());
-                               return;
-                           }
-                           Utils::showDialog(
-                               [] {
-                                   QWidget* text =
-                                       Utils::dialogText(Utils::txt(QStringLiteral("qztjcg")),
-                                                         StyleTheme::font_gray_153_14);
-                                   return text;
-                               },
-                               {.confirm = [self] {
-                                   if (self)
-                                       self->finish();
-                               }});
-                       });
+    const QString topic = topicId();
+    const Json title(m_title.toStdString());
+    const QString content = m_content;
+    const int subscribe = m_isSubscribe;
+    EditorPublish::publish(
+        this,
+        [topic, title, content, subscribe](QObject* context, RawDone done) {
+            reqPostUserContent(topic, title, content, subscribe, context, std::move(done));
+        },
+        [](const RawResponseModel&) {
+            return EditorPublish::Success{.text = Utils::txt(QStringLiteral("qztjcg")),
+                                          .style = StyleTheme::font_gray_153_14};
+        });
 }

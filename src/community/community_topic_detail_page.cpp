@@ -32,7 +32,9 @@ using DesktopExtension::wi;
 namespace {
 
 constexpr double kPicture = 100;
-constexpr QRgb kHairline = 0xFFE6E6E6;
+constexpr QRgb kHairline = StyleTheme::gray230Color;
+// The topic's bar has no bottom line.
+constexpr QRgb kBarNoLine = StyleTheme::clearColor;
 
 } // namespace
 
@@ -60,7 +62,7 @@ void CommunityTopicDetailPageState::getData() {
                 return;
             }
             m_detail = reply->data.is_object() ? reply->data : Json::object();
-            setAppTitle({.title = CardFields::string(m_detail, "name"), .lineColor = 0x00000000});
+            setAppTitle({.title = CardFields::string(m_detail, "name"), .lineColor = kBarNoLine});
             m_loading = false;
             setState();
         });

@@ -16,7 +16,7 @@ namespace {
 
 constexpr QRgb kPreviewFill = StyleTheme::gray238Color;
 constexpr QRgb kFill = StyleTheme::red255Color;
-constexpr QRgb kPreviewText = 0xFFD1D1D1;
+constexpr QRgb kPreviewText = StyleTheme::gray209Color;
 
 } // namespace
 
@@ -25,7 +25,8 @@ EpisodeCell::EpisodeCell(int position, const Json& entry, bool current, std::fun
     : TapBox(std::move(onTap), parent), m_number(position + 1),
       m_preview(DetailRules::integer(entry, "is_pre") == 1), m_current(current) {
     setObjectName(QStringLiteral("episodeCell"));
-    setFixedSize(wi(46), wi(37));
+    // The grid gives the cell its size; this is its size before it is placed.
+    resize(wi(46), wi(37));
     m_background = QColor::fromRgba(m_preview ? kPreviewFill : kFill);
     m_textColor = QColor::fromRgba(current     ? StyleTheme::red246Color
                                    : m_preview ? kPreviewText
@@ -36,9 +37,20 @@ EpisodeCell::EpisodeCell(int position, const Json& entry, bool current, std::fun
         m_badge = new GradientLabel(price + Utils::txt(QStringLiteral("jinb")),
                                     StyleTheme::font({.size = 7}),
                                     RoundedBox::Corners{0, w(6), 0, w(6)}, wi(12), w(3), this);
-        const QSize hint = m_badge->sizeHint();
-        m_badge->setGeometry(width() - hint.width(), 0, hint.width(), hint.height());
+        placeBadge();
     }
+}
+
+void EpisodeCell::placeBadge() {
+    if (!m_badge)
+        return;
+    const QSize hint = m_badge->sizeHint();
+    m_badge->setGeometry(width() - hint.width(), 0, hint.width(), hint.height());
+}
+
+void EpisodeCell::resizeEvent(QResizeEvent* event) {
+    TapBox::resizeEvent(event);
+    placeBadge();
 }
 
 QString EpisodeCell::badgeText() const {

@@ -66,7 +66,6 @@ HomeContentPage::HomeContentPage(const Json& mid, const QString& type, QWidget* 
         m_list,
         [this](RefreshListView* view) {
             auto* delegate = new HomeListDelegate(view, [this] { return bannerExtent(); });
-            delegate->attach(m_list->model());
             return delegate;
         },
         white);

@@ -6,14 +6,15 @@
 #include "images/netimage_tool.h"
 #include "inputs/file_picker.h"
 #include "markdown/editor_dialog.h"
+#include "markdown/editor_publish.h"
 #include "markdown/editor_widgets.h"
 #include "markdown/label_translator.h"
 #include "markdown/markdown_sample.h"
 #include "markdown/markdown_tool_view.h"
 #include "markdown/preview_content.h"
+#include "markdown/upload_reply.h"
 #include "overlays/alert_overlay.h"
 #include "overlays/busy_request.h"
-#include "overlays/dialogs.h"
 #include "overlays/local_png.h"
 #include "overlays/toasts.h"
 #include "text/text_table.h"
@@ -40,18 +41,10 @@ namespace {
 
 constexpr double kColumn = 320;
 constexpr double kInner = kColumn - 13;
-constexpr QRgb kChipGround = 0xFFF4F4F4;
+constexpr QRgb kChipGround = StyleTheme::gray244Color;
 
 double coverHeight() {
     return w(kInner) / 1300 * 640;
-}
-
-QString textOf(const std::optional<Json>& reply, const char* key) {
-    if (!reply || !reply->is_object())
-        return {};
-    const auto it = reply->find(key);
-    return it != reply->end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                 : QString();
 }
 
 } // namespace
@@ -97,19 +90,8 @@ QWidget* HomeEditorPageState::pageBody() {
     auto* main = new QVBoxLayout;
     main->setContentsMargins(0, wi(10), 0, 0);
     main->setSpacing(wi(10));
-    RoundedBox* titleBox = EditorWidgets::borderedBox(QStringLiteral("titleBox"));
-    auto* titleLine = new QHBoxLayout(titleBox);
-    titleLine->setContentsMargins(wi(10), 0, wi(10), 0);
-    m_titleField = new QLineEdit;
-    m_titleField->setObjectName(QStringLiteral("titleField"));
-    m_titleField->setFrame(false);
-    m_titleField->setMaxLength(50);
-    m_titleField->setPlaceholderText(Utils::txt(QStringLiteral("qtxxbt")));
-    StyleTheme::font_black_31_14->applyTo(m_titleField);
-    connect(m_titleField, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_title = text; });
-    titleLine->addWidget(m_titleField);
-    main->addWidget(titleBox);
+    main->addWidget(EditorWidgets::titleBox(
+        this, [this](const QString& text) { m_title = text; }, &m_titleField));
     m_tools =
         new MarkDownToolView([this](const QString& text) { m_body = text; }, m_body, m_controller,
                              Utils::txt(QStringLiteral("qtxwznr")), StyleTheme::font_black_31_14);
@@ -146,19 +128,9 @@ QWidget* HomeEditorPageState::pageBody() {
     editing->addWidget(side);
     column->addLayout(editing, 1);
 
-    auto* bar = new QHBoxLayout;
+    QHBoxLayout* bar = EditorWidgets::actionRow(
+        this, QStringLiteral("fbtz"), [this] { _previewContent(); }, [this] { _postContent(); });
     bar->setContentsMargins(wi(13), wi(13), wi(13), wi(13));
-    bar->setSpacing(0);
-    bar->addStretch(1);
-    PillButton* preview =
-        EditorWidgets::redButton(QStringLiteral("previewButton"), QStringLiteral("yulan"), 60);
-    connect(preview, &QAbstractButton::clicked, this, [this] { _previewContent(); });
-    bar->addWidget(preview);
-    bar->addSpacing(wi(20));
-    PillButton* publish =
-        EditorWidgets::redButton(QStringLiteral("publishButton"), QStringLiteral("fbtz"), 120);
-    connect(publish, &QAbstractButton::clicked, this, [this] { _postContent(); });
-    bar->addWidget(publish);
     column->addLayout(bar);
 
     m_page = page;
@@ -226,7 +198,8 @@ void HomeEditorPageState::refreshTags() {
         line->addWidget(tagText);
         auto* rule = new QWidget;
         rule->setFixedSize(std::max(1, wi(1)), wi(14));
-        rule->setStyleSheet(QStringLiteral("background: #CCCCCC;"));
+        rule->setStyleSheet(
+            QStringLiteral("background: %1;").arg(StyleTheme::css(StyleTheme::gray204Color)));
         line->addWidget(rule);
         auto* close = new TapBox([this, tag] { removeTag(tag); });
         close->setObjectName(QStringLiteral("tagClose"));
@@ -285,22 +258,18 @@ void HomeEditorPageState::imagePickerAssets() {
 void HomeEditorPageState::uploadFileImg(const QString& name, const QString& path) {
     auto* busy = new BusyRequest(Utils::txt(QStringLiteral("scz")));
     QPointer<HomeEditorPageState> self = this;
-    NetworkHttp::xfileUploadImage(
-        PickedFile{name, path}, busy, [busy, self](std::optional<Json> reply) {
-            busy->finish();
-            const auto code = reply && reply->is_object() ? reply->find("code") : Json::iterator();
-            const bool ok = reply && reply->is_object() && code != reply->end() &&
-                            code->is_number_integer() && code->get<long long>() == 1;
-            if (!ok) {
-                const QString msg = textOf(reply, "msg");
-                Utils::showText(msg.isEmpty() ? QStringLiteral("failed") : msg);
-                return;
-            }
-            if (!self)
-                return;
-            self->m_cover = textOf(reply, "msg");
-            self->refreshCover();
-        });
+    NetworkHttp::xfileUploadImage(PickedFile{name, path}, busy,
+                                  [busy, self](std::optional<Json> reply) {
+                                      busy->finish();
+                                      if (!UploadReply::hasCode(reply, 1)) {
+                                          Utils::showText(UploadReply::failureText(reply));
+                                          return;
+                                      }
+                                      if (!self)
+                                          return;
+                                      self->m_cover = UploadReply::message(reply);
+                                      self->refreshCover();
+                                  });
 }
 
 void HomeEditorPageState::removeCover() {
@@ -324,12 +293,7 @@ void HomeEditorPageState::showLabelAlert() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(wi(16));
     QLineEdit* field =
-        EditorDialog::field(QStringLiteral("tagField"), Utils::txt(QStringLiteral("tjibq")), 15);
-    field->setStyleSheet(QStringLiteral("QLineEdit { border: %1px solid #1F1F1F; border-radius: "
-                                        "%2px; padding: 0 %3px; background: white; }")
-                             .arg(std::max(2, wi(2)))
-                             .arg(wi(4))
-                             .arg(wi(8)));
+        EditorDialog::field(QStringLiteral("tagField"), Utils::txt(QStringLiteral("tjibq")), 15, 2);
     column->addWidget(
         EditorDialog::labelledField(LabelTranslator::translate(QStringLiteral("Text")), field));
     PillButton* confirm = EditorDialog::confirmButton(QStringLiteral("tagConfirm"));
@@ -373,26 +337,18 @@ void HomeEditorPageState::_postContent() {
         Utils::showText(Utils::txt(QString::fromLatin1(missing)));
         return;
     }
-    // The overlay belongs to the request: it closes when the reply comes, whoever is left.
-    auto* busy = new BusyRequest(Utils::txt(QStringLiteral("jzz")));
-    QPointer<HomeEditorPageState> self = this;
-    reqPostContent(tagsJson(), m_body, Json(m_title.toStdString()), m_cover, busy,
-                   [busy, self](std::optional<RawResponseModel> reply) {
-                       busy->finish();
-                       if (!self)
-                           return;
-                       if (!reply || reply->status != 1) {
-                           Utils::showText(reply ? reply->msg : QString());
-                           return;
-                       }
-                       const QString msg = reply->msg;
-                       Utils::showDialog(
-                           [msg] { return Utils::dialogText(msg, StyleTheme::font_gray_153_12); },
-                           {.confirm =
-                                [self] {
-                                    if (self)
-                                        self->finish();
-                                },
-                            .confirmTxt = Utils::txt(QStringLiteral("quren"))});
-                   });
+    const QString tags = tagsJson();
+    const QString body = m_body;
+    const Json title(m_title.toStdString());
+    const QString cover = m_cover;
+    EditorPublish::publish(
+        this,
+        [tags, body, title, cover](QObject* context, RawDone done) {
+            reqPostContent(tags, body, title, cover, context, std::move(done));
+        },
+        [](const RawResponseModel& reply) {
+            return EditorPublish::Success{.text = reply.msg,
+                                          .style = StyleTheme::font_gray_153_12,
+                                          .confirmTxt = Utils::txt(QStringLiteral("quren"))};
+        });
 }

@@ -80,9 +80,8 @@ QWidget* HomeLabelPageState::pageBody() {
     white.background = QColor::fromRgba(StyleTheme::whiteColor);
     m_listWidget = new PagedListWidget(
         m_list,
-        [this](RefreshListView* view) {
+        [](RefreshListView* view) {
             ContentCardDelegate* delegate = Utils::newsModuleUI(view);
-            delegate->attach(m_list->model());
             return delegate;
         },
         white);

@@ -35,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         QLinearGradient g(0, 0, 0, height());
-        g.setColorAt(0, QColor::fromRgba(0x99000000));
+        g.setColorAt(0, QColor::fromRgba(StyleTheme::shade153Color));
         g.setColorAt(1, Qt::transparent);
         p.fillRect(rect(), g);
     }

@@ -3,7 +3,9 @@
 #include "api/contents_api.h"
 #include "home/detail/detail_header.h"
 #include "home/detail/detail_rules.h"
+#include "home/detail/line_capped_label.h"
 #include "home/episode_cell.h"
+#include "home/episode_grid.h"
 #include "home/gradient_label.h"
 #include "home/series_pricing.h"
 #include "images/netimage_tool.h"
@@ -21,7 +23,6 @@
 #include "util/utils_html.h"
 #include "widgets/screen_kit.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -134,10 +135,9 @@ void HomeSeriesState::onDestroy() {
 
 void HomeSeriesState::fillBody(QVBoxLayout* into) {
     const Json& cur = item();
-    auto* second = Utils::plainLabel(Utils::convertEmojiAndHtml(text(skits(), "title")),
-                                     StyleTheme::font_black_31_20_semi.get());
+    auto* second = new LineCappedLabel(Utils::convertEmojiAndHtml(text(skits(), "title")),
+                                       StyleTheme::font_black_31_20_semi.get(), 3);
     second->setObjectName(QStringLiteral("seriesTitle"));
-    second->setWordWrap(true);
     into->addWidget(second);
     into->addSpacing(wi(10));
     into->addWidget(DetailHeader::authorLine(cur));
@@ -219,13 +219,10 @@ void HomeSeriesState::rebuildSection() {
     const Json& list = at(series, "list");
     if (list.is_array() && !list.empty()) {
         v->addSpacing(wi(15));
-        auto* grid = new QWidget;
+        // Ten to a row, each 46 wide to 37 high, 15 apart: a ratio, so that the row spans the
+        // column.
+        auto* grid = new EpisodeGrid(kColumns, 37.0 / 46.0, wi(15));
         grid->setObjectName(QStringLiteral("episodeGrid"));
-        auto* g = new QGridLayout(grid);
-        g->setContentsMargins(0, 0, 0, 0);
-        g->setHorizontalSpacing(wi(15));
-        g->setVerticalSpacing(wi(15));
-        g->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         int i = 0;
         for (const Json& entry : list) {
             const bool isCurrent = m_curId && integer(entry, "id") == *m_curId;
@@ -233,7 +230,7 @@ void HomeSeriesState::rebuildSection() {
                 if (self && self->selectEpisode(i))
                     self->unlockEpisode();
             });
-            g->addWidget(cell, i / kColumns, i % kColumns);
+            grid->addCell(cell);
             m_cells << cell;
             ++i;
         }
@@ -371,8 +368,6 @@ QString HomeSeriesState::playerRoute() const {
 }
 
 void HomeSeriesState::openPlayer(const Json& episode) {
-    if (!Utils::hooks().jumpRoute)
-        return;
     Utils::hooks().jumpRoute(this,
                              PlayerRoute::make(text(episode, "thumb"), text(episode, "play_url"),
                                                pageId() + QStringLiteral("###1")));

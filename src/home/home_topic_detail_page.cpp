@@ -30,8 +30,11 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using DesktopExtension::w;
 using DesktopExtension::wi;
@@ -39,6 +42,30 @@ using DetailRules::integer;
 using DetailRules::text;
 
 namespace {
+
+// The author's avatar in the post's bar: the round picture inside a 1-unit ring of the red
+// gradient.
+class RingAvatar : public QWidget {
+public:
+    RingAvatar(const Json& author, double side) {
+        setObjectName(QStringLiteral("authorAvatar"));
+        setFixedSize(wi(side), wi(side));
+        const int ring = std::max(1, wi(1));
+        const int inner = width() - 2 * ring;
+        (new NetImageTool(Utils::getPICURL(author), inner, inner, BoxFit::Cover, inner / 2.0, this))
+            ->setGeometry(ring, ring, inner, inner);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(StyleTheme::gradRed.get());
+        p.drawEllipse(rect());
+    }
+};
 
 Json authorOf(const Json& data) {
     const Json user = data.is_object() && data.contains("user") && data["user"].is_object()
@@ -103,9 +130,17 @@ QWidget* HomeTopicDetailState::appbar() {
         auto* wl = new QHBoxLayout(who);
         wl->setContentsMargins(0, 0, 0, 0);
         wl->setSpacing(wi(5));
-        wl->addWidget(Utils::userThumbWidget(who, author, 30));
-        wl->addWidget(
+        wl->addWidget(new RingAvatar(author, 30));
+        auto* name = new QHBoxLayout;
+        name->setSpacing(wi(2));
+        name->addWidget(
             Utils::plainLabel(text(author, "nickname"), StyleTheme::font_black_31_14.get()));
+        if (integer(author, "auth_status") == 1) {
+            auto* mark = new LocalPNG(QStringLiteral("ov_check_circle"), w(12), w(12));
+            mark->setObjectName(QStringLiteral("verifiedMark"));
+            name->addWidget(mark);
+        }
+        wl->addLayout(name);
         row->addWidget(who);
         row->addStretch(1);
         if (integer(author, "post_club_id") >= 1) {
@@ -123,9 +158,10 @@ QWidget* HomeTopicDetailState::appbar() {
                 Utils::txt(fan ? QStringLiteral("ydyue") : QStringLiteral("dyue")),
                 fan ? StyleTheme::font_gray_153_14.get() : StyleTheme::font_red_246_14.get());
             t->setAlignment(Qt::AlignCenter);
-            t->setStyleSheet(QStringLiteral("border:1px solid %1; border-radius:%2px;")
-                                 .arg(fan ? QStringLiteral("#999999") : QStringLiteral("#F64A52"))
-                                 .arg(wi(13)));
+            t->setStyleSheet(
+                QStringLiteral("border:1px solid %1; border-radius:%2px;")
+                    .arg(StyleTheme::css(fan ? StyleTheme::gray153Color : StyleTheme::red246Color))
+                    .arg(wi(13)));
             cl->addWidget(t);
             row->addWidget(m_club);
         }
@@ -242,7 +278,7 @@ void HomeTopicDetailState::sendFromBar(const QString& t, const QString& medias) 
         const QString target = m_replyId;
         m_isReply = false;
         m_inputHint = Utils::txt(QStringLiteral("wyddxf"));
-        applyHint();
+        applyReplyMode();
         inputTxt(QStringLiteral("0"), target, t, QString());
     } else {
         inputTxt(text(m_data, "id"), QStringLiteral("0"), t, medias);

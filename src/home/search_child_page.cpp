@@ -9,9 +9,25 @@
 #include "lists/refresh_list_view.h"
 #include "overlays/toasts.h"
 #include "text/text_table.h"
+#include "theme/desktop_extension.h"
 #include "util/utils_hooks.h"
 
 #include <QVBoxLayout>
+
+namespace {
+
+// The post card draws no space of its own under it; the search results keep 10 units between
+// posts, as between articles.
+class SpacedPostDelegate : public ContentCardDelegate {
+public:
+    explicit SpacedPostDelegate(QListView* view) : ContentCardDelegate(Kind::Post, view) {}
+
+    int cardHeight(const Json& item, int width) const override {
+        return ContentCardDelegate::cardHeight(item, width) + DesktopExtension::wi(10);
+    }
+};
+
+} // namespace
 
 SearchChildPage::SearchChildPage(const QString& word, bool articles, QWidget* parent)
     : QWidget(parent), m_word(word), m_articles(articles) {
@@ -45,12 +61,15 @@ SearchChildPage::SearchChildPage(const QString& word, bool articles, QWidget* pa
                                            ContentCardDelegate* delegate =
                                                m_articles
                                                    ? Utils::newsModuleUI(view, {.bottom = 10})
-                                                   : Utils::postModuleUI(view);
-                                           delegate->attach(m_list->model());
+                                                   : new SpacedPostDelegate(view);
                                            return delegate;
                                        },
                                        {});
     layout->addWidget(m_listWidget);
+    // A tab whose first page is on its way is blank: the page's busy overlay says it is coming.
+    const auto blankWhileLoading = [this] { m_listWidget->setVisible(!m_list->isLoading()); };
+    connect(m_list, &PagedList::changed, this, blankWhileLoading);
+    blankWhileLoading();
 }
 
 void SearchChildPage::activate() {

@@ -42,7 +42,7 @@ protected:
         path.lineTo(box.right(), box.bottom());
         path.closeSubpath();
         QLinearGradient fill(box.topLeft(), box.bottomLeft());
-        fill.setColorAt(0, QColor::fromRgba(0xFFFEF1F2));
+        fill.setColorAt(0, QColor::fromRgba(StyleTheme::pink254Color));
         fill.setColorAt(1, Qt::white);
         p.fillPath(path, fill);
     }
@@ -58,7 +58,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(0xFFF6DCB5));
+        p.setBrush(QColor::fromRgba(StyleTheme::sand246Color));
         p.drawEllipse(rect());
         const TextStyle& style = StyleTheme::font_black_31_12;
         p.setFont(style.font());

@@ -51,7 +51,7 @@ void SecretOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.fillRect(rect(), QColor(0, 0, 0, 128));
+    p.fillRect(rect(), QColor::fromRgba(StyleTheme::shade128Color));
 
     const TextStyle& tip = StyleTheme::font_white_255_14;
     p.setFont(tip.font());

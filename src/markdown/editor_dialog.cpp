@@ -16,12 +16,15 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 using DesktopExtension::w;
 using DesktopExtension::wi;
 
 namespace {
 
-const QColor kBackdrop = QColor(0, 0, 0, 97);
+const QColor kBackdrop = QColor::fromRgba(StyleTheme::shade97Color);
 
 } // namespace
 
@@ -91,18 +94,20 @@ QWidget* labelledField(const QString& label, QLineEdit* field) {
     return holder;
 }
 
-QLineEdit* field(const QString& name, const QString& hint, int maxLength) {
+QLineEdit* field(const QString& name, const QString& hint, int maxLength, double border) {
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
     edit->setPlaceholderText(hint);
     edit->setMaxLength(maxLength);
     edit->setFixedHeight(wi(40));
     StyleTheme::font_black_31_14->applyTo(edit);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { border: %1px solid #1F1F1F; border-radius: "
+    const int least = int(std::ceil(border));
+    edit->setStyleSheet(QStringLiteral("QLineEdit { border: %1px solid %4; border-radius: "
                                        "%2px; padding: 0 %3px; background: white; }")
-                            .arg(std::max(1, wi(1)))
+                            .arg(std::max(least, wi(border)))
                             .arg(wi(4))
-                            .arg(wi(8)));
+                            .arg(wi(8))
+                            .arg(StyleTheme::css(StyleTheme::black31Color)));
     return edit;
 }
 

@@ -19,8 +19,10 @@ AlertOverlay* open(QWidget* body, const QString& objectName, double width,
 
 /// An outlined one-line field with its label above it.
 QWidget* labelledField(const QString& label, QLineEdit* field);
-/// A one-line field with the hint text; `name` is its object name.
-QLineEdit* field(const QString& name, const QString& hint, int maxLength = 32767);
+/// A one-line field with the hint text; `name` is its object name. Its outline is `border`
+/// design units wide, and never thinner than that many pixels.
+QLineEdit* field(const QString& name, const QString& hint, int maxLength = 32767,
+                 double border = 1);
 /// The confirm button of the dialogs: the text of "quren" in white on red.
 PillButton* confirmButton(const QString& name);
 

@@ -1,198 +1,35 @@
 #include "markdown/markdown_tool_view.h"
 
 #include "api/home_api.h"
+#include "cards/card_fields.h"
 #include "global/app_global.h"
 #include "inputs/file_picker.h"
 #include "inputs/xfile_progress_toast.h"
-#include "markdown/editor_dialog.h"
-#include "markdown/label_translator.h"
+#include "markdown/markdown_body_field.h"
+#include "markdown/markdown_dialogs.h"
+#include "markdown/markdown_tool_row.h"
+#include "markdown/upload_reply.h"
 #include "overlays/alert_overlay.h"
 #include "overlays/busy_request.h"
 #include "overlays/load_status.h"
-#include "overlays/local_png.h"
 #include "overlays/overlay_layer.h"
 #include "overlays/toasts.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 #include "util/utils_platform.h"
-#include "widgets/pill_button.h"
 #include "widgets/rounded_box.h"
-#include "widgets/tap_box.h"
 
-#include <QFontMetricsF>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QStackedLayout>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 
 using DesktopExtension::w;
-using DesktopExtension::wi;
-
-namespace {
-
-constexpr int kCells = 18;
-constexpr QRgb kBorder = 0xFFE0E0E0;
-
-struct Face {
-    const char* name;
-    const char* icon; // null: a heading face
-};
-
-constexpr std::array<Face, kMarkdownTypeCount> kFaces = {{
-    {"bold_button", "ov_md_bold"},
-    {"italic_button", "ov_md_italic"},
-    {"strikethrough_button", "ov_md_strike"},
-    {"link_button", "ov_md_link"},
-    {"title1_button", nullptr},
-    {"title2_button", nullptr},
-    {"title3_button", nullptr},
-    {"title4_button", nullptr},
-    {"title5_button", nullptr},
-    {"title6_button", nullptr},
-    {"listnum_button", "ov_md_listnum"},
-    {"list_button", "ov_md_list"},
-    {"code_button", "ov_md_code"},
-    {"quote_button", "ov_md_quote"},
-    {"separator_button", "ov_md_separator"},
-    {"image_button", "ov_md_image"},
-    {"video_button", "ov_md_video"},
-}};
-
-// One row of equal square cells as wide as the view; the buttons fill the first cells.
-class ToolRow : public QWidget {
-public:
-    explicit ToolRow(QWidget* parent = nullptr) : QWidget(parent) {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    void add(QWidget* cell) {
-        cell->setParent(this);
-        m_cells.push_back(cell);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return std::max(1, width / kCells); }
-    QSize sizeHint() const override { return {kCells * wi(30), wi(30)}; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override {
-        // Square cells: the row is as high as one cell is wide.
-        const int side = std::max(1, width() / kCells);
-        if (minimumHeight() != side || maximumHeight() != side)
-            setFixedHeight(side);
-        const double cell = double(width()) / kCells;
-        for (int i = 0; i < int(m_cells.size()); ++i)
-            m_cells[size_t(i)]->setGeometry(int(i * cell), 0, int((i + 1) * cell) - int(i * cell),
-                                            height());
-    }
-
-private:
-    std::vector<QWidget*> m_cells;
-};
-
-// The field of the body: its height stays between the smallest and the largest number of lines.
-class BodyField : public QPlainTextEdit {
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-    int lineHeight() const { return int(std::ceil(QFontMetricsF(font()).lineSpacing())); }
-    int heightFor(int lines) const {
-        const QMargins m = contentsMargins();
-        return lines * lineHeight() + int(2 * document()->documentMargin()) + m.top() + m.bottom();
-    }
-    QSize sizeHint() const override { return {wi(400), heightFor(MarkDownToolView::kMinLines)}; }
-    QSize minimumSizeHint() const override {
-        return {wi(100), heightFor(MarkDownToolView::kMinLines)};
-    }
-};
-
-TapBox* commandButton(MarkdownType type, std::function<void()> tap) {
-    const Face& face = kFaces[size_t(type)];
-    auto* button = new TapBox(std::move(tap));
-    button->setObjectName(QString::fromLatin1(face.name));
-    button->setCursor(Qt::PointingHandCursor);
-    auto* layout = new QHBoxLayout(button);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QWidget* inner;
-    if (face.icon) {
-        inner = new LocalPNG(QString::fromLatin1(face.icon), w(18), w(18));
-        inner->setFixedSize(wi(18), wi(18));
-    } else {
-        const int level = int(type) - int(MarkdownType::title1) + 1;
-        auto* label = new QLabel(QStringLiteral("H") + QString::number(level));
-        label->setTextFormat(Qt::PlainText);
-        // The heading faces keep their size whatever the window's scale.
-        QFont font = StyleTheme::font_black_31_14->font();
-        font.setPixelSize(18);
-        font.setWeight(QFont::Bold);
-        label->setFont(font);
-        label->setStyleSheet(QStringLiteral("color: #333333;"));
-        inner = label;
-    }
-    inner->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(inner, 0, Qt::AlignCenter);
-    return button;
-}
-
-QString textOf(const std::optional<Json>& reply, const char* key) {
-    if (!reply || !reply->is_object())
-        return {};
-    const auto it = reply->find(key);
-    return it != reply->end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                 : QString();
-}
-
-bool codeIs(const std::optional<Json>& reply, long long code) {
-    if (!reply || !reply->is_object())
-        return false;
-    const auto it = reply->find("code");
-    return it != reply->end() && it->is_number_integer() && it->get<long long>() == code;
-}
-
-// A row of the video dialog: the address (or its hint in grey) and an outlined pill.
-TapBox* uploadRow(const QString& name, const QString& value, const QString& hint,
-                  const QString& pill, std::function<void()> tap) {
-    auto* row = new TapBox(std::move(tap));
-    row->setObjectName(name);
-    row->setFixedHeight(wi(36));
-    row->setCursor(value.isEmpty() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    auto* frame = new RoundedBox(Qt::white, RoundedBox::Corners::all(w(4)), row);
-    frame->setBorder(QColor::fromRgba(StyleTheme::gray204Color), std::max(1.0, w(1)));
-    frame->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* fill = new QHBoxLayout(row);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(frame);
-    auto* line = new QHBoxLayout(frame);
-    line->setContentsMargins(wi(10), 0, wi(6), 0);
-    auto* text = new QLabel(value.isEmpty() ? hint : value);
-    text->setObjectName(name + QStringLiteral("Text"));
-    text->setTextFormat(Qt::PlainText);
-    text->setMinimumWidth(0);
-    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StyleTheme::font_gray_153_12->applyTo(text);
-    line->addWidget(text, 1);
-    auto* button = new RoundedBox(Qt::white, RoundedBox::Corners::all(w(12)));
-    button->setBorder(QColor::fromRgba(StyleTheme::gray153Color), std::max(1.0, w(1)));
-    auto* pillLayout = new QHBoxLayout(button);
-    pillLayout->setContentsMargins(wi(10), wi(3), wi(10), wi(3));
-    auto* pillText = new QLabel(pill);
-    pillText->setTextFormat(Qt::PlainText);
-    StyleTheme::font_gray_102_12->applyTo(pillText);
-    pillLayout->addWidget(pillText);
-    line->addWidget(button, 0, Qt::AlignVCenter);
-    return row;
-}
-
-} // namespace
 
 MarkDownToolView::MarkDownToolView(std::function<void(const QString&)> onChanged,
                                    const QString& initialText, QTextDocument* controller,
@@ -203,52 +40,14 @@ MarkDownToolView::MarkDownToolView(std::function<void(const QString&)> onChanged
 
     auto* box = new RoundedBox(Qt::white, RoundedBox::Corners::all(0));
     box->setObjectName(QStringLiteral("markdownBox"));
-    box->setBorder(QColor::fromRgba(kBorder), std::max(1.0, w(1)));
+    box->setBorder(QColor::fromRgba(StyleTheme::gray224Color), std::max(1.0, w(1)));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* row = new ToolRow;
+    auto* row = new MarkdownToolRow([this](MarkdownType type) { command(type); });
     row->setObjectName(QStringLiteral("markdownTools"));
-    for (int i = 0; i < kMarkdownTypeCount; ++i) {
-        const auto type = MarkdownType(i);
-        std::function<void()> tap;
-        if (type == MarkdownType::link)
-            tap = [this, type] { showLinkAlert(type); };
-        else if (type == MarkdownType::image)
-            tap = [this] { imagePickerAssets(); };
-        else if (type == MarkdownType::video)
-            tap = [this, type] {
-                m_coverUrl.clear();
-                m_videoUrl.clear();
-                getData(type);
-            };
-        else
-            tap = [this, type] { onTap(type); };
-        row->add(commandButton(type, std::move(tap)));
-    }
     column->addWidget(row);
-
-    auto* field = new BodyField;
-    m_field = field;
-    m_field->setObjectName(QStringLiteral("markdownField"));
-    if (m_controller) {
-        if (!m_controller->documentLayout() ||
-            !qobject_cast<QPlainTextDocumentLayout*>(m_controller->documentLayout()))
-            m_controller->setDocumentLayout(new QPlainTextDocumentLayout(m_controller));
-        m_field->setDocument(m_controller);
-    }
-    m_field->setFrameShape(QFrame::NoFrame);
-    m_field->setLayoutDirection(Qt::LeftToRight);
-    m_field->setPlaceholderText(hint);
-    m_field->setFont(style.font());
-    QPalette palette = m_field->palette();
-    palette.setColor(QPalette::Text, style.color);
-    palette.setColor(QPalette::PlaceholderText, QColor::fromRgba(StyleTheme::gray153Color));
-    palette.setColor(QPalette::Base, Qt::white);
-    m_field->setPalette(palette);
-    m_field->document()->setDocumentMargin(w(10));
-    m_field->setMaximumHeight(field->heightFor(kMaxLines));
-    m_field->setPlainText(initialText);
+    m_field = new MarkdownBodyField(m_controller, initialText, hint, style);
     column->addWidget(m_field, 1);
     column->addStretch(0);
 
@@ -277,7 +76,27 @@ MarkDownToolView::~MarkDownToolView() {
 }
 
 QString MarkDownToolView::buttonName(MarkdownType type) {
-    return QString::fromLatin1(kFaces[size_t(type)].name);
+    return MarkdownToolRow::buttonName(type);
+}
+
+void MarkDownToolView::command(MarkdownType type) {
+    switch (type) {
+    case MarkdownType::link:
+        showLinkAlert(type);
+        break;
+    case MarkdownType::image:
+        imagePickerAssets();
+        break;
+    case MarkdownType::video:
+        // A new video flow starts from nothing, whatever an earlier one left.
+        m_coverUrl.clear();
+        m_videoUrl.clear();
+        getData(type);
+        break;
+    default:
+        onTap(type);
+        break;
+    }
 }
 
 bool MarkDownToolView::acceptedVideoName(const QString& name) {
@@ -336,43 +155,12 @@ void MarkDownToolView::showLinkAlert(MarkdownType type) {
     const int extent = std::clamp(m_lastExtent, 0, length);
     const int start = std::min(base, extent);
     const QString selected = text.mid(start, std::max(base, extent) - start);
-
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(wi(10));
-    QLineEdit* textField =
-        EditorDialog::field(QStringLiteral("linkText"), Utils::txt(QStringLiteral("qsrnr")));
-    textField->setText(selected);
-    QLineEdit* addressField =
-        EditorDialog::field(QStringLiteral("linkAddress"), Utils::txt(QStringLiteral("qsrlj")));
-    column->addWidget(
-        EditorDialog::labelledField(LabelTranslator::translate(QStringLiteral("Text")), textField));
-    column->addWidget(EditorDialog::labelledField(
-        LabelTranslator::translate(QStringLiteral("Link")), addressField));
-    column->addSpacing(wi(6));
-    PillButton* confirm = EditorDialog::confirmButton(QStringLiteral("linkConfirm"));
-    column->addWidget(confirm);
-    connect(textField, &QLineEdit::returnPressed, addressField,
-            [addressField] { addressField->setFocus(Qt::OtherFocusReason); });
-
     if (m_dialog)
         m_dialog->close();
-    m_dialog = EditorDialog::open(body, QStringLiteral("linkDialog"), 400);
-    if (!m_dialog)
-        return;
-    QPointer<AlertOverlay> dialog = m_dialog;
-    connect(confirm, &QAbstractButton::clicked, this,
-            [this, dialog, type, textField, addressField] {
-                const QString address = addressField->text();
-                const QString words = textField->text();
-                if (address.isEmpty() || words.isEmpty())
-                    return;
-                onTap(type, words, address);
-                if (dialog)
-                    dialog->close();
-            });
-    (selected.isEmpty() ? textField : addressField)->setFocus(Qt::OtherFocusReason);
+    m_dialog = MarkdownDialogs::link(this, selected,
+                                     [this, type](const QString& words, const QString& address) {
+                                         onTap(type, words, address);
+                                     });
 }
 
 void MarkDownToolView::setLoading(bool loading) {
@@ -397,55 +185,43 @@ void MarkDownToolView::showVideoAlert(MarkdownType type) {
     m_videoDialogOpen = true;
     if (m_dialog)
         m_dialog->close();
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(wi(10));
-    QString videoHint = Utils::txt(QStringLiteral("qxzbmbv"));
-    videoHint.replace(QStringLiteral("100"), QStringLiteral("500"));
     QPointer<MarkDownToolView> self = this;
     const auto closeDialog = [self] {
         if (self && self->m_dialog)
             self->m_dialog->close();
     };
-    column->addWidget(uploadRow(QStringLiteral("coverRow"), m_coverUrl,
-                                Utils::txt(QStringLiteral("scfm")),
-                                Utils::txt(QStringLiteral("sctp")), [self, closeDialog] {
-                                    if (!self || !self->m_coverUrl.isEmpty())
-                                        return;
-                                    closeDialog();
-                                    self->imagePickerAssets();
-                                }));
-    column->addWidget(uploadRow(QStringLiteral("videoRow"), m_videoUrl, videoHint,
-                                Utils::txt(QStringLiteral("scsp")), [self, closeDialog] {
-                                    if (!self || !self->m_videoUrl.isEmpty())
-                                        return;
-                                    closeDialog();
-                                    self->imagePickerVideoAssets();
-                                }));
-    column->addSpacing(wi(6));
-    PillButton* confirm = EditorDialog::confirmButton(QStringLiteral("videoConfirm"));
-    column->addWidget(confirm);
-    connect(confirm, &QAbstractButton::clicked, this, [this, type] {
-        if (m_coverUrl.isEmpty() || m_videoUrl.isEmpty())
+    MarkdownDialogs::VideoRows rows;
+    rows.cover = m_coverUrl;
+    rows.video = m_videoUrl;
+    // A picker runs without the dialog; the dialog comes back when it is done.
+    rows.pickCover = [self, closeDialog] {
+        if (!self || !self->m_coverUrl.isEmpty())
             return;
-        onTap(type, m_coverUrl, m_videoUrl);
-        m_videoDialogOpen = false;
-        if (m_dialog)
-            m_dialog->close();
-    });
-    m_dialog = EditorDialog::open(body, QStringLiteral("videoDialog"), 400, false);
-    if (!m_dialog)
-        return;
-    // The close mark also ends the flow.
-    if (auto* close = m_dialog->findChild<TapBox*>(QStringLiteral("dialogClose")))
-        close->setOnTap([self] {
-            if (!self)
-                return;
-            self->m_videoDialogOpen = false;
-            if (self->m_dialog)
-                self->m_dialog->close();
-        });
+        closeDialog();
+        self->imagePickerAssets();
+    };
+    rows.pickVideo = [self, closeDialog] {
+        if (!self || !self->m_videoUrl.isEmpty())
+            return;
+        closeDialog();
+        self->imagePickerVideoAssets();
+    };
+    rows.confirm = [self, type] {
+        if (!self || self->m_coverUrl.isEmpty() || self->m_videoUrl.isEmpty())
+            return;
+        self->onTap(type, self->m_coverUrl, self->m_videoUrl);
+        self->m_videoDialogOpen = false;
+        if (self->m_dialog)
+            self->m_dialog->close();
+    };
+    rows.close = [self] {
+        if (!self)
+            return;
+        self->m_videoDialogOpen = false;
+        if (self->m_dialog)
+            self->m_dialog->close();
+    };
+    m_dialog = MarkdownDialogs::video(this, std::move(rows));
 }
 
 void MarkDownToolView::endVideoFlow() {
@@ -471,8 +247,7 @@ void MarkDownToolView::imagePickerAssets() {
 }
 
 void MarkDownToolView::uploadFailed(const std::optional<Json>& reply) {
-    const QString msg = textOf(reply, "msg");
-    Utils::showText(msg.isEmpty() ? QStringLiteral("failed") : msg);
+    Utils::showText(UploadReply::failureText(reply));
     endVideoFlow();
 }
 
@@ -484,11 +259,11 @@ void MarkDownToolView::uploadFileImg(const PickedFile& file) {
         busy->finish();
         if (!self)
             return;
-        if (!codeIs(reply, 1)) {
+        if (!UploadReply::hasCode(reply, 1)) {
             self->uploadFailed(reply);
             return;
         }
-        const QString address = AppGlobal::imgBase + textOf(reply, "msg");
+        const QString address = AppGlobal::imgBase + UploadReply::message(reply);
         self->m_coverUrl = address;
         if (self->m_videoDialogOpen)
             self->showVideoAlert(MarkdownType::video);
@@ -521,12 +296,7 @@ void MarkDownToolView::imagePickerVideoAssets() {
 }
 
 void MarkDownToolView::uploadVideo(const PickedFile& file) {
-    const auto text = [this](const char* key) {
-        const auto it = m_r2Info.find(key);
-        return it != m_r2Info.end() && it->is_string()
-                   ? QString::fromStdString(it->get<std::string>())
-                   : QString();
-    };
+    const auto text = [this](const char* key) { return CardFields::string(m_r2Info, key); };
     const QString uploadUrl = text("uploadUrl");
     const QString publicUrl = text("publicUrl");
     const bool presigned = !uploadUrl.isEmpty();
@@ -541,13 +311,11 @@ void MarkDownToolView::uploadVideo(const PickedFile& file) {
             QString address;
             if (presigned) {
                 // Any 2xx answer of the store is a success.
-                const auto code = reply ? reply->find("code") : Json::const_iterator();
-                ok = reply && code != reply->end() && code->is_number_integer() &&
-                     code->get<long long>() >= 200 && code->get<long long>() < 300;
+                ok = UploadReply::isStoreSuccess(reply);
                 address = publicUrl;
             } else {
-                ok = codeIs(reply, 1);
-                address = textOf(reply, "msg");
+                ok = UploadReply::hasCode(reply, 1);
+                address = UploadReply::message(reply);
             }
             if (!self)
                 return;
@@ -566,7 +334,5 @@ void MarkDownToolView::uploadVideo(const PickedFile& file) {
             if (self)
                 self->endVideoFlow();
         });
-    QColor backdrop(Qt::black);
-    backdrop.setAlphaF(0.7);
-    OverlayLayer::instance().showLoading(toast, backdrop);
+    OverlayLayer::instance().showLoading(toast, QColor::fromRgba(StyleTheme::shade179Color));
 }

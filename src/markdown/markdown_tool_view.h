@@ -65,11 +65,9 @@ public:
     /// The extensions a video may have, in lower case.
     static bool acceptedVideoName(const QString& name);
 
-    /// Lines the field shows at least and at most.
-    static constexpr int kMinLines = 20;
-    static constexpr int kMaxLines = 60;
-
 private:
+    // What a tap on the button of `type` starts.
+    void command(MarkdownType type);
     void remember();
     void setLoading(bool loading);
     void uploadFailed(const std::optional<Json>& reply);

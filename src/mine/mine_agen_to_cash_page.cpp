@@ -38,8 +38,9 @@ namespace {
 QWidget* greyBox(QWidget* box, QHBoxLayout*& row) {
     box->setObjectName(QStringLiteral("cashGreyBox"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(
-        QStringLiteral("#cashGreyBox{background:#F4F4F4;border-radius:%1px;}").arg(wi(5)));
+    box->setStyleSheet(QStringLiteral("#cashGreyBox{background:%1;border-radius:%2px;}")
+                           .arg(StyleTheme::css(StyleTheme::gray244Color))
+                           .arg(wi(5)));
     box->setFixedHeight(wi(50));
     row = new QHBoxLayout(box);
     row->setContentsMargins(wi(13), 0, wi(13), 0);

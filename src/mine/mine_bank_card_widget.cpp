@@ -84,7 +84,8 @@ void MineBankCardWidget::paintEvent(QPaintEvent*) {
     QPainterPath square;
     square.addRect(QRectF(0, tab.height() / 2, tab.width(), tab.height() / 2));
     const QPainterPath shape = MyClipper::getClip(tab).intersected(rounded.united(square));
-    p.fillPath(shape, m_selected ? QColor(255, 255, 255) : QColor(255, 255, 255, 153));
+    p.fillPath(shape,
+               QColor::fromRgba(m_selected ? StyleTheme::whiteColor : StyleTheme::veil153Color));
     const double d = w(20);
     const QRectF circle(w(9), (tab.height() - d) / 2, d, d);
     if (m_selected) {
@@ -103,7 +104,7 @@ void MineBankCardWidget::paintEvent(QPaintEvent*) {
         p.drawPath(mark);
     } else {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 51));
+        p.setBrush(QColor::fromRgba(StyleTheme::shade51Color));
         p.drawEllipse(circle);
     }
     p.restore();

@@ -116,7 +116,8 @@ void MineBankcardListPageState::showAddBankCardView() {
     QWidget* host = OverlayLayer::instance().host();
     if (!host)
         return;
-    m_dialog = new AlertOverlay(addBankcardWidget(), QColor(0, 0, 0, 97), host);
+    m_dialog =
+        new AlertOverlay(addBankcardWidget(), QColor::fromRgba(StyleTheme::shade97Color), host);
     AlertOverlay* dialog = m_dialog;
     dialog->setOnBackdrop([dialog] { dialog->close(); });
     connect(this, &QObject::destroyed, dialog, [dialog] { dialog->close(); });
@@ -192,7 +193,8 @@ void MineBankcardListPageState::fillDialog() {
         frame->setObjectName(QStringLiteral("bankcardFieldBox"));
         frame->setAttribute(Qt::WA_StyledBackground);
         frame->setStyleSheet(
-            QStringLiteral("#bankcardFieldBox{border:1px solid #999999;border-radius:%1px;}")
+            QStringLiteral("#bankcardFieldBox{border:1px solid %1;border-radius:%2px;}")
+                .arg(StyleTheme::css(StyleTheme::gray153Color))
                 .arg(wi(5)));
         frame->setFixedHeight(wi(50));
         auto* row = new QHBoxLayout(frame);

@@ -25,7 +25,7 @@ BaseWidgetState* MineBloggerPage::cState() {
 }
 
 void MineBloggerPageState::onCreate() {
-    setAppTitle({.title = Utils::txt(QStringLiteral("grsp")), .lineColor = 0x00000000});
+    setAppTitle({.title = Utils::txt(QStringLiteral("grsp")), .lineColor = StyleTheme::clearColor});
     reqBloggerInfo(this, [this](std::optional<RawResponseModel> reply) {
         if (!reply || reply->status != 1) {
             Utils::failToastThenClose(this, reply ? reply->msg : QString());

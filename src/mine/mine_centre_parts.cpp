@@ -25,8 +25,7 @@ constexpr QRgb kAccent = StyleTheme::yellow206Color;
 
 QLinearGradient yellowOver(const QRectF& r) {
     QLinearGradient g(r.topLeft(), r.topRight());
-    g.setColorAt(0, QColor::fromRgba(0xFFE8D7B3));
-    g.setColorAt(1, QColor::fromRgba(0xFFD3B771));
+    g.setStops(StyleTheme::gradYellow.get().stops());
     return g;
 }
 
@@ -159,9 +158,7 @@ void MineLoginStrip::refresh() {
 void MineLoginStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QLinearGradient g(rect().topLeft(), rect().topRight());
-    g.setColorAt(0, QColor::fromRgba(0xFFFF843A));
-    g.setColorAt(0.5, QColor::fromRgba(0xFFFF002D));
-    g.setColorAt(1, QColor::fromRgba(0xFFF50077));
+    g.setStops(StyleTheme::gradRed.get().stops());
     p.fillRect(rect(), g);
 }
 
@@ -222,8 +219,11 @@ void MineProductCard::paintEvent(QPaintEvent*) {
     const double border = w(2);
     const QRectF box = QRectF(0, wi(8), width(), height() - wi(8))
                            .adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    p.setPen(QPen(QColor::fromRgba(m_selected ? 0xFFCEAE66 : StyleTheme::gray235Color), border));
-    p.setBrush(QColor::fromRgba(m_selected ? 0xFFFAF6ED : StyleTheme::gray245Color));
+    p.setPen(
+        QPen(QColor::fromRgba(m_selected ? StyleTheme::yellow206Color : StyleTheme::gray235Color),
+             border));
+    p.setBrush(
+        QColor::fromRgba(m_selected ? StyleTheme::yellow250Color : StyleTheme::gray245Color));
     p.drawRoundedRect(box, w(7), w(7));
 }
 

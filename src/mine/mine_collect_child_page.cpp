@@ -36,7 +36,6 @@ CollectChildPage::CollectChildPage(bool isArticles, QWidget* parent)
                                            ContentCardDelegate* delegate =
                                                m_isArticles ? Utils::newsModuleUI(view)
                                                             : Utils::postModuleUI(view);
-                                           delegate->attach(list()->model());
                                            return delegate;
                                        },
                                        {});

@@ -54,7 +54,6 @@ CommunityChildPage::CommunityChildPage(QString type, OnCounts onCounts, QWidget*
                                        [this, cards](RefreshListView* view) {
                                            ContentCardDelegate* delegate =
                                                Utils::postModuleUI(view, cards);
-                                           delegate->attach(list()->model());
                                            return delegate;
                                        },
                                        {.emptyRefreshable = true});

@@ -22,6 +22,7 @@
 #include "util/utils_hooks.h"
 #include "widgets/gradient_button.h"
 #include "widgets/rounded_box.h"
+#include "widgets/screen_kit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -34,13 +35,6 @@ using DesktopExtension::wi;
 
 namespace {
 
-QLabel* styledLabel(const TextStyle& style, const QString& text = {}) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
-
 void jump(QWidget* context, const QString& route) {
     Utils::hooks().jumpRoute(context, route);
 }
@@ -51,7 +45,7 @@ QWidget* figure(const QString& title, QLabel* value, const TextStyle& titleStyle
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(wi(6));
-    column->addWidget(styledLabel(titleStyle, title), 0, Qt::AlignHCenter);
+    column->addWidget(Utils::plainLabel(title, titleStyle), 0, Qt::AlignHCenter);
     column->addWidget(value, 0, Qt::AlignHCenter);
     return box;
 }
@@ -130,18 +124,19 @@ void MineCommunityPageState::showReader() {
 
         // The income card.
         auto* card = new RoundedBox(Qt::white, RoundedBox::Corners::all(w(10)));
-        card->setShadow(QColor(0, 0, 0, 18), w(1));
+        card->setShadow(QColor::fromRgba(StyleTheme::shade18Color), w(1));
         auto* cardRow = new QHBoxLayout(card);
         cardRow->setContentsMargins(wi(10), wi(16), wi(10), wi(16));
         for (int i = 0; i < 5; ++i)
-            m_values << styledLabel(i < 2 ? StyleTheme::font_black_31_20_semi
-                                          : StyleTheme::font_red_246_14);
+            m_values << Utils::plainLabel({}, i < 2 ? StyleTheme::font_black_31_20_semi
+                                                    : StyleTheme::font_red_246_14);
         cardRow->addWidget(figure(Utils::txt("qbye"), m_values[0], StyleTheme::font_gray_102_13),
                            1);
         auto* divider = new QWidget;
         divider->setFixedSize(1, wi(36));
         divider->setAttribute(Qt::WA_StyledBackground);
-        divider->setStyleSheet(QStringLiteral("background:#E6E6E6;"));
+        divider->setStyleSheet(
+            QStringLiteral("background:%1;").arg(StyleTheme::css(StyleTheme::gray230Color)));
         cardRow->addWidget(divider, 0, Qt::AlignVCenter);
         cardRow->addWidget(figure(Utils::txt("dyuezsy"), m_values[1], StyleTheme::font_gray_102_13),
                            1);

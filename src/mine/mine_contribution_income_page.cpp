@@ -150,12 +150,13 @@ QWidget* MineContributionIncomePageState::pageBody() {
     auto* balances = new QHBoxLayout;
     balances->setSpacing(wi(10));
     balances->addStretch(1);
-    balances->addWidget(balanceBlock(Utils::txt("qbye"), 0xFFFFE1E2,
+    balances->addWidget(balanceBlock(Utils::txt("qbye"), StyleTheme::pink255_225Color,
                                      StyleTheme::font_red_246_15_bold, m_total, Utils::txt("txjl"),
                                      QStringLiteral("incomeTotal"), [this] { openRecords(); }));
-    balances->addWidget(balanceBlock(
-        Utils::txt("gfsy"), 0xFFFCEFDB, StyleTheme::font_yellow_255_15_bold, m_royalties,
-        Utils::txt("ljtx"), QStringLiteral("incomeRoyalties"), [this] { openWithdraw(); }));
+    balances->addWidget(balanceBlock(Utils::txt("gfsy"), StyleTheme::cream252Color,
+                                     StyleTheme::font_yellow_255_15_bold, m_royalties,
+                                     Utils::txt("ljtx"), QStringLiteral("incomeRoyalties"),
+                                     [this] { openWithdraw(); }));
     balances->addStretch(1);
     content->addLayout(balances);
     content->addSpacing(wi(20));

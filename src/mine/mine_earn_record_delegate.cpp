@@ -1,5 +1,6 @@
 #include "mine/mine_earn_record_delegate.h"
 
+#include "cards/card_fields.h"
 #include "cards/card_text.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
@@ -18,8 +19,7 @@ constexpr double kSide = 13;
 constexpr double kGap = 10;
 
 qint64 typeOf(const Json& record) {
-    const auto it = record.find("type");
-    return it != record.end() && it->is_number_integer() ? it->get<qint64>() : 0;
+    return CardFields::integer(record, "type");
 }
 
 } // namespace

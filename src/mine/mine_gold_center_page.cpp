@@ -31,8 +31,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QLinearGradient g(rect().topLeft(), rect().topRight());
-        g.setColorAt(0, QColor::fromRgba(0xFFE8D7B3));
-        g.setColorAt(1, QColor::fromRgba(0xFFD3B771));
+        g.setStops(StyleTheme::gradYellow.get().stops());
         p.setPen(Qt::NoPen);
         p.setBrush(g);
         p.drawRoundedRect(rect(), w(10), w(10));
@@ -123,7 +122,8 @@ void MineGoldCenterPageState::buildContent(QVBoxLayout* column) {
         Utils::txt("jinbye"),
         StyleTheme::font({.size = 14, .color = QColor::fromRgba(StyleTheme::brown70Color)})));
     m_balance = Utils::plainLabel(
-        {}, StyleTheme::font({.size = 30, .color = QColor::fromRgba(0xFF645D37), .weight = 500}));
+        {}, StyleTheme::font(
+                {.size = 30, .color = QColor::fromRgba(StyleTheme::brown100Color), .weight = 500}));
     m_balance->setObjectName(QStringLiteral("balance"));
     texts->addWidget(m_balance);
     texts->addStretch();

@@ -134,13 +134,15 @@ QWidget* MineGroupsPageState::pageBody() {
     header->setTextFormat(Qt::RichText);
     header->setAlignment(Qt::AlignCenter);
     header->setWordWrap(true);
-    header->setText(QStringLiteral("<span style=\"color:#1F1F1F;font-size:%1px;\">%2</span>"
-                                   "<span style=\"color:#F64A52;font-size:%3px;\">%4</span>"
-                                   "<span style=\"color:#1F1F1F;font-size:%1px;\">%5</span>")
+    header->setText(QStringLiteral("<span style=\"color:%6;font-size:%1px;\">%2</span>"
+                                   "<span style=\"color:%7;font-size:%3px;\">%4</span>"
+                                   "<span style=\"color:%6;font-size:%1px;\">%5</span>")
                         .arg(int(DesktopExtension::sp(16)))
                         .arg(runs[0].toHtmlEscaped())
                         .arg(int(DesktopExtension::sp(13)))
-                        .arg(runs[1].toHtmlEscaped(), runs[2].toHtmlEscaped()));
+                        .arg(runs[1].toHtmlEscaped(), runs[2].toHtmlEscaped(),
+                             StyleTheme::css(StyleTheme::black31Color),
+                             StyleTheme::css(StyleTheme::red246Color)));
     column->addSpacing(wi(20));
     column->addWidget(header);
     column->addSpacing(wi(20));

@@ -1,5 +1,6 @@
 #include "mine/mine_income_bill_delegate.h"
 
+#include "cards/card_fields.h"
 #include "cards/card_text.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
@@ -20,8 +21,8 @@ constexpr double kInner = 13;
 constexpr double kBelow = 10;
 constexpr double kStep = 5;
 constexpr double kPill = 18;
-constexpr QRgb kFill = 0xFFF7F8F9;
-constexpr QRgb kGreen = 0xFF4CAF50;
+constexpr QRgb kFill = StyleTheme::gray247Color;
+constexpr QRgb kGreen = StyleTheme::green76Color;
 
 const Json& member(const Json& record, const char* key) {
     static const Json none;
@@ -43,11 +44,7 @@ CardText::Lines headLines(const Json& item, int width) {
 MineIncomeBillDelegate::MineIncomeBillDelegate(QListView* view) : CardDelegate(view) {}
 
 qint64 MineIncomeBillDelegate::kindOf(const Json& record) {
-    const Json& snapshot = member(record, "snapshot_data");
-    if (!snapshot.is_object())
-        return 0;
-    const auto it = snapshot.find("status");
-    return it != snapshot.end() && it->is_number_integer() ? it->get<qint64>() : 0;
+    return CardFields::integer(member(record, "snapshot_data"), "status");
 }
 
 QString MineIncomeBillDelegate::headline(const Json& record) {

@@ -64,10 +64,11 @@ QLineEdit* formField(const QString& hint, bool obscured) {
     }
     StyleTheme::font_black_31_15->applyTo(field);
     field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:%1px solid "
-                                        "#666666;border-radius:%2px;padding:0 %3px;}")
+                                        "%4;border-radius:%2px;padding:0 %3px;}")
                              .arg(std::max(1, int(w(0.5))))
                              .arg(wi(10))
-                             .arg(wi(12)));
+                             .arg(wi(12))
+                             .arg(StyleTheme::css(StyleTheme::gray102Color)));
     new InputFilter(field, InputFilter::lettersDigits(), kFieldCap);
     return field;
 }
@@ -102,7 +103,7 @@ QString MineLoginPageState::tokenOf(const Json& data) {
 }
 
 void MineLoginPageState::onCreate() {
-    setAppTitle({.lineColor = 0x00000000});
+    setAppTitle({.lineColor = StyleTheme::clearColor});
 }
 
 QWidget* MineLoginPageState::backGroundView() {
@@ -245,11 +246,12 @@ void MineLoginPageState::showDialogBox() {
     Utils::showDialog(
         [] {
             auto* text =
-                new QLabel(QStringLiteral("%1<span style=\"color:#FF4500;font-size:%2px;"
+                new QLabel(QStringLiteral("%1<span style=\"color:%4;font-size:%2px;"
                                           "\">%3</span>")
                                .arg(Utils::txt(QStringLiteral("fzzhqbctx")).toHtmlEscaped())
                                .arg(DesktopExtension::sp(14))
-                               .arg(Utils::txt(QStringLiteral("fzzhqbcqw")).toHtmlEscaped()));
+                               .arg(Utils::txt(QStringLiteral("fzzhqbcqw")).toHtmlEscaped())
+                               .arg(StyleTheme::css(StyleTheme::orange255Color)));
             text->setObjectName(QStringLiteral("registerDialogText"));
             text->setTextFormat(Qt::RichText);
             text->setWordWrap(true);

@@ -90,7 +90,7 @@ void MineOrderRowDelegate::paintCard(QPainter* p, const QRect& rect, const Json&
     drawText(p, blue, QRectF(iconBox.right() + w(6), y, copy.right() - iconBox.right(), h12),
              Qt::AlignLeft | Qt::AlignVCenter, Utils::txt("fzdh"));
     y += h12 + w(10);
-    p->fillRect(QRectF(left, y, inner, 1), QColor::fromRgba(0x19999999));
+    p->fillRect(QRectF(left, y, inner, 1), QColor::fromRgba(StyleTheme::line153Color));
     y += 1 + w(14);
 
     const TextStyle& black = StyleTheme::font_black_31_16;

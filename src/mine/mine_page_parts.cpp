@@ -111,8 +111,9 @@ QWidget* MinePage::headWidget(const UserModel& user, const Json& userMap) {
             Utils::plainLabel(QStringLiteral("✔"), Utils::styleOf(9, StyleTheme::whiteColor));
         mark->setAlignment(Qt::AlignCenter);
         mark->setFixedSize(wi(12), wi(12));
-        mark->setStyleSheet(
-            QStringLiteral("background:#F64A52;border-radius:%1px;").arg(wi(12) / 2));
+        mark->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;")
+                                .arg(StyleTheme::css(StyleTheme::red246Color))
+                                .arg(wi(12) / 2));
         authRow->addWidget(mark);
         authRow->addStretch(1);
         lines->addWidget(auth);

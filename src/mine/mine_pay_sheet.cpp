@@ -14,9 +14,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -74,8 +72,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QLinearGradient gradient(rect().topLeft(), rect().topRight());
-        gradient.setColorAt(0, QColor::fromRgba(0xFFE8D7B3));
-        gradient.setColorAt(1, QColor::fromRgba(0xFFD3B771));
+        gradient.setStops(StyleTheme::gradYellow.get().stops());
         p.setPen(Qt::NoPen);
         p.setBrush(gradient);
         p.drawRoundedRect(rect(), w(20), w(20));
@@ -137,27 +134,18 @@ MinePaySheet::Outcome MinePaySheet::payingOutcome(const std::optional<RawRespons
 }
 
 MinePaySheet::MinePaySheet(QWidget* host, const Json& product, const QString& notice)
-    : QWidget(host), m_productId(CardFields::integer(product, "id")) {
+    : BottomSheet(host, {.maxHeightShare = 0.9, .radius = 30}),
+      m_productId(CardFields::integer(product, "id")) {
     const Json& pay = CardFields::at(product, "pay");
     if (pay.is_array())
         for (const Json& channel : pay)
             if (channel.is_object())
                 m_channels.push_back(channel);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFocusPolicy(Qt::StrongFocus);
-    setGeometry(host->rect());
-    host->installEventFilter(this);
-
-    m_panel = new QWidget(this);
-    m_panel->setObjectName(QStringLiteral("payPanel"));
-    m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(
-        QStringLiteral("#payPanel{background:#FFFFFF;border-top-left-radius:%1px;"
-                       "border-top-right-radius:%1px;}")
-            .arg(wi(30)));
-    auto* outer = new QVBoxLayout(m_panel);
+    panel()->setObjectName(QStringLiteral("payPanel"));
+    auto* outer = new QVBoxLayout(panel());
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(m_panel);
+    auto* scroll = new QScrollArea(panel());
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -172,17 +160,10 @@ MinePaySheet::MinePaySheet(QWidget* host, const Json& product, const QString& no
     column->setContentsMargins(wi(20), int(w(24.5)), wi(20), wi(10));
     column->setSpacing(0);
 
-    auto* head = new QHBoxLayout;
-    head->addSpacing(wi(20));
-    head->addStretch();
-    head->addWidget(Utils::plainLabel(Utils::txt("xzzf"), StyleTheme::font_black_31_18));
-    head->addStretch();
     auto* close = new LocalPNG(QStringLiteral("ov_close_black"), w(20), w(20));
     close->setObjectName(QStringLiteral("payClose"));
-    close->setCursor(Qt::PointingHandCursor);
-    close->installEventFilter(this);
-    head->addWidget(close);
-    column->addLayout(head);
+    column->addLayout(
+        titleRow(Utils::plainLabel(Utils::txt("xzzf"), StyleTheme::font_black_31_18), close));
     column->addSpacing(int(w(19.5)));
 
     auto* amount = new QHBoxLayout;
@@ -235,10 +216,7 @@ MinePaySheet::MinePaySheet(QWidget* host, const Json& product, const QString& no
     scroll->setWidget(content);
 
     redrawMarks();
-    place();
-    show();
-    raise();
-    setFocus();
+    open();
 }
 
 QString MinePaySheet::channelAt(int index) const {
@@ -261,13 +239,8 @@ void MinePaySheet::redrawMarks() {
     }
 }
 
-void MinePaySheet::place() {
-    const int panelWidth = qMin(width(), wi(520));
-    m_panel->setFixedWidth(panelWidth);
-    auto* scroll = m_panel->findChild<QScrollArea*>();
-    const int wanted = scroll->widget()->sizeHint().height();
-    m_panel->setFixedHeight(qMin(wanted, int(height() * 0.9)));
-    m_panel->move((width() - panelWidth) / 2, height() - m_panel->height());
+int MinePaySheet::contentHeight(int) {
+    return m_scroll->widget()->sizeHint().height();
 }
 
 void MinePaySheet::submit() {
@@ -300,38 +273,13 @@ void MinePaySheet::submit() {
     });
 }
 
-void MinePaySheet::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 0x66));
-}
-
-void MinePaySheet::mouseReleaseEvent(QMouseEvent* event) {
-    if (!m_panel->geometry().contains(event->position().toPoint()))
-        close();
-}
-
-void MinePaySheet::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 bool MinePaySheet::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget()) {
-        if (event->type() == QEvent::Resize) {
-            setGeometry(parentWidget()->rect());
-            place();
-        }
-        return false;
-    }
+    const QString name = watched->objectName();
+    if (name != QLatin1String("paySubmit") && !name.startsWith(QLatin1String("payChannel")))
+        return BottomSheet::eventFilter(watched, event);
     if (event->type() != QEvent::MouseButtonRelease)
         return false;
-    const QString name = watched->objectName();
-    if (name == QLatin1String("payClose"))
-        close();
-    else if (name == QLatin1String("paySubmit"))
+    if (name == QLatin1String("paySubmit"))
         submit();
     else if (name.startsWith(QLatin1String("payChannel")))
         select(name.mid(10).toInt());

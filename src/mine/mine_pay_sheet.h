@@ -2,19 +2,20 @@
 
 #include "model/json.h"
 #include "model/response_model.h"
+#include "overlays/bottom_sheet.h"
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 
 /// The bottom sheet in which the user picks how to pay for one product and submits the
 /// purchase: from the balance ("money", charged by the server at once) or online (the returned
 /// payment page opens in the system browser).
-class MinePaySheet : public QWidget {
+class MinePaySheet : public BottomSheet {
     Q_OBJECT
 public:
     /// Covers `host` with the sheet over a copy of `product`'s channels, the first selected.
@@ -43,18 +44,16 @@ public:
     static Outcome payingOutcome(const std::optional<RawResponseModel>& reply);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    /// As high as the channels ask, the scroll area showing them whole.
+    int contentHeight(int width) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void place();
     void redrawMarks();
 
     Json m_channels = Json::array();
     qint64 m_productId = 0;
     int m_selected = 0;
-    QWidget* m_panel = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QList<QWidget*> m_marks;
 };

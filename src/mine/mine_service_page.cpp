@@ -295,7 +295,8 @@ QWidget* MineServicePageState::dialogue(const Json& message, bool mine) {
     auto* time = Utils::plainLabel(CardFields::string(message, "createdAt"),
                                    StyleTheme::font({.size = 13, .color = Qt::white}));
     time->setContentsMargins(wi(5), wi(5), wi(5), wi(5));
-    time->setStyleSheet(QStringLiteral("background:#C3C3C3;"));
+    time->setStyleSheet(
+        QStringLiteral("background:%1;").arg(StyleTheme::css(StyleTheme::gray195Color)));
     column->addWidget(time, 0, Qt::AlignHCenter);
 
     auto* line = new QHBoxLayout;
@@ -307,10 +308,12 @@ QWidget* MineServicePageState::dialogue(const Json& message, bool mine) {
     auto* bubble = new QWidget;
     bubble->setObjectName(QStringLiteral("bubble"));
     bubble->setAttribute(Qt::WA_StyledBackground);
+    const QString white = StyleTheme::css(StyleTheme::whiteColor);
     bubble->setStyleSheet(
-        mine ? QStringLiteral("#bubble{background:#FFFFFF;border-radius:%1px;}").arg(wi(5))
-             : QStringLiteral("#bubble{background:#FFFFFF;border-radius:%1px;"
-                              "border:1px solid #FFFFFF;}")
+        mine ? QStringLiteral("#bubble{background:%1;border-radius:%2px;}").arg(white).arg(wi(5))
+             : QStringLiteral("#bubble{background:%1;border-radius:%2px;"
+                              "border:1px solid %1;}")
+                   .arg(white)
                    .arg(wi(5)));
     auto* inside = new QVBoxLayout(bubble);
     inside->setContentsMargins(wi(13), wi(13), wi(13), wi(13));
@@ -341,17 +344,19 @@ QWidget* MineServicePageState::bubbleContent(const Json& message) {
         return picture;
     }
     const QList<Piece> pieces = characterDeal(text);
-    const TextStyle plain = StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F)});
+    const TextStyle plain =
+        StyleTheme::font({.size = 15, .color = QColor::fromRgba(StyleTheme::black31Color)});
     QString markup = QStringLiteral("<div style=\"line-height:170%;\">");
     for (int i = 0; i < pieces.size(); ++i) {
         const QString escaped = pieces[i].text.toHtmlEscaped();
         if (pieces[i].link)
-            markup += QStringLiteral("<a href=\"piece:%1\" style=\"color:#1967D2;"
-                                     "text-decoration:underline;\">%2</a>")
+            markup += QStringLiteral("<a href=\"piece:%1\" style=\"color:%2;"
+                                     "text-decoration:underline;\">%3</a>")
                           .arg(i)
-                          .arg(escaped);
+                          .arg(StyleTheme::css(StyleTheme::blue25Color), escaped);
         else
-            markup += QStringLiteral("<span style=\"color:#1F1F1F;\">%1</span>").arg(escaped);
+            markup += QStringLiteral("<span style=\"color:%1;\">%2</span>")
+                          .arg(StyleTheme::css(StyleTheme::black31Color), escaped);
     }
     markup += QStringLiteral("</div>");
     auto* label = new MessageLabel;

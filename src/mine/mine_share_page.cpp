@@ -215,7 +215,9 @@ QWidget* MineSharePageState::pageBody() {
 }
 
 QWidget* MineSharePageState::visiblePage() {
-    auto* page = new PictureBox(QStringLiteral("ov_mine_share_page_bg"));
+    // The page's picture stands still at the page's size; the column scrolls over it.
+    auto* page = new PictureBox(QStringLiteral("ov_mine_share_up_bg"));
+    page->setObjectName(QStringLiteral("sharePage"));
     auto* layers = new QVBoxLayout(page);
     layers->setContentsMargins(0, 0, 0, 0);
     layers->setSpacing(0);
@@ -238,9 +240,10 @@ QWidget* MineSharePageState::visiblePage() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The content draws the page's background itself: a see-through scroll view would let the
-    // poster beneath show.
-    auto* content = new PictureBox(QStringLiteral("ov_mine_share_page_bg"));
+    // See-through over the page, which is opaque: the poster beneath the page stays covered.
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     const int side = int(StyleTheme::singleMargin());
     column->setContentsMargins(side, wi(27), side, wi(30));
@@ -292,6 +295,8 @@ QWidget* MineSharePageState::visiblePage() {
     column->addWidget(new LocalPNG(QStringLiteral("ov_mine_share_progress"), w(292.5), w(357)), 0,
                       Qt::AlignHCenter);
     scroll->setWidget(content);
+    // Setting the widget makes it fill its background: it stays see-through.
+    content->setAutoFillBackground(false);
     layers->addWidget(scroll, 1);
     return page;
 }
@@ -310,7 +315,8 @@ QWidget* MineSharePageState::buildPoster() {
     cardColumn->setContentsMargins(0, wi(106), 0, 0);
     cardColumn->setSpacing(0);
     cardColumn->addWidget(framedCode(QStringLiteral("ov_mine_share_pic_code_frame"),
-                                     m_share.share_url, nullptr, QColor(255, 255, 255, 51)),
+                                     m_share.share_url, nullptr,
+                                     QColor::fromRgba(StyleTheme::veil51Color)),
                           0, Qt::AlignHCenter);
     cardColumn->addWidget(codeLine(20, w(60), m_share.aff_code));
     cardColumn->addStretch(1);
@@ -333,7 +339,8 @@ QWidget* MineSharePageState::buildPoster() {
     for (int i = 1; i <= 6; ++i) {
         const QString text = Utils::txt(QStringLiteral("qwsy%1").arg(i)).toHtmlEscaped();
         run += QStringLiteral("<span style=\"color:%1\">%2</span>")
-                   .arg(i % 2 ? QStringLiteral("#F64A52") : QStringLiteral("#1F1F1F"), text);
+                   .arg(StyleTheme::css(i % 2 ? StyleTheme::red246Color : StyleTheme::black31Color),
+                        text);
     }
     auto* slogan = new QLabel(run);
     slogan->setTextFormat(Qt::RichText);

@@ -73,16 +73,18 @@ QWidget* MineSubscriptSetPageState::pageBody() {
         auto* head = new QLabel;
         head->setTextFormat(Qt::RichText);
         // Both parts are our own texts, escaped all the same.
-        head->setText(QStringLiteral("%1 <span style=\"color:#999999\">%2</span>")
+        head->setText(QStringLiteral("%1 <span style=\"color:%3\">%2</span>")
                           .arg(QString::fromStdString(m_plans[i]["title"]).toHtmlEscaped(),
-                               QString::fromStdString(m_plans[i]["subtitle"]).toHtmlEscaped()));
+                               QString::fromStdString(m_plans[i]["subtitle"]).toHtmlEscaped(),
+                               StyleTheme::css(StyleTheme::gray153Color)));
         StyleTheme::font_black_31_14->applyTo(head);
         column->addWidget(head);
         auto* box = new QWidget;
         box->setObjectName(QStringLiteral("clubPriceBox"));
         box->setAttribute(Qt::WA_StyledBackground);
-        box->setStyleSheet(
-            QStringLiteral("#clubPriceBox{background:#F4F4F4;border-radius:%1px;}").arg(wi(5)));
+        box->setStyleSheet(QStringLiteral("#clubPriceBox{background:%1;border-radius:%2px;}")
+                               .arg(StyleTheme::css(StyleTheme::gray244Color))
+                               .arg(wi(5)));
         box->setFixedHeight(wi(44));
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(wi(13), 0, wi(13), 0);

@@ -78,8 +78,9 @@ QWidget* MineUpdatePageState::fieldBox(QLineEdit* field) {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("updateFieldBox"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(
-        QStringLiteral("#updateFieldBox{background:#F2F2F2;border-radius:%1px;}").arg(wi(3)));
+    box->setStyleSheet(QStringLiteral("#updateFieldBox{background:%1;border-radius:%2px;}")
+                           .arg(StyleTheme::css(StyleTheme::gray242Color))
+                           .arg(wi(3)));
     box->setFixedHeight(wi(40));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(wi(10), 0, wi(10), 0);
@@ -163,7 +164,7 @@ void MineUpdatePageState::refresh() {
     m_mark->setStyleSheet(
         QStringLiteral("QLabel{color:white;background:%1;border-radius:%2px;"
                        "font-size:%3px;}")
-            .arg(m_codeValid ? QStringLiteral("#2DB55D") : QStringLiteral("#F64A52"))
+            .arg(StyleTheme::css(m_codeValid ? StyleTheme::green45Color : StyleTheme::red246Color))
             .arg(wi(15) / 2)
             .arg(std::max(8, wi(10))));
 }

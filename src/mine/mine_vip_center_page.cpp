@@ -78,7 +78,8 @@ void MineVIPCenterPageState::setUpTitle() {
     auto* row = new QHBoxLayout(record);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(Utils::plainLabel(Utils::txt("czjl"), StyleTheme::font_gray_153_14));
-    setAppTitle({.title = Utils::txt("hyzx"), .lineColor = 0x00000000, .rightW = record});
+    setAppTitle(
+        {.title = Utils::txt("hyzx"), .lineColor = StyleTheme::clearColor, .rightW = record});
 }
 
 QWidget* MineVIPCenterPageState::backGroundView() {

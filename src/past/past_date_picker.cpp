@@ -12,8 +12,8 @@ using DesktopExtension::wi;
 
 namespace {
 
-constexpr QRgb kAccent = 0xFFF64A52;
-constexpr QRgb kUnpickable = 0xFFCCCCCC;
+constexpr QRgb kAccent = StyleTheme::red246Color;
+constexpr QRgb kUnpickable = StyleTheme::gray204Color;
 
 } // namespace
 
@@ -68,7 +68,7 @@ void PastDatePicker::pick(const QDate& date) {
 
 void PastDatePicker::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 100));
+    p.fillRect(rect(), QColor::fromRgba(StyleTheme::shade100Color));
 }
 
 void PastDatePicker::mouseReleaseEvent(QMouseEvent* event) {

@@ -35,8 +35,7 @@ BaseWidgetState* PastListPage::cState() {
 }
 
 QDate PastListPageState::today() {
-    const auto& now = Utils::hooks().now;
-    return (now ? now() : QDateTime::currentDateTime()).date();
+    return Utils::hooks().now().date();
 }
 
 QString PastListPageState::dateParam(const QString& selected, const QDate& today) {

@@ -41,10 +41,6 @@ qint64 count(const Json& item, const char* key) {
     return 0;
 }
 
-QGradientStops stops(QRgb from, QRgb to) {
-    return {{0.0, QColor::fromRgba(from)}, {1.0, QColor::fromRgba(to)}};
-}
-
 double titleWidth(int width) {
     return std::max(1.0, width - 2 * w(kSide));
 }
@@ -61,26 +57,26 @@ RankRowDelegate::RankRowDelegate(QListView* view) : CardDelegate(view) {}
 QGradientStops RankRowDelegate::tintOf(int rank) {
     switch (rank) {
     case 1:
-        return stops(0xFFFFE6EA, 0xFFFBFAFA);
+        return StyleTheme::gradRankFirst.get().stops();
     case 2:
-        return stops(0xFFFFF2DF, 0xFFFBFAFA);
+        return StyleTheme::gradRankSecond.get().stops();
     case 3:
-        return stops(0xFFE6EFFF, 0xFFFBFAFA);
+        return StyleTheme::gradRankThird.get().stops();
     default:
-        return stops(0xFFF9F9F9, 0xFFF9F9F9);
+        return StyleTheme::gradRankRest.get().stops();
     }
 }
 
 QGradientStops RankRowDelegate::badgeOf(int rank) {
     switch (rank) {
     case 1:
-        return static_cast<const QLinearGradient&>(StyleTheme::gradRed).stops();
+        return StyleTheme::gradRed.get().stops();
     case 2:
-        return stops(0xFFFFBB6A, 0xFFFF680E);
+        return StyleTheme::gradOrange.get().stops();
     case 3:
-        return stops(0xFFAFD8FF, 0xFF8A89FF);
+        return StyleTheme::gradBlue.get().stops();
     default:
-        return stops(0xFFD9D9D9, 0xFFBABABA);
+        return StyleTheme::gradGray.get().stops();
     }
 }
 

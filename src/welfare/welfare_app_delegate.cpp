@@ -26,7 +26,7 @@ constexpr double kPicture = 60;
 constexpr double kRowSpace = 17;
 constexpr double kPillHeight = 26;
 constexpr double kNameHeight = 20;
-constexpr QRgb kHairline = 0xFFEEEEEE;
+constexpr QRgb kHairline = StyleTheme::gray238Color;
 
 // The pill of an app: the "xiazi" text on a red capsule, as wide as its text allows.
 QRectF pillRect(const QPointF& centre) {
@@ -68,16 +68,9 @@ QFontMetricsF metricsOf(const TextStyle& style) {
 WelfareAppDelegate::WelfareAppDelegate(QListView* view, bool rows)
     : CardDelegate(view), m_list(view), m_rows(rows), m_pictures(new NetImagePainter(view)) {}
 
-void WelfareAppDelegate::attach(JsonListModel* model) {
-    QListView* view = m_list;
-    view->setModel(model);
-    view->setItemDelegate(this);
-    view->setSelectionMode(QAbstractItemView::NoSelection);
-    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+void WelfareAppDelegate::prepareView(QListView* view) {
     view->verticalScrollBar()->setSingleStep(DesktopExtension::wi(24));
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setResizeMode(QListView::Adjust);
-    view->setFrameShape(QFrame::NoFrame);
     view->viewport()->setCursor(Qt::PointingHandCursor);
     if (!m_rows) {
         if (auto* cards = qobject_cast<RefreshListView*>(view))

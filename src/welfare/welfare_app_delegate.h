@@ -14,8 +14,8 @@ public:
     WelfareAppDelegate(QListView* view, bool rows);
 
     bool rows() const { return m_rows; }
-    /// Shows `model` in the view through this delegate; tiles stand seven to a line.
-    void attach(class JsonListModel* model);
+    /// A wheel step of 24 units and the tap cursor; tiles stand seven to a line.
+    void prepareView(QListView* view) override;
     /// Every tile has the same height; rows do not.
     bool uniformHeights() const override { return !m_rows; }
 

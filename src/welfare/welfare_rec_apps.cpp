@@ -46,9 +46,8 @@ WelfareRecApps::WelfareRecApps(qint64 id, bool isRecommend, const Json& banner, 
     PagedList* paged = m_controller->list();
     const bool rows = m_isRecommend;
     m_listWidget = new PagedListWidget(paged,
-                                       [paged, rows](RefreshListView* view) {
+                                       [rows](RefreshListView* view) {
                                            auto* delegate = new WelfareAppDelegate(view, rows);
-                                           delegate->attach(paged->model());
                                            return delegate;
                                        },
                                        {});

@@ -297,8 +297,10 @@ private slots:
     void queuedRequestsAreNotFailedByTheConnectLimit() {
         // Qt runs six connections per host; the other requests wait for one of them longer than
         // the connect limit, and must still be sent and answered.
-        m_server->faults().set(kUserInfo.toStdString(), Fault::delay(2000));
-        HttpClient client({1000, 30000, HttpClient::Accept::Below500});
+        // The limit leaves room for a slow handshake on a busy machine; the wait in the queue is
+        // still twice as long.
+        m_server->faults().set(kUserInfo.toStdString(), Fault::delay(5000));
+        HttpClient client({2500, 30000, HttpClient::Accept::Below500});
         const QByteArray body = EncDecrypt::encryptReqParams(*NetworkHttp::requestParams(Json()));
         constexpr int kRequests = 9;
         std::vector<int> statuses;

@@ -6,8 +6,11 @@
 #include "text/text_table.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 class TestFrameBanners : public QObject {
     Q_OBJECT
@@ -25,6 +28,7 @@ private slots:
     void linksOpenOnlyWebAddresses();
     void extraSpanOnlyWhenNotSelectable();
     void carouselPaging();
+    void carouselWaitsOutOfSight();
     void avatarTap();
     void vipBadgeTakesNoRoomWithoutAddress();
 
@@ -257,6 +261,29 @@ void TestFrameBanners::carouselPaging() {
     QVERIFY(!playing->autoplaying());
     QCOMPARE(playing->current(), 1);
     QVERIFY(m_hooks.routes.isEmpty() && m_hooks.opened.isEmpty());
+}
+
+void TestFrameBanners::carouselWaitsOutOfSight() {
+    const Json three = Json::array({{{"img_url", "a"}}, {{"img_url", "b"}}, {{"img_url", "c"}}});
+    QScrollArea area;
+    area.resize(520, 240);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    BannerSwiper* banner = Utils::bannerSwiper(three, 6, 0.4, 500);
+    layout->addWidget(banner);
+    layout->addSpacing(2000);
+    area.setWidget(column);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // In sight it pages on its own.
+    QTRY_COMPARE_WITH_TIMEOUT(banner->current(), 1, BannerSwiper::kIntervalMs * 3);
+    // Scrolled away by the bar it stays on its page, its timer still set for when it is seen.
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    QTest::qWait(BannerSwiper::kIntervalMs * 2 + 200);
+    QCOMPARE(banner->current(), 1);
+    QVERIFY(banner->autoplaying());
+    area.verticalScrollBar()->setValue(0);
+    QTRY_COMPARE_WITH_TIMEOUT(banner->current(), 2, BannerSwiper::kIntervalMs * 3);
 }
 
 void TestFrameBanners::avatarTap() {

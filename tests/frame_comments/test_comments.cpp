@@ -11,6 +11,7 @@
 #include "lists/refresh_list_view.h"
 #include "overlays/overlay_layer.h"
 #include "text/text_table.h"
+#include "theme/desktop_extension.h"
 #include "theme/screen_scaler.h"
 #include "util/utils_hooks.h"
 #include "widgets/tap_box.h"
@@ -171,6 +172,138 @@ private slots:
                  size);
     }
 
+    // The author's row: a verified author has the red mark after the name, an official one the
+    // badge on the three-stop gradient (its middle is the middle stop, 0xFF002D).
+    void authorRowMarks_data() {
+        QTest::addColumn<int>("auth");
+        QTest::addColumn<int>("official");
+        QTest::newRow("plain") << 0 << 0;
+        QTest::newRow("verified") << 1 << 0;
+        QTest::newRow("official") << 0 << 1;
+        QTest::newRow("both") << 1 << 1;
+    }
+
+    void authorRowMarks() {
+        QFETCH(int, auth);
+        QFETCH(int, official);
+        Json c = {{"coid", 1}, {"author", "作者"}, {"text", "t"}};
+        c["member"] = {
+            {"nickname", "作者"}, {"aff", 5}, {"auth_status", auth}, {"is_official", official}};
+        auto* item = shownItem(c, {.kind = CommentKind::Content});
+        auto* name = item->findChild<QLabel*>(QStringLiteral("commentAuthor"));
+        QVERIFY(name);
+        auto* mark = item->findChild<QWidget*>(QStringLiteral("verifiedMark"));
+        QCOMPARE(mark != nullptr && mark->isVisible(), auth == 1);
+        if (mark) {
+            QVERIFY(mark->mapTo(item, QPoint()).x() >=
+                    name->mapTo(item, QPoint(name->width(), 0)).x());
+            QCOMPARE(mark->width(), DesktopExtension::wi(14));
+        }
+        QLabel* badge = nullptr;
+        for (QLabel* l : item->findChildren<QLabel*>())
+            if (l->text() == Utils::txt(QStringLiteral("gfang")))
+                badge = l;
+        QCOMPARE(badge != nullptr, official == 1);
+        if (badge) {
+            const QImage shown = badge->grab().toImage();
+            const QColor middle = shown.pixelColor(shown.width() / 2, 1);
+            QVERIFY2(middle.red() > 0xE0 && middle.green() < 0x20 && middle.blue() < 0x48,
+                     qPrintable(middle.name()));
+        }
+        delete item;
+    }
+
+    // A comment's pictures, video or advert start at the body's left edge: the tiles keep their
+    // places three to a row however few there are.
+    void mediaStartsAtTheBodysLeft_data() {
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("type");
+        QTest::newRow("one picture") << 1 << 1;
+        QTest::newRow("two pictures") << 2 << 1;
+        QTest::newRow("four pictures") << 4 << 1;
+        QTest::newRow("video") << 1 << 2;
+        QTest::newRow("advert") << 1 << 3;
+    }
+
+    void mediaStartsAtTheBodysLeft() {
+        QFETCH(int, pictures);
+        QFETCH(int, type);
+        Json c = {{"id", 1}, {"comment", "有图"}, {"member", {{"nickname", "作者"}}}};
+        c["medias"] = Json::array();
+        for (int i = 0; i < pictures; ++i)
+            c["medias"].push_back({{"media_url", "https://127.0.0.1:9/p" + std::to_string(i)},
+                                   {"cover", ""},
+                                   {"thumb_width", 300},
+                                   {"thumb_height", 100},
+                                   {"type", type}});
+        auto* item = shownItem(c, {.kind = CommentKind::Post});
+        auto* text = item->findChild<QLabel*>(QStringLiteral("commentText"));
+        auto* media = item->findChild<QWidget*>(QStringLiteral("commentMedia"));
+        QVERIFY(text && media);
+        const int left = text->mapTo(item, QPoint()).x();
+        QCOMPARE(media->mapTo(item, QPoint()).x(), left);
+        if (type == 1) {
+            const double side = (item->mediaWidth() - 2 * DesktopExtension::wi(5)) / 3;
+            QList<TapBox*> tiles = media->findChildren<TapBox*>(Qt::FindDirectChildrenOnly);
+            QCOMPARE(tiles.size(), pictures);
+            std::sort(tiles.begin(), tiles.end(), [item](TapBox* a, TapBox* b) {
+                const QPoint pa = a->mapTo(item, QPoint()), pb = b->mapTo(item, QPoint());
+                return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+            });
+            for (int i = 0; i < pictures; ++i) {
+                const QPoint at = tiles.at(i)->mapTo(item, QPoint());
+                QVERIFY2(qAbs(at.x() - (left + (i % 3) * (side + DesktopExtension::wi(5)))) <= 1,
+                         qPrintable(QStringLiteral("tile %1 at %2").arg(i).arg(at.x())));
+            }
+        }
+        delete item;
+    }
+
+    // The body (text, quote, footer) replies; the name and the sub-reply box's padding take no
+    // tap, and the box's own parts take theirs.
+    void onlyTheBodyReplies_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("replyId");
+        QTest::newRow("name") << "name" << QString();
+        QTest::newRow("sub-reply box padding") << "box padding" << QString();
+        QTest::newRow("text") << "text"
+                              << "1";
+        QTest::newRow("time") << "time"
+                              << "1";
+    }
+
+    void onlyTheBodyReplies() {
+        QFETCH(QString, target);
+        QFETCH(QString, replyId);
+        QStringList replied;
+        CommentItemOptions o;
+        o.kind = CommentKind::Content;
+        o.onReply = [&replied](const QString&, const QString& id) { replied << id; };
+        o.inputToggle = [](bool) { return false; };
+        auto* item = shownItem(withReplies(4, 9), o);
+        QWidget* part = nullptr;
+        QPoint at;
+        if (target == u"name") {
+            part = item->findChild<QLabel*>(QStringLiteral("commentAuthor"));
+        } else if (target == u"box padding") {
+            // The grey box around the sub-replies: a point in its top padding.
+            QVERIFY(item->moreLine());
+            part = item->moreLine()->parentWidget();
+            at = QPoint(part->width() / 2, 2);
+        } else if (target == u"text") {
+            part = item->findChild<QLabel*>(QStringLiteral("commentText"));
+        } else {
+            part = item->findChild<QLabel*>(QStringLiteral("commentTime"));
+        }
+        QVERIFY(part);
+        if (at.isNull())
+            at = QPoint(std::min(6, part->width() / 2), part->height() / 2);
+        QCOMPARE(part->childAt(at), nullptr);
+        QTest::mouseClick(part, Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(replied, replyId.isEmpty() ? QStringList() : QStringList{replyId});
+        delete item;
+    }
+
     // With the panel open a tap on "more" only closes it; without a toggle it does nothing.
     void moreTapWaitsForTheClosedPanel() {
         bool open = true;
@@ -305,6 +438,16 @@ private slots:
     }
 
 private:
+    // An item laid out at a comment column's width in the shown window.
+    CommentItem* shownItem(const Json& comment, CommentItemOptions options) {
+        auto* item =
+            new CommentItem(std::make_shared<Json>(comment), std::move(options), m_window.get());
+        item->resize(600, item->heightForWidth(600));
+        item->show();
+        QCoreApplication::processEvents();
+        return item;
+    }
+
     RepliesSheet* openSheet() {
         auto* sheet = RepliesSheet::open(m_window.get(), CommentKind::Content, fixtureHead(),
                                          QString::number(ReadingRoutes::kArticle));

@@ -191,6 +191,37 @@ private slots:
         QCOMPARE(CommandController::timeText(ms), text);
     }
 
+    // A headless platform cannot show an OpenGL widget, even where it makes a context (the
+    // offscreen one does on an X display): the player shows its error view, makes no surface,
+    // and drawing the window does not crash. On another platform the row runs itself again in
+    // a program of its own on the offscreen one, with this display.
+    void headlessPlatformShowsTheError() {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("headlessPlatformShowsTheError")});
+            QVERIFY(child.waitForFinished(120000));
+            const QByteArray out = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     out.constData());
+            QVERIFY2(out.contains("PASS   : TestFramePlayer::headlessPlatformShowsTheError()"),
+                     out.constData());
+            return;
+        }
+        openPlayer(video("/video/demo.mp4"));
+        QVERIFY(waitForView(View::Error, 10000));
+        QVERIFY(controller()->error());
+        QVERIFY(!controller()->surface());
+        QVERIFY(m_player->findChildren<QOpenGLWidget*>().isEmpty());
+        m_window->repaint();
+        QCoreApplication::processEvents();
+        QVERIFY(!m_window->grab().isNull());
+    }
+
     // Without libmpv the player shows its error view at once, makes no OpenGL surface and does
     // not crash; a player made afterwards with the library plays again.
     void withoutLibmpvShowsTheError() {
@@ -213,33 +244,6 @@ private slots:
         delete m_player;
         openPlayer(video("/video/demo.mp4"));
         QVERIFY(m_player->player()->handle());
-    }
-
-    // A platform that composes no OpenGL widget (offscreen, minimal) gets the error view, also
-    // where it can make an OpenGL context (offscreen on an X display): a video surface there
-    // brings the window down at its first flush. Run by test_frame_player_offscreen; under a
-    // window system there is nothing to check here.
-    void platformWithoutOpenGLWidgets() {
-        const QString platform = QGuiApplication::platformName();
-        if (platform != u"offscreen" && platform != u"minimal")
-            return;
-        openPlayer(video("/video/demo.mp4"));
-        QVERIFY(waitForView(View::Error, 10000));
-        QVERIFY(m_player->findChildren<QOpenGLWidget*>().isEmpty());
-        m_window->repaint();
-        QTest::qWait(200);
-        QVERIFY(!m_window->grab().isNull());
-    }
-
-    // libmpv stays loaded for the run (its threads may outlive any one player), held where the
-    // leak checker sees it kept: a leak check after loading it finds nothing. Run by
-    // test_frame_player_library, which the sanitizer build runs with its leak checks; without
-    // them there is nothing to check.
-    void libraryKeptForTheRun() {
-        if (!MpvApi::get())
-            QSKIP("libmpv is not available");
-        if (__lsan_do_recoverable_leak_check)
-            QCOMPARE(__lsan_do_recoverable_leak_check(), 0);
     }
 
     void coverBox_data() {

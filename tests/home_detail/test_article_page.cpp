@@ -2,6 +2,7 @@
 
 #include "comments/comment_delegate.h"
 #include "comments/replies_sheet.h"
+#include "core/demo_content.h"
 #include "core/reading_routes.h"
 #include "home/detail/detail_rules.h"
 #include "home/home_content_detail_page.h"
@@ -13,11 +14,14 @@
 #include "lists/paged_list_widget.h"
 #include "lists/pull_refresh_base.h"
 #include "lists/refresh_list_view.h"
+#include "overlays/dialog_overlay.h"
+#include "overlays/local_png.h"
 #include "overlays/overlay_layer.h"
 #include "overlays/toast_box.h"
 #include "page/split_view.h"
 #include "store/base_store.h"
 #include "text/text_table.h"
+#include "theme/desktop_extension.h"
 #include "theme/screen_scaler.h"
 #include "util/utils_format.h"
 #include "util/utils_hooks.h"
@@ -26,6 +30,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
@@ -484,6 +489,233 @@ private slots:
         QVERIFY(m_routes[0].startsWith(QStringLiteral("/homepreviewviewpage/")));
     }
 
+    // The notice pop-up's tap opens what its "url_str" names, of each kind; its "url" and
+    // "router" (here naming another page) are not read.
+    void noticeOpensItsOwnTarget_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("urlStr");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("address") << "url"
+                                 << "  https://www.orvane.net/act?x=1  " << QString()
+                                 << "https://www.orvane.net/act?x=1";
+        QTest::newRow("web page") << "router"
+                                  << "web??url=https%3A%2F%2Fwww.orvane.net%2Fa"
+                                  << "/web/https%3A%2F%2Fwww.orvane.net%2Fa" << QString();
+        QTest::newRow("page with its id") << "router"
+                                          << "homeseriespage??id=20001"
+                                          << "/homeseriespage/20001" << QString();
+        QTest::newRow("page with two arguments") << "router"
+                                                 << "homelabelpage??a=1&b=2"
+                                                 << "/homelabelpage/1/2" << QString();
+        QTest::newRow("page alone") << "router"
+                                    << "minevipcenterpage"
+                                    << "/minevipcenterpage" << QString();
+    }
+
+    void noticeOpensItsOwnTarget() {
+        QFETCH(QString, type);
+        QFETCH(QString, urlStr);
+        QFETCH(QString, route);
+        QFETCH(QString, opened);
+        QList<QUrl> browser;
+        Utils::hooks().openExternal = [&browser](const QUrl& url) {
+            browser << url;
+            return true;
+        };
+        DemoContent& c = *m_server->content();
+        Json notice;
+        {
+            std::lock_guard lock(c.mutex);
+            notice = c.adverts["notice"];
+            Json mine = notice;
+            mine["type"] = type.toStdString();
+            mine["url_str"] = urlStr.toStdString();
+            mine["url"] = "https://wrong.example/";
+            mine["router"] = "homeplotpage";
+            c.adverts["notice"] = mine;
+        }
+        const auto restore = qScopeGuard([&c, notice] {
+            std::lock_guard lock(c.mutex);
+            c.adverts["notice"] = notice;
+        });
+        HomeContentDetailState* s = open(demoArticle(true), 0);
+        QVERIFY(s);
+        TapBox* picture = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (picture = m_window->findChild<TapBox*>(QStringLiteral("picture"))) &&
+                picture->isVisible(),
+            5000);
+        QTest::mouseClick(picture, Qt::LeftButton);
+        QCOMPARE(m_routes, route.isEmpty() ? QStringList() : QStringList{route});
+        QCOMPARE(browser, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+    }
+
+    // One advert in the right column stands in its middle; two stand at its two ends.
+    void advertRowOfTheRightColumn_data() {
+        QTest::addColumn<bool>("qun");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("group advert alone") << true << false;
+        QTest::newRow("mail advert alone") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+
+    void advertRowOfTheRightColumn() {
+        QFETCH(bool, qun);
+        QFETCH(bool, red);
+        DemoContent& c = *m_server->content();
+        Json adverts;
+        {
+            std::lock_guard lock(c.mutex);
+            adverts = c.adverts;
+            if (!qun)
+                c.adverts["qun_ad"] = nullptr;
+            if (!red)
+                c.adverts["redbag_ad"] = nullptr;
+        }
+        const auto restore = qScopeGuard([&c, adverts] {
+            std::lock_guard lock(c.mutex);
+            c.adverts = adverts;
+        });
+        HomeContentDetailState* s = open(demoArticle(false), 0);
+        QVERIFY(s);
+        QTest::qWait(50);
+        QList<QRect> boxes;
+        QWidget* right = s->rightColumn();
+        const QSize adSize(DesktopExtension::wi(144), DesktopExtension::wi(49.5));
+        for (TapBox* box : right->findChildren<TapBox*>())
+            if (box->isVisible() && box->size() == adSize)
+                boxes << QRect(box->mapTo(right, QPoint()), box->size());
+        QCOMPARE(boxes.size(), int(qun) + int(red));
+        const int left = DesktopExtension::wi(13);
+        const int inner = right->width() - 2 * left;
+        if (boxes.size() == 1) {
+            QVERIFY2(std::abs(boxes[0].center().x() - (left + inner / 2)) <= 1,
+                     qPrintable(QString::number(boxes[0].x())));
+        } else {
+            std::sort(boxes.begin(), boxes.end(),
+                      [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+            QCOMPARE(boxes[0].x(), left);
+            QCOMPARE(boxes[1].x() + boxes[1].width(), left + inner);
+        }
+    }
+
+    // A title of many lines shows three, the third cut with an ellipsis.
+    void longTitleTakesThreeLines() {
+        const long long cid = demoArticle(false);
+        DemoContent& c = *m_server->content();
+        std::string title;
+        for (int i = 0; i < 40; ++i)
+            title += "一个很长很长的标题";
+        Json before;
+        {
+            std::lock_guard lock(c.mutex);
+            Json* item = c.contentMut(cid);
+            QVERIFY(item);
+            before = (*item)["title"];
+            (*item)["title"] = title;
+        }
+        const auto restore = qScopeGuard([&c, cid, before] {
+            std::lock_guard lock(c.mutex);
+            (*c.contentMut(cid))["title"] = before;
+        });
+        HomeContentDetailState* s = open(cid, 0);
+        QVERIFY(s);
+        auto* label = s->findChild<QLabel*>(QStringLiteral("detailTitle"));
+        QVERIFY(label);
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(label->height() <= 3 * metrics.lineSpacing() + 3 &&
+                     label->height() >= 3 * metrics.height() - 3,
+                 qPrintable(QStringLiteral("%1 / %2").arg(label->height()).arg(metrics.height())));
+    }
+
+    // The mail advert's success dialog shows its check mark, and its note in at most five lines.
+    void mailSubscriptionSuccessShowsItsMark() {
+        const char* path = "/api/user/emailSubscribe";
+        const RouteTable::Handler demo = *m_server->routes().find(path);
+        m_server->routes().add(path, [](const RouteTable::Request&) {
+            return RouteTable::ok({{"is_subscribe", 1}});
+        });
+        const auto restore =
+            qScopeGuard([this, path, demo] { m_server->routes().add(path, demo); });
+        HomeContentDetailState* s = open(demoArticle(false), 0);
+        QVERIFY(s);
+        QTest::qWait(50);
+        QWidget* right = s->rightColumn();
+        const QSize adSize(DesktopExtension::wi(144), DesktopExtension::wi(49.5));
+        TapBox* mail = nullptr;
+        for (TapBox* box : right->findChildren<TapBox*>())
+            if (box->isVisible() && box->size() == adSize &&
+                (!mail || box->mapTo(right, QPoint()).x() > mail->mapTo(right, QPoint()).x()))
+                mail = box;
+        QVERIFY(mail);
+        QTest::mouseClick(mail, Qt::LeftButton);
+        DialogOverlay* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog = m_window->findChild<DialogOverlay*>()) && dialog->isVisible(), 10000);
+        bool mark = false;
+        for (LocalPNG* png : dialog->findChildren<LocalPNG*>())
+            mark = mark ||
+                   (png->name() == QStringLiteral("ov_check_circle_green") && png->isVisible());
+        QVERIFY(mark);
+        QLabel* note = nullptr;
+        for (QLabel* l : dialog->findChildren<QLabel*>())
+            if (l->text() == Utils::txt(QStringLiteral("dyyxgz")))
+                note = l;
+        QVERIFY(note);
+        QVERIFY(note->height() <= 5 * QFontMetrics(note->font()).lineSpacing() + 2);
+        dialog->dismiss();
+    }
+
+    // With the replies sheet open, the back keys and the mouse's back button close the sheet
+    // only; the next one closes the page. The keyboard is the sheet's while it is open.
+    void backClosesTheSheetFirst_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Alt+Left") << "alt-left";
+        QTest::newRow("back key") << "back-key";
+        QTest::newRow("mouse back button") << "mouse";
+    }
+
+    void backClosesTheSheetFirst() {
+        QFETCH(QString, how);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        HomeContentDetailState* s = open(ReadingRoutes::kArticle);
+        QVERIFY(s);
+        QWidget* page = m_split->topPage();
+        clickPart(s, 1, [](CommentItem* item) -> QWidget* { return item->moreLine(); });
+        QPointer<RepliesSheet> sheet = m_window->findChild<RepliesSheet*>();
+        QVERIFY(sheet);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->list()->isLoading(), 10000);
+        const auto back = [&](QWidget* over) {
+            if (how == u"alt-left")
+                QTest::keyClick(m_window.get(), Qt::Key_Left, Qt::AltModifier);
+            else if (how == u"back-key")
+                QTest::keyClick(m_window.get(), Qt::Key_Back);
+            else
+                QTest::mouseClick(over, Qt::BackButton);
+        };
+        back(sheet->listWidget()->listView()->viewport());
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(m_split->topPage(), page);
+        // Opened again, the sheet has the keyboard, and a click on the page under it does not
+        // take it back.
+        clickPart(s, 1, [](CommentItem* item) -> QWidget* { return item->moreLine(); });
+        sheet = m_window->findChild<RepliesSheet*>();
+        QVERIFY(sheet);
+        const auto sheetHasFocus = [&sheet] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == sheet || sheet->isAncestorOf(focus));
+        };
+        QTRY_VERIFY(sheetHasFocus());
+        s->listView()->setFocus();
+        QVERIFY(sheetHasFocus());
+        sheet->closeSheet();
+        QTRY_VERIFY(!sheet);
+        back(s->listView()->viewport());
+        QTRY_VERIFY(m_split->topPage() != page);
+    }
+
     void rules_data() {
         QTest::addColumn<qint64>("count");
         QTest::addColumn<QString>("badge");
@@ -532,6 +764,20 @@ private:
         return false;
     }
 
+    // A demo article the reader may open, with the stand-in's "notice" advert (every tenth
+    // content; the fifth of each ten has the address notice instead) or with no notice.
+    long long demoArticle(bool notice) {
+        DemoContent& c = *m_server->content();
+        std::lock_guard lock(c.mutex);
+        for (const Json& item : c.contents) {
+            const long long cid = item["cid"].get<long long>();
+            if (item.value("type", std::string()) == "post" && item.value("_mid", 0) != 6 &&
+                (notice ? cid % 10 == 0 : cid % 5 != 0))
+                return cid;
+        }
+        return 0;
+    }
+
     BaseWidget* push(long long cid) {
         auto* page = new HomeContentDetailPage(QString::number(cid));
         m_split->push(page);
@@ -540,7 +786,8 @@ private:
         return page->state() ? page : nullptr;
     }
 
-    HomeContentDetailState* open(long long cid) {
+    // `pictures`: the body's pictures to wait for (the fixture article shows three).
+    HomeContentDetailState* open(long long cid, int pictures = 3) {
         BaseWidget* page = push(cid);
         if (!page)
             return nullptr;
@@ -548,8 +795,9 @@ private:
         if (!s || !QTest::qWaitFor([s] { return !s->isLoading(); }, 10000))
             return nullptr;
         // The body's pictures change its height, and the comments' places with it, as they come.
-        QTest::qWaitFor([s] { return s->htmlView() && s->htmlView()->picturesShown() >= 3; },
-                        10000);
+        QTest::qWaitFor(
+            [s, pictures] { return s->htmlView() && s->htmlView()->picturesShown() >= pictures; },
+            10000);
         QCoreApplication::processEvents();
         QTest::qWait(50);
         return s;

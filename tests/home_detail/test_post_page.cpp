@@ -1,9 +1,14 @@
 #include "net_test_support.h"
 
+#include "comments/comment_delegate.h"
 #include "core/demo_content.h"
 #include "home/detail/detail_rules.h"
 #include "home/home_topic_detail_page.h"
 #include "html_body/html_body_view.h"
+#include "images/netimage_tool.h"
+#include "inputs/input_photo_container.h"
+#include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
 #include "overlays/overlay_layer.h"
 #include "overlays/toast_box.h"
 #include "page/split_view.h"
@@ -11,11 +16,16 @@
 #include "store/util_eventbus.h"
 #include "store/vexa_token.h"
 #include "text/text_table.h"
+#include "theme/desktop_extension.h"
 #include "theme/screen_scaler.h"
 #include "util/utils_hooks.h"
 #include "util/worker_pool.h"
+#include "widgets/rounded_box.h"
+#include "widgets/tap_box.h"
 
 #include <QLabel>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 #include <QThread>
 
@@ -72,6 +82,49 @@ private slots:
             }
         }
         QVERIFY(m_threePictures > 0);
+        // A public post whose newest comments hold three pictures, and an advert wider than
+        // any column.
+        for (const Json& p : c.posts)
+            if (p.value("status", 0) == 1 && p.value("is_subscribe", 0) == 0) {
+                m_pictured = p["id"].get<long long>();
+                break;
+            }
+        QVERIFY(m_pictured > 0);
+        const auto picture = [&c](int n) {
+            return Json{{"media_url", c.files + "/img/post/" + std::to_string(n) + ".jpg"},
+                        {"cover", ""},
+                        {"thumb_width", 800},
+                        {"thumb_height", 600},
+                        {"type", 1}};
+        };
+        const auto comment = [&](long long id, Json medias) {
+            return Json{{"id", id},
+                        {"post_id", m_pictured},
+                        {"comment", "配图评论"},
+                        {"created_at", DemoContent::timeText(60)},
+                        {"is_top", 0},
+                        {"like_num", 0},
+                        {"medias", medias},
+                        {"_uid", 1004},
+                        {"_replies", Json::array()}};
+        };
+        {
+            std::lock_guard lock(c.mutex);
+            c.postComments.push_back(
+                comment(990001, Json::array({picture(1), picture(2), picture(3)})));
+            c.postComments.push_back(
+                comment(990002, Json::array({{{"media_url", c.files + "/img/ads/comment.jpg"},
+                                              {"cover", ""},
+                                              {"thumb_width", 3000},
+                                              {"thumb_height", 300},
+                                              {"type", 3},
+                                              {"ads_url", "minevipcenterpage"},
+                                              {"redirect_type", 1}}})));
+            for (const Json& p : c.posts)
+                if (p["id"].get<long long>() == m_locked)
+                    c.users.update(p["_author"].get<long long>(),
+                                   [](Json& u) { u["auth_status"] = 1; });
+        }
     }
 
     void cleanupTestCase() {
@@ -181,6 +234,100 @@ private slots:
         QCOMPARE(s->imgPreview()["index"].get<int>(), 1);
     }
 
+    // A post whose comments hold three pictures and an advert wider than any column keeps its
+    // column, and every comment's pictures, within its view, at the window's first size and at
+    // a larger one.
+    void picturedCommentsStayInTheColumn_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1138 x 761") << QSize(1138, 761);
+        QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    }
+
+    void picturedCommentsStayInTheColumn() {
+        QFETCH(QSize, window);
+        ScreenScaler::instance().setScreenSize(QSizeF(window));
+        const auto scale =
+            qScopeGuard([] { ScreenScaler::instance().setScreenSize(QSizeF(1138, 761)); });
+        m_window->resize(window);
+        m_split->resize(window);
+        HomeTopicDetailState* s = open(m_pictured);
+        QVERIFY(s);
+        RefreshListView* view = s->listView();
+        auto* delegate = qobject_cast<CommentDelegate*>(view->itemDelegate());
+        QVERIFY(delegate);
+        const int viewWidth = view->viewport()->width();
+        QVERIFY(s->commentsBox()->header()->width() <= viewWidth);
+        auto* title = s->findChild<QLabel*>(QStringLiteral("detailTitle"));
+        QVERIFY(title->mapTo(view->viewport(), QPoint(title->width(), 0)).x() <= viewWidth);
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+        int pictures = 0;
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            QRect where;
+            CommentItem* item = delegate->itemAt(view->model()->index(row, 0), &where);
+            QVERIFY(item);
+            QVERIFY(where.right() < viewWidth);
+            for (NetImageTool* tile : item->findChildren<NetImageTool*>()) {
+                const QString url = tile->url();
+                if (!url.contains(QStringLiteral("/img/post/")) &&
+                    !url.contains(QStringLiteral("/img/ads/")))
+                    continue;
+                const QRect box(where.topLeft() + tile->mapTo(item, QPoint()), tile->size());
+                QVERIFY2(box.right() < where.right() + 1,
+                         qPrintable(QStringLiteral("row %1: %2 > %3")
+                                        .arg(row)
+                                        .arg(box.right())
+                                        .arg(where.right())));
+                ++pictures;
+            }
+        }
+        // The three pictures and the advert.
+        QVERIFY(pictures >= 4);
+    }
+
+    // In reply mode the bar offers no pictures or video; back out of it, it offers them again.
+    void replyModeOffersNoAttachments() {
+        HomeTopicDetailState* s = open(m_locked);
+        QVERIFY(s);
+        auto* bar = qobject_cast<InputPhotoContainer*>(s->inputWidget());
+        QVERIFY(bar);
+        s->onReply(QStringLiteral("回复@x"), QStringLiteral("55"));
+        QTRY_VERIFY(bar->isOpen());
+        QTRY_VERIFY(bar->panel()->isVisible());
+        QVERIFY(!bar->mediaArea() || !bar->mediaArea()->isVisible());
+        QVERIFY(!bar->pictureModeRow() || !bar->pictureModeRow()->isVisible());
+        QVERIFY(!bar->videoModeRow() || !bar->videoModeRow()->isVisible());
+        QVERIFY(!bar->takePicture(PickedFile{QStringLiteral("a.png"), QStringLiteral("/nope")}));
+        s->resetXcfocusNode();
+        bar->inputToggle(true);
+        QTRY_VERIFY(bar->panel()->isVisible());
+        QVERIFY(bar->mediaArea() && bar->mediaArea()->isVisible());
+        QVERIFY(bar->pictureModeRow()->isVisible());
+    }
+
+    // A verified author's bar: the avatar in its red-gradient ring, the red mark after the name.
+    void verifiedAuthorsBar() {
+        HomeTopicDetailState* s = open(m_locked);
+        QVERIFY(s);
+        auto* bar = s->findChild<QWidget*>(QStringLiteral("postBar"));
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->findChild<QWidget*>(QStringLiteral("verifiedMark")));
+        QWidget* mark = bar->findChild<QWidget*>(QStringLiteral("verifiedMark"));
+        QVERIFY(mark->isVisible());
+        QCOMPARE(mark->width(), DesktopExtension::wi(12));
+        auto* avatar = bar->findChild<QWidget*>(QStringLiteral("authorAvatar"));
+        QVERIFY(avatar);
+        QCOMPARE(avatar->width(), DesktopExtension::wi(30));
+        QVERIFY(mark->mapTo(bar, QPoint()).x() >
+                avatar->mapTo(bar, QPoint(avatar->width(), 0)).x());
+        // The ring's top is the gradient's middle, its left end the first stop: both red.
+        const QImage shown = avatar->grab().toImage();
+        for (const QPoint& at : {QPoint(shown.width() / 2, 0), QPoint(0, shown.height() / 2)}) {
+            const QColor ring = shown.pixelColor(at);
+            QVERIFY2(ring.red() > 0xC0 && ring.green() < 0xA0 && ring.alpha() > 0x80,
+                     qPrintable(ring.name(QColor::HexArgb)));
+        }
+    }
+
     void closingTellsTheFeeds() {
         QObject listener;
         QList<Json> seen;
@@ -218,6 +365,7 @@ private:
     QStringList m_routes;
     long long m_locked = 0;
     long long m_threePictures = 0;
+    long long m_pictured = 0;
 };
 
 QTEST_MAIN(TestPostPage)

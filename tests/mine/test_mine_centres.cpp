@@ -3,6 +3,7 @@
 // products, selection, placeholders and their rebuild from the store.
 #include "api/home_api.h"
 #include "api/user_api.h"
+#include "cards/subscript_sheet.h"
 #include "core/centre_routes.h"
 #include "core/demo_content.h"
 #include "mine/mine_centre_parts.h"
@@ -16,6 +17,7 @@
 #include "theme/desktop_extension.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -126,8 +128,8 @@ private slots:
         CentreRoutes::reset(*f.server);
     }
     void cleanup() {
-        if (MinePaySheet* s = sheet())
-            delete s;
+        if (QWidget* host = OverlayLayer::instance().host())
+            qDeleteAll(host->findChildren<BottomSheet*>());
         f.clearWindow();
         OverlayLayer::instance().closeAll();
     }
@@ -205,6 +207,66 @@ private slots:
         QCOMPARE(s->selected(), 0);
         QCOMPARE(MinePaySheet::iconOf(QStringLiteral("usdt")), QStringLiteral("ov_us_n"));
         QVERIFY(!MinePaySheet::iconOf(QStringLiteral("paypal")).isEmpty());
+    }
+
+    // The club sheet and the payment sheet stand on one bottom sheet: each way of closing it
+    // closes the sheet alone, the page under it stays, and keys meant for that page go nowhere
+    // while the sheet is open.
+    void sheetsCloseFirstAndAlone_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("how");
+        for (const char* sheet : {"club", "pay"})
+            for (const char* how : {"Alt+Left", "Alt+Left on the page", "Back key", "mouse back",
+                                    "backdrop", "close mark"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(sheet, how)))
+                    << QString::fromLatin1(sheet) << QString::fromLatin1(how);
+        // The club sheet leaves Esc alone, as it always has.
+        QTest::newRow("pay, Esc") << QStringLiteral("pay") << QStringLiteral("Esc");
+    }
+    void sheetsCloseFirstAndAlone() {
+        QFETCH(QString, sheet);
+        QFETCH(QString, how);
+        m_split = new SplitView;
+        f.show(m_split);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        m_split->setMainPage(new QWidget);
+        m_split->setSecondary(new QWidget);
+        auto* field = new QLineEdit;
+        m_split->push(field);
+        QTRY_VERIFY(field->isVisible());
+        field->setFocus();
+        QCOMPARE(m_split->pageCount(), 2);
+
+        const bool club = sheet == QLatin1String("club");
+        const Json item = {{"user", {{"aff", 9}, {"post_club_month", 30}}}};
+        QPointer<BottomSheet> open = club ? static_cast<BottomSheet*>(new SubscriptSheet(
+                                                OverlayLayer::instance().host(), item, 100, {}))
+                                          : NVideoURLMinxin::showPayAlert(nullptr, kMixed, {});
+        QVERIFY(open && open->isVisible());
+        QCOMPARE(QApplication::focusWidget(), open.data());
+        QTest::keyClick(field, Qt::Key_A);
+        QVERIFY(field->text().isEmpty());
+
+        if (how == QLatin1String("Esc"))
+            QTest::keyClick(open, Qt::Key_Escape);
+        else if (how == QLatin1String("Alt+Left"))
+            QTest::keyClick(open, Qt::Key_Left, Qt::AltModifier);
+        else if (how == QLatin1String("Alt+Left on the page"))
+            QTest::keyClick(field, Qt::Key_Left, Qt::AltModifier);
+        else if (how == QLatin1String("Back key"))
+            QTest::keyClick(open, Qt::Key_Back);
+        else if (how == QLatin1String("mouse back"))
+            QTest::mouseClick(open->panel(), Qt::BackButton);
+        else if (how == QLatin1String("backdrop"))
+            QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(5, 5));
+        else
+            MineTest::tap(named(open, club ? "sheetClose" : "payClose"));
+        QVERIFY(!open || !open->isVisible());
+        QCOMPARE(m_split->pageCount(), 2);
+        // Once the sheet has gone, the back key is the page's again.
+        QTest::keyClick(f.window.get(), Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(m_split->pageCount(), 1);
     }
 
     void sheetWithoutChannelsSubmitsNothing() {

@@ -81,7 +81,8 @@ private slots:
         QCOMPARE(ShellTest::Fixture::toastText(), txt("qsrdyjb"));
         QVERIFY(f.requests("/api/postclub/create_club").empty());
 
-        // The stand-in takes at most five digits: its refusal keeps the entries.
+        // A refusal from the server keeps the entries.
+        f.server->faults().set("/api/postclub/create_club", *Fault::parse("refusal,times:1"));
         state->field(2)->insert(QStringLiteral("300"));
         state->save();
         QTRY_COMPARE_WITH_TIMEOUT(int(f.requests("/api/postclub/create_club").size()), 1, 20000);

@@ -96,7 +96,12 @@ private slots:
         QCOMPARE(top->collapsed(), 0);
     }
 
-    void initTestCase() { QVERIFY(f.start(1)); }
+    void initTestCase() {
+        QVERIFY(f.start(1));
+        // chen_mo's free posts counted on the edges of their abbreviations: 999 published and
+        // 10000 waiting for review (none waits for release). The demo counts its lists.
+        PeerRoutes::setOwnPostCounts(*f.server, 1002, 0, {{"pass", 999}, {"wait", 10000}});
+    }
     void init() {
         f.resetAll();
         PeerRoutes::clearDelays(*f.server);

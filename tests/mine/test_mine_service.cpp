@@ -216,17 +216,21 @@ private slots:
         QWidget* row = state->rows().last();
         QWidget* bubble = row->findChild<QWidget*>(QStringLiteral("bubble"));
         QWidget* avatar = row->findChild<QWidget*>(QStringLiteral("avatar"));
+        // The row is laid out in steps as it is shown: what it settles at is what is checked.
+        const auto inRowOf = [&] {
+            return QRect(bubble->mapTo(row, QPoint(0, 0)), bubble->size());
+        };
         QTRY_VERIFY(bubble->width() > row->width() / 2);
-        const QRect inRow(bubble->mapTo(row, QPoint(0, 0)), bubble->size());
-        QVERIFY(row->rect().contains(inRow));
-        QVERIFY(inRow.right() < avatar->mapTo(row, QPoint(0, 0)).x());
+        QTRY_VERIFY(row->rect().contains(inRowOf()));
+        QTRY_VERIFY(inRowOf().right() < avatar->mapTo(row, QPoint(0, 0)).x());
+        const QRect inRow = inRowOf();
         auto* label = bubble->findChild<QLabel*>(QStringLiteral("messageText"));
         const int line = QFontMetrics(label->font()).height();
         if (characters > 100) {
-            QVERIFY(label->height() > 3 * line);
+            QTRY_VERIFY(label->height() > 3 * line);
             QVERIFY(inRow.width() >= row->width() - avatar->width() - DesktopExtension::wi(10) - 2);
         } else {
-            QVERIFY(label->height() < 3 * line);
+            QTRY_VERIFY(label->height() < 3 * line);
         }
     }
 

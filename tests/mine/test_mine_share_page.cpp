@@ -1,9 +1,10 @@
-// The invitation page: its QR code read back by a real decoder, the copied share text, and the
-// poster saved to the file the user picks.
+// The invitation page: its QR code read back by a real decoder, the copied share text, the
+// page's own picture under it, and the poster saved to the file the user picks.
 #include "api/user_api.h"
 #include "mine/mine_qr_code.h"
 #include "mine/mine_share_page.h"
 #include "mine_test_support.h"
+#include "overlays/local_png.h"
 #include "page/split_view.h"
 
 #include <QAbstractButton>
@@ -11,8 +12,11 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -120,6 +124,46 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), share.share_text);
         QCOMPARE(ShellTest::Fixture::toastText(), Utils::txt(QStringLiteral("fzcg")));
         QCOMPARE(f.apiPaths().size(), 1); // the user only; the page asks nothing
+    }
+
+    // The page stands on its own picture at the page's size, light under the black texts, and
+    // scrolling the column leaves it where it is; the poster beneath never shows.
+    void pageStandsOnItsPicture() {
+        loadUser("lin_xiaoyu");
+        MineSharePageState* state = openShare();
+        QVERIFY(state);
+        auto* page = state->findChild<QWidget*>(QStringLiteral("sharePage"));
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible() && page->width() > 100);
+        const QImage picture = LocalPNG::image(QStringLiteral("ov_mine_share_up_bg"));
+        QVERIFY(!picture.isNull());
+        QImage expected(page->size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(LocalPNG::fitRect(picture.size(), expected.rect(), BoxFit::Cover), picture);
+        }
+        const auto matches = [&](const QImage& shot, QPoint at) {
+            const QColor a = shot.pixelColor(at), b = expected.pixelColor(at);
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                       std::abs(a.blue() - b.blue()) <=
+                   12;
+        };
+        // The bottom corners beside the column, off the scroll bar.
+        const QList<QPoint> corners = {QPoint(3, page->height() - 4),
+                                       QPoint(page->width() * 7 / 8, page->height() - 4)};
+        QImage shot = page->grab().toImage();
+        for (const QPoint& at : corners) {
+            QVERIFY2(matches(shot, at), qPrintable(shot.pixelColor(at).name()));
+            QVERIFY(shot.pixelColor(at).lightness() > 200);
+        }
+        auto* scroll = page->findChild<QScrollArea*>();
+        QVERIFY(scroll && scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        shot = page->grab().toImage();
+        for (const QPoint& at : corners)
+            QVERIFY2(matches(shot, at), qPrintable(shot.pixelColor(at).name()));
     }
 
     // A user without a share record: an empty code, no QR code, an empty text copied.

@@ -1,9 +1,12 @@
+#include "cards/post_card.h"
 #include "global/app_global.h"
 #include "home/home_label_page.h"
 #include "home/home_search_page.h"
 #include "home/search_child_page.h"
+#include "lists/json_list_model.h"
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
 #include "overlays/overlay_layer.h"
 #include "page/page_header.h"
 #include "page/split_view.h"
@@ -12,8 +15,10 @@
 #include "shell/gen_custom_nav.h"
 #include "shell/right_module_ui.h"
 #include "store/box_keys.h"
+#include "theme/desktop_extension.h"
 
 #include <QLineEdit>
+#include <QtMath>
 
 #include <chrono>
 #include <thread>
@@ -64,6 +69,7 @@ private slots:
     void failedHotDataLeavesTheSearchUsable();
     void oneBarWithOneBackArrow();
     void olderAnswerLeavesTheNewerBusyView();
+    void resultTabIsBlankWhileLoadingAndPostsStandApart();
 
 private:
     HomeLabelPageState* showLabel(const QString& id, const QString& name) {
@@ -319,6 +325,40 @@ void TestLabelSearch::olderAnswerLeavesTheNewerBusyView() {
     QVERIFY(OverlayLayer::instance().loadingCount() > 0);
     QTRY_COMPARE_WITH_TIMEOUT(OverlayLayer::instance().loadingCount(), 0, kWait);
     QCOMPARE(s->lastWord(), QStringLiteral("b"));
+}
+
+void TestLabelSearch::resultTabIsBlankWhileLoadingAndPostsStandApart() {
+    // The posts are answered late: until then their tab shows nothing, not the loading view.
+    m_routes.wrap(kPosts, [](const RouteTable::Request& r, const RouteTable::Handler& demo) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return demo(r);
+    });
+    HomeSearchPageState* s = showSearch();
+    search(s, QStringLiteral("城市"));
+    s->results()->select(1);
+    SearchChildPage* posts = s->resultTab(1);
+    QTRY_VERIFY_WITH_TIMEOUT(posts->activated() && posts->isVisible(), kWait);
+    QCOMPARE(posts->listWidget()->shown(), PagedListWidget::Shown::Loading);
+    QVERIFY(!posts->listWidget()->current()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(posts->listWidget()->shown(), PagedListWidget::Shown::Rows, kWait);
+    QVERIFY(posts->listWidget()->current()->isVisible());
+    // Each post card has its 10 units below it.
+    RefreshListView* view = posts->listWidget()->listView();
+    QVERIFY(view->model()->rowCount() >= 2);
+    // The row's height against the card alone, at the width the row was measured at (the list
+    // measures its cards as if its scroll bar were there, whether it shows or not).
+    JsonListModel* model = posts->list()->model();
+    for (int row : {0, 1}) {
+        const int height = view->visualRect(view->model()->index(row, 0)).height();
+        int measuredAt = -1;
+        for (int w = view->viewport()->width(); w > view->viewport()->width() - 40; --w)
+            if (model->cachedHeight(row, w) == height)
+                measuredAt = w;
+        QVERIFY(measuredAt > 0);
+        const Json item = *model->item(row);
+        QCOMPARE(height - qCeil(PostCard::layout(item, measuredAt, {}).height),
+                 DesktopExtension::wi(10));
+    }
 }
 
 QTEST_MAIN(TestLabelSearch)

@@ -5,6 +5,7 @@
 #include "home/episode_cell.h"
 #include "home/home_series_page.h"
 #include "home/series_pricing.h"
+#include "lists/paged_list_widget.h"
 #include "overlays/dialog_overlay.h"
 #include "overlays/overlay_layer.h"
 #include "overlays/toast_box.h"
@@ -12,12 +13,14 @@
 #include "store/base_store.h"
 #include "store/vexa_token.h"
 #include "text/text_table.h"
+#include "theme/desktop_extension.h"
 #include "theme/screen_scaler.h"
 #include "util/utils_hooks.h"
 #include "util/worker_pool.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
@@ -182,6 +185,49 @@ private slots:
         QCOMPARE(cells[10]->badgeText(), QStringLiteral("0金币"));
         s->ensureVisible(cells.last(), 150);
         shot(QStringLiteral("series_grid.png"));
+    }
+
+    // Ten cells a row share the column's width, 15 units apart across and down, each as high as
+    // 37/46 of its width, at the window's first size and at a larger one.
+    void gridSpansTheColumn_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1138 x 761") << QSize(1138, 761);
+        QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    }
+
+    void gridSpansTheColumn() {
+        QFETCH(QSize, window);
+        ScreenScaler::instance().setScreenSize(QSizeF(window));
+        const auto scale =
+            qScopeGuard([] { ScreenScaler::instance().setScreenSize(QSizeF(1138, 761)); });
+        m_window->resize(window);
+        m_split->resize(window);
+        signIn(2001, 100, 85);
+        HomeSeriesState* s = open(SeriesRoutes::kSeries);
+        QVERIFY(s);
+        const auto& cells = s->cells();
+        QVERIFY(cells.size() > 10);
+        auto* grid = s->findChild<QWidget*>(QStringLiteral("episodeGrid"));
+        QVERIFY(grid);
+        const int gap = DesktopExtension::wi(15);
+        const int column = s->commentsBox()->header()->width() - 2 * DesktopExtension::wi(13);
+        QVERIFY2(std::abs(grid->width() - column) <= 1,
+                 qPrintable(QStringLiteral("%1 / %2").arg(grid->width()).arg(column)));
+        const auto box = [grid](EpisodeCell* c) {
+            return QRect(c->mapTo(grid, QPoint()), c->size());
+        };
+        QCOMPARE(box(cells[0]).left(), 0);
+        QVERIFY(std::abs(box(cells[9]).right() - (grid->width() - 1)) <= 1);
+        for (int i = 0; i < 10; ++i) {
+            const QRect r = box(cells[i]);
+            QVERIFY2(std::abs(r.height() - r.width() * 37.0 / 46) <= 1,
+                     qPrintable(QStringLiteral("%1 x %2").arg(r.width()).arg(r.height())));
+            QVERIFY(std::abs(r.width() - (column - 9 * gap) / 10.0) <= 1);
+            if (i > 0)
+                QVERIFY(std::abs(r.left() - box(cells[i - 1]).right() - 1 - gap) <= 1);
+        }
+        QCOMPARE(box(cells[10]).left(), 0);
+        QVERIFY(std::abs(box(cells[10]).top() - box(cells[0]).bottom() - 1 - gap) <= 1);
     }
 
     // 15 coins at 85 with 100: the dialog shows 12.8 and 8.5, the purchase sends the episode,

@@ -55,6 +55,189 @@ struct TransferState {
 
 constexpr qint64 kReadAhead = 1 << 20;
 
+bool accepts(HttpClient::Accept accept, int status) {
+    return accept == HttpClient::Accept::Below500 ? status < 500 : status >= 200 && status <= 299;
+}
+
+// What Qt is asked to do with a request beyond sending it.
+QNetworkRequest networkRequest(const HttpClient::Request& request) {
+    QNetworkRequest req(request.url);
+    TlsSettings::apply(req);
+    // A redirect is followed only where the caller asks for it, and never from https to http.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                             : QNetworkRequest::ManualRedirectPolicy);
+    // Every call carries its own token and signature: nothing is kept in cookies between calls.
+    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Every call is signed afresh and pictures keep a box of their own: nothing is served from
+    // or stored in Qt's cache.
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    for (const auto& [name, value] : request.headers)
+        req.setRawHeader(name, value);
+    return req;
+}
+
+// The time limits of one transfer. The manager runs a few connections per host and queues the
+// rest: a queued request is bound by the receive limit, and the connect limit runs from when a
+// connection is opened for it. Once connected, the limit becomes one of silence: every sign of
+// traffic starts it again.
+QTimer* limitTime(QNetworkReply* reply, const std::shared_ptr<TransferState>& state, int connectMs,
+                  int receiveMs) {
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, state] {
+        state->timedOut = true;
+        reply->abort();
+    });
+    timer->start(receiveMs);
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, timer,
+                     [timer, state, connectMs] {
+                         if (!state->finished)
+                             timer->start(connectMs);
+                     });
+    auto activity = [timer, state, receiveMs] {
+        if (!state->finished)
+            timer->start(receiveMs);
+    };
+    QObject::connect(reply, &QNetworkReply::encrypted, timer, activity);
+    QObject::connect(reply, &QNetworkReply::requestSent, timer, activity);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, activity);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, [activity](qint64 sent, qint64) {
+        if (sent > 0)
+            activity();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, timer,
+                     [activity](qint64, qint64) { activity(); });
+    return timer;
+}
+
+void reportProgress(QNetworkReply* reply, const HttpClient::Request& request, QObject* receiver) {
+    // Qt closes every transfer with a (0, 0) report, which would read as a reset.
+    if (request.onSendProgress) {
+        QObject::connect(reply, &QNetworkReply::uploadProgress, receiver,
+                         [cb = request.onSendProgress](qint64 sent, qint64 total) {
+                             if (sent != 0 || total != 0)
+                                 cb(sent, total);
+                         });
+    }
+    if (request.onReceiveProgress) {
+        QObject::connect(reply, &QNetworkReply::downloadProgress, receiver,
+                         [cb = request.onReceiveProgress](qint64 got, qint64 total) {
+                             if (got != 0 || total != 0)
+                                 cb(got, total);
+                         });
+    }
+}
+
+// A body past the bound is refused as soon as its length is announced or its bytes pass it, so
+// that it is never held whole. A kept body is then read as it arrives, to count it.
+void boundBody(QNetworkReply* reply, const std::shared_ptr<TransferState>& state, qint64 maxBody,
+               bool keepsBody) {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, state, maxBody] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBody && !state->tooLarge) {
+            state->tooLarge = true;
+            reply->abort();
+        }
+    });
+    // The manager's own thread reads ahead of this one only this far, so that a refused body is
+    // not taken in while the refusal is on its way.
+    reply->setReadBufferSize(kReadAhead);
+    if (!keepsBody)
+        return;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, state, maxBody] {
+        if (state->tooLarge)
+            return;
+        state->body.append(reply->readAll());
+        if (state->body.size() > maxBody) {
+            state->tooLarge = true;
+            state->body.clear();
+            reply->abort();
+        }
+    });
+}
+
+// Writes an accepted body to `sink` as it arrives; a refused status writes nothing, so that an
+// error page never lands in a file.
+void writeToSink(QNetworkReply* reply, QIODevice* target,
+                 const std::shared_ptr<TransferState>& state, HttpClient::Accept accept,
+                 qint64 maxBody) {
+    QPointer<QIODevice> sink = target;
+    QObject::connect(
+        reply, &QNetworkReply::readyRead, reply, [reply, sink, state, accept, maxBody] {
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            const QByteArray chunk = reply->readAll();
+            if (!status.isValid() || !accepts(accept, status.toInt()) || state->sinkFailed ||
+                state->tooLarge)
+                return;
+            state->bodyBytes += chunk.size();
+            if (maxBody >= 0 && state->bodyBytes > maxBody) {
+                state->tooLarge = true;
+                reply->abort();
+                return;
+            }
+            if (sink.isNull() || sink->write(chunk) != chunk.size()) {
+                state->sinkFailed = true;
+                reply->abort();
+            }
+        });
+}
+
+// What decides a finished transfer, taken from the request when it started.
+struct Ending {
+    HttpClient::Accept accept;
+    bool keepBody;
+    QPointer<QIODevice> sink;
+    QUrl url;
+    qint64 maxBody;
+};
+
+// The answer of a finished transfer, or none when it failed on the way, was refused by its
+// status, or came out longer than its bound or shorter than its announced length.
+std::optional<HttpClient::Reply> outcome(QNetworkReply* reply, TransferState& state,
+                                         const Ending& ending) {
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (state.timedOut || state.cancelled || state.sinkFailed || state.tooLarge ||
+        isTransportError(error) || !statusAttr.isValid()) {
+        qCDebug(lcNet) << "failed:" << forLog(ending.url)
+                       << (state.timedOut    ? "time-out"
+                           : state.cancelled ? "cancelled"
+                           : state.tooLarge  ? "body too large"
+                                             : "transport")
+                       << error;
+        return std::nullopt;
+    }
+    const int status = statusAttr.toInt();
+    if (!accepts(ending.accept, status)) {
+        qCDebug(lcNet) << "refused status" << status << forLog(ending.url);
+        return std::nullopt;
+    }
+    HttpClient::Reply result;
+    result.status = status;
+    result.contentType = reply->rawHeader("Content-Type");
+    if (ending.keepBody) {
+        result.body = std::move(state.body);
+        result.body.append(reply->readAll());
+        state.bodyBytes = result.body.size();
+    } else if (const QByteArray rest = reply->readAll(); !rest.isEmpty()) {
+        state.bodyBytes += rest.size();
+        if (ending.sink.isNull() || ending.sink->write(rest) != rest.size())
+            return std::nullopt;
+    }
+    if (ending.maxBody >= 0 && state.bodyBytes > ending.maxBody) {
+        qCDebug(lcNet) << "failed:" << forLog(ending.url) << "body too large";
+        return std::nullopt;
+    }
+    if (isShortOfItsLength(reply, state.bodyBytes)) {
+        qCDebug(lcNet) << "failed:" << forLog(ending.url) << "body cut off";
+        return std::nullopt;
+    }
+    return result;
+}
+
 } // namespace
 
 bool HttpClient::Reply::isJson() const {
@@ -173,142 +356,39 @@ void HttpClient::release(const QString& host) {
         m_inFlight.erase(host);
 }
 
+QNetworkReply* HttpClient::start(const QNetworkRequest& req, Request& request) {
+    // The body goes with the transfer, which owns it from here on.
+    if (request.form) {
+        QNetworkReply* reply = m_manager->sendCustomRequest(req, request.verb, request.form);
+        request.form->setParent(reply);
+        return reply;
+    }
+    if (request.device) {
+        QNetworkReply* reply = m_manager->sendCustomRequest(req, request.verb, request.device);
+        request.device->setParent(reply);
+        return reply;
+    }
+    if (request.verb == "GET" && request.body.isEmpty())
+        return m_manager->get(req);
+    return m_manager->sendCustomRequest(req, request.verb, request.body);
+}
+
 void HttpClient::dispatch(std::shared_ptr<Job> job) {
     job->dispatched = true;
     ++m_inFlight[job->host];
     Request& request = job->request;
-    const QString host = job->host;
-    auto finish = job->finish;
-
-    QNetworkRequest req(request.url);
-    TlsSettings::apply(req);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                             : QNetworkRequest::ManualRedirectPolicy);
-    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    for (const auto& [name, value] : request.headers)
-        req.setRawHeader(name, value);
-
-    QNetworkReply* reply = nullptr;
-    if (request.form) {
-        reply = m_manager->sendCustomRequest(req, request.verb, request.form);
-        request.form->setParent(reply);
-    } else if (request.device) {
-        reply = m_manager->sendCustomRequest(req, request.verb, request.device);
-        request.device->setParent(reply);
-    } else if (request.verb == "GET" && request.body.isEmpty()) {
-        reply = m_manager->get(req);
-    } else {
-        reply = m_manager->sendCustomRequest(req, request.verb, request.body);
-    }
-
+    QNetworkReply* reply = start(networkRequest(request), request);
     auto state = std::make_shared<TransferState>();
-    auto* timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, reply, [reply, state] {
-        state->timedOut = true;
-        reply->abort();
-    });
-    // The manager runs a few connections per host and queues the rest: a queued request is bound
-    // by the receive limit, and the connect limit runs from when a connection is opened for it.
-    const int receiveMs = m_options.receiveTimeoutMs;
-    const int connectMs = m_options.connectTimeoutMs;
-    timer->start(receiveMs);
-    connect(reply, &QNetworkReply::socketStartedConnecting, timer, [timer, state, connectMs] {
-        if (!state->finished)
-            timer->start(connectMs);
-    });
-
-    // Once connected, the limit becomes one of silence: every sign of traffic restarts it.
-    auto activity = [timer, state, receiveMs] {
-        if (state->finished)
-            return;
-        timer->start(receiveMs);
-    };
-    connect(reply, &QNetworkReply::encrypted, timer, activity);
-    connect(reply, &QNetworkReply::requestSent, timer, activity);
-    connect(reply, &QNetworkReply::metaDataChanged, timer, activity);
-
-    QObject* progressReceiver = job->hasContext ? job->context.data() : static_cast<QObject*>(this);
-    connect(reply, &QNetworkReply::uploadProgress, timer, [activity](qint64 sent, qint64) {
-        if (sent > 0)
-            activity();
-    });
-    connect(reply, &QNetworkReply::downloadProgress, timer,
-            [activity](qint64, qint64) { activity(); });
-    if (request.onSendProgress) {
-        // Qt closes every upload with a (0, 0) report, which would read as a reset.
-        connect(reply, &QNetworkReply::uploadProgress, progressReceiver,
-                [cb = request.onSendProgress](qint64 sent, qint64 total) {
-                    if (sent != 0 || total != 0)
-                        cb(sent, total);
-                });
-    }
-    if (request.onReceiveProgress) {
-        connect(reply, &QNetworkReply::downloadProgress, progressReceiver,
-                [cb = request.onReceiveProgress](qint64 got, qint64 total) {
-                    if (got != 0 || total != 0)
-                        cb(got, total);
-                });
-    }
-
-    // A body past the bound is refused as soon as its length is announced or its bytes pass it,
-    // so that it is never held whole.
+    QTimer* timer = limitTime(reply, state, m_options.connectTimeoutMs, m_options.receiveTimeoutMs);
+    // Progress goes to whoever asked, and stops with them; without a context, with the client.
+    QObject* receiver = job->hasContext ? job->context.data() : static_cast<QObject*>(this);
+    reportProgress(reply, request, receiver);
     const qint64 maxBody = request.maxBodyBytes.value_or(m_options.maxBodyBytes);
-    if (maxBody >= 0) {
-        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, state, maxBody] {
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid() && length.toLongLong() > maxBody && !state->tooLarge) {
-                state->tooLarge = true;
-                reply->abort();
-            }
-        });
-        // The manager's own thread reads ahead of this one only this far, so that a refused body
-        // is not taken in while the refusal is on its way.
-        reply->setReadBufferSize(kReadAhead);
-        if (!request.sink) {
-            connect(reply, &QNetworkReply::readyRead, reply, [reply, state, maxBody] {
-                if (state->tooLarge)
-                    return;
-                state->body.append(reply->readAll());
-                if (state->body.size() > maxBody) {
-                    state->tooLarge = true;
-                    state->body.clear();
-                    reply->abort();
-                }
-            });
-        }
-    }
-
     const Accept accept = m_options.accept;
-    auto accepted = [accept](int status) {
-        return accept == Accept::Below500 ? status < 500 : status >= 200 && status <= 299;
-    };
-
-    if (request.sink) {
-        QPointer<QIODevice> sink = request.sink;
-        connect(reply, &QNetworkReply::readyRead, reply, [reply, sink, state, accepted, maxBody] {
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            const QByteArray chunk = reply->readAll();
-            if (!status.isValid() || !accepted(status.toInt()) || state->sinkFailed ||
-                state->tooLarge)
-                return;
-            state->bodyBytes += chunk.size();
-            if (maxBody >= 0 && state->bodyBytes > maxBody) {
-                state->tooLarge = true;
-                reply->abort();
-                return;
-            }
-            if (sink.isNull() || sink->write(chunk) != chunk.size()) {
-                state->sinkFailed = true;
-                reply->abort();
-            }
-        });
-    }
-
+    if (maxBody >= 0)
+        boundBody(reply, state, maxBody, request.sink == nullptr);
+    if (request.sink)
+        writeToSink(reply, request.sink, state, accept, maxBody);
     if (request.cancelToken) {
         connect(request.cancelToken.data(), &CancelToken::cancelled, reply, [reply, state] {
             state->cancelled = true;
@@ -316,59 +396,17 @@ void HttpClient::dispatch(std::shared_ptr<Job> job) {
         });
     }
 
-    const bool keepBody = request.sink == nullptr;
-    QPointer<QIODevice> sink = request.sink;
-    const QUrl url = request.url;
+    const QString host = job->host;
+    const Finish finish = job->finish;
+    const Ending ending{accept, request.sink == nullptr, request.sink, request.url, maxBody};
     connect(reply, &QNetworkReply::finished, reply,
-            [this, host, reply, timer, state, accepted, keepBody, sink, url, finish, maxBody] {
+            [this, host, reply, timer, state, ending, finish] {
                 state->finished = true;
                 timer->stop();
                 reply->deleteLater();
+                // The connection is free for the next request of the host before this answer is
+                // read.
                 release(host);
-                const QVariant statusAttr =
-                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                const QNetworkReply::NetworkError error = reply->error();
-                if (state->timedOut || state->cancelled || state->sinkFailed || state->tooLarge ||
-                    isTransportError(error) || !statusAttr.isValid()) {
-                    qCDebug(lcNet) << "failed:" << forLog(url)
-                                   << (state->timedOut    ? "time-out"
-                                       : state->cancelled ? "cancelled"
-                                       : state->tooLarge  ? "body too large"
-                                                          : "transport")
-                                   << error;
-                    finish(std::nullopt);
-                    return;
-                }
-                const int status = statusAttr.toInt();
-                if (!accepted(status)) {
-                    qCDebug(lcNet) << "refused status" << status << forLog(url);
-                    finish(std::nullopt);
-                    return;
-                }
-                Reply result;
-                result.status = status;
-                result.contentType = reply->rawHeader("Content-Type");
-                if (keepBody) {
-                    result.body = std::move(state->body);
-                    result.body.append(reply->readAll());
-                    state->bodyBytes = result.body.size();
-                } else if (const QByteArray rest = reply->readAll(); !rest.isEmpty()) {
-                    state->bodyBytes += rest.size();
-                    if (sink.isNull() || sink->write(rest) != rest.size()) {
-                        finish(std::nullopt);
-                        return;
-                    }
-                }
-                if (maxBody >= 0 && state->bodyBytes > maxBody) {
-                    qCDebug(lcNet) << "failed:" << forLog(url) << "body too large";
-                    finish(std::nullopt);
-                    return;
-                }
-                if (isShortOfItsLength(reply, state->bodyBytes)) {
-                    qCDebug(lcNet) << "failed:" << forLog(url) << "body cut off";
-                    finish(std::nullopt);
-                    return;
-                }
-                finish(std::move(result));
+                finish(outcome(reply, *state, ending));
             });
 }

@@ -18,6 +18,8 @@ class CancelToken;
 class QHttpMultiPart;
 class QIODevice;
 class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
 
 Q_DECLARE_LOGGING_CATEGORY(lcNet)
 
@@ -113,7 +115,9 @@ private:
     };
 
     static QString hostKey(const QUrl& url);
+    // Sends a request whose turn has come, with its limits, progress, bound and sink.
     void dispatch(std::shared_ptr<Job> job);
+    QNetworkReply* start(const QNetworkRequest& req, Request& request);
     void release(const QString& host);
     static void drop(Job& job);
 

@@ -5,8 +5,10 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace {
@@ -76,6 +78,11 @@ void fulfil(const QObject* caller, const std::shared_ptr<Slot>& slot, ReplyPool:
 }
 
 std::atomic<bool> g_stopped{false};
+// The works being read, so that `stop` can wait for them. Under the mutex, `g_stopped` turns true
+// only while no work is between its check and its count.
+std::mutex g_workMutex;
+std::condition_variable g_idle;
+int g_working = 0;
 
 // Registered at the first reply; the application object runs it from its destructor, while it
 // still exists, so that no worker reads a reply or posts its result once it is gone.
@@ -93,6 +100,8 @@ QThreadPool& ReplyPool::pool() {
     static QThreadPool* workers = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(qBound(2, QThread::idealThreadCount() / 2, 4));
+        // Started threads are kept for the run (see `stop`): at most four, asleep when idle.
+        p->setExpiryTimeout(-1);
         return p;
     }();
     return *workers;
@@ -106,8 +115,19 @@ void ReplyPool::run(const QObject* caller, Work work) {
     stopAtExit();
     std::shared_ptr<Slot> slot = enqueue(caller);
     pool().start([caller, slot, work = std::move(work)]() mutable {
+        {
+            std::lock_guard lock(g_workMutex);
+            if (g_stopped)
+                return;
+            ++g_working;
+        }
         Delivery delivery = work ? work() : Delivery();
         fulfil(caller, slot, std::move(delivery));
+        {
+            std::lock_guard lock(g_workMutex);
+            --g_working;
+        }
+        g_idle.notify_all();
     });
 }
 
@@ -117,10 +137,13 @@ void ReplyPool::deliver(const QObject* caller, Delivery delivery) {
 }
 
 void ReplyPool::stop() {
+    // The queued replies are dropped; those being read are waited for. The threads themselves
+    // stay parked to the end: Qt's threads are detached, so one ended now would still be winding
+    // down (its thread-local destructors) while the process is taken apart.
+    std::unique_lock lock(g_workMutex);
     g_stopped = true;
-    // The queued replies are dropped; those being read are waited for.
     pool().clear();
-    pool().waitForDone();
+    g_idle.wait(lock, [] { return g_working == 0; });
 }
 
 bool ReplyPool::stopped() {

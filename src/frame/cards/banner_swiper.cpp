@@ -28,7 +28,12 @@ BannerSwiper::BannerSwiper(Mode mode, const Json& items, bool autoplay, double r
         update();
     });
     m_timer.setInterval(kIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &BannerSwiper::next);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        // Scrolled out of sight (or under another page) it waits where it is: an unseen slide
+        // would only keep the interface thread awake.
+        if (!visibleRegion().isEmpty())
+            next();
+    });
     const bool pages = mode == Mode::Plain ? count() >= 2 : autoplay && count() >= 2;
     if (pages)
         m_timer.start();

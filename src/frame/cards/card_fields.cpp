@@ -1,5 +1,7 @@
 #include "cards/card_fields.h"
 
+#include "util/json_value_text.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,20 +17,11 @@ const Json& at(const Json& map, const char* key) {
 }
 
 QString asText(const Json& value) {
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    if (value.is_number_float())
-        return QString::number(value.get<double>());
-    if (value.is_boolean())
-        return value.get<bool>() ? QStringLiteral("1") : QStringLiteral("0");
-    return {};
+    return Utils::jsonText(value, JsonTextForm::Shown);
 }
 
 QString text(const Json& map, const char* key) {
-    const Json& v = at(map, key);
-    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : asText(v);
+    return Utils::jsonText(map, key, JsonTextForm::Shown);
 }
 
 QString string(const Json& map, const char* key) {

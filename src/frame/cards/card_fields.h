@@ -6,8 +6,9 @@
 
 // Tolerant reads of the server's item maps: a missing key or a value of another kind gives the
 // neutral value, because the cards draw whatever arrives. These are the screens' readers of a
-// shown text (`text`) and of a whole number (`integer`); a text that must keep the JSON form of
-// what came (an id or cursor sent back as it was) is `Utils::jsonText`.
+// shown text (`text`: `Utils::jsonText` in its shown form) and of a whole number (`integer`); a
+// text that must keep the JSON form of what came (an id or cursor sent back as it was) is
+// `Utils::jsonText` in its JSON form.
 namespace CardFields {
 
 /// The value under `key`; null when `map` is not a map or lacks the key.
@@ -21,9 +22,8 @@ qint64 integer(const Json& map, const char* key);
 QString string(const Json& map, const char* key);
 /// The number `value` as `integer` reads it.
 qint64 integerOf(double value);
-/// A value as text whatever its kind: a text as it is, an integer in decimal, a real in six
-/// significant digits (3.0 gives "3"), true and false as "1" and "0"; empty for null, an absent
-/// value, a list and a map.
+/// A value as a reader sees it: `Utils::jsonText` in `JsonTextForm::Shown` (3.0 gives "3", true
+/// gives "1", a list or map the empty text).
 QString asText(const Json& value);
 
 } // namespace CardFields

@@ -31,12 +31,17 @@ void ContentCardDelegate::attach(JsonListModel* model) {
     QListView* view = m_list;
     view->setModel(model);
     view->setItemDelegate(this);
+    // What a list of the frame's own (`RefreshListView`) already is.
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view->verticalScrollBar()->setSingleStep(DesktopExtension::wi(24));
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setResizeMode(QListView::Adjust);
     view->setFrameShape(QFrame::NoFrame);
+    prepareView(view);
+}
+
+void ContentCardDelegate::prepareView(QListView* view) {
+    view->verticalScrollBar()->setSingleStep(DesktopExtension::wi(24));
+    view->setResizeMode(QListView::Adjust);
     // Every part of a card acts on a tap.
     view->viewport()->setCursor(Qt::PointingHandCursor);
     view->verticalScrollBar()->setStyleSheet(

@@ -21,8 +21,12 @@ public:
     void setPostOptions(const PostCardOptions& options);
     Kind kind() const { return m_kind; }
 
-    /// Shows `model` in the view through this delegate: per-pixel scrolling, no selection.
+    /// Shows `model` in a plain view through this delegate, with the settings of the frame's
+    /// lists (per-pixel scrolling, no selection) and `prepareView`. A `PagedListWidget` needs
+    /// none of it.
     void attach(JsonListModel* model);
+    /// A wheel step of 24 units, a thin bar, the tap cursor; article cells flow in rows.
+    void prepareView(QListView* view) override;
 
     int cardHeight(const Json& item, int width) const override;
     void paintCard(QPainter* painter, const QRect& rect, const Json& item,

@@ -10,7 +10,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -74,42 +73,24 @@ SubscriptSheet::PriceState SubscriptSheet::priceState(qint64 balance, qint64 coi
 }
 
 SubscriptSheet::SubscriptSheet(QWidget* host, const Json& item, qint64 balance, OnPick onPick)
-    : QWidget(host), m_plans(plans(item)),
+    : BottomSheet(host, {.dragToClose = true, .escapeCloses = false}), m_plans(plans(item)),
       m_aff(CardFields::integer(CardFields::at(item, "user"), "aff")), m_balance(balance),
       m_onPick(std::move(onPick)) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setGeometry(host->rect());
-    host->installEventFilter(this);
-
-    m_panel = new QWidget(this);
-    m_panel->setObjectName(QStringLiteral("sheetPanel"));
-    m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(
-        QStringLiteral("#sheetPanel{background:#FFFFFF;border-top-left-radius:%1px;"
-                       "border-top-right-radius:%1px;}"
-                       "#sheetPanel QLabel,#sheetPanel QWidget{background:transparent;}")
-            .arg(wi(5)));
-    auto* column = new QVBoxLayout(m_panel);
+    QWidget* body = panel();
+    auto* column = new QVBoxLayout(body);
     column->setContentsMargins(wi(20), wi(25), wi(20), wi(30));
     column->setSpacing(0);
 
-    auto* head = new QHBoxLayout;
-    head->addSpacing(wi(20));
-    head->addStretch();
-    head->addWidget(Utils::plainLabel(Utils::txt("dyueff"), StyleTheme::font_black_31_18, m_panel));
-    head->addStretch();
-    auto* close = Utils::plainLabel(QStringLiteral("✕"), StyleTheme::font_black_31_18, m_panel);
+    auto* close = Utils::plainLabel(QStringLiteral("✕"), StyleTheme::font_black_31_18, body);
     close->setObjectName(QStringLiteral("sheetClose"));
     close->setFixedSize(wi(20), wi(20));
     close->setAlignment(Qt::AlignCenter);
-    close->setCursor(Qt::PointingHandCursor);
-    close->installEventFilter(this);
-    head->addWidget(close);
-    column->addLayout(head);
+    column->addLayout(titleRow(
+        Utils::plainLabel(Utils::txt("dyueff"), StyleTheme::font_black_31_18, body), close));
     column->addSpacing(wi(20));
 
     // One line: the grey description, a blank, and the red balance state after it.
-    m_line = new QLabel(m_panel);
+    m_line = new QLabel(body);
     m_line->setObjectName(QStringLiteral("sheetBalance"));
     m_line->setTextFormat(Qt::RichText);
     m_line->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -119,7 +100,7 @@ SubscriptSheet::SubscriptSheet(QWidget* host, const Json& item, qint64 balance, 
     column->addSpacing(wi(20));
 
     for (int i = 0; i < m_plans.size(); ++i) {
-        auto* row = new QWidget(m_panel);
+        auto* row = new QWidget(body);
         row->setObjectName(QStringLiteral("sheetPlan%1").arg(i));
         row->setCursor(Qt::PointingHandCursor);
         row->installEventFilter(this);
@@ -138,7 +119,7 @@ SubscriptSheet::SubscriptSheet(QWidget* host, const Json& item, qint64 balance, 
     }
     column->addSpacing(wi(10));
 
-    m_button = Utils::plainLabel({}, StyleTheme::font_white_255_14, m_panel);
+    m_button = Utils::plainLabel({}, StyleTheme::font_white_255_14, body);
     m_button->setObjectName(QStringLiteral("sheetButton"));
     m_button->setAlignment(Qt::AlignCenter);
     m_button->setFixedHeight(wi(40));
@@ -150,14 +131,8 @@ SubscriptSheet::SubscriptSheet(QWidget* host, const Json& item, qint64 balance, 
     m_button->installEventFilter(this);
     column->addWidget(m_button);
 
-    m_panel->installEventFilter(this);
-    const int panelWidth = qMin(width(), wi(520));
-    m_panel->setFixedWidth(panelWidth);
-    m_panel->adjustSize();
-    m_panel->move((width() - panelWidth) / 2, height() - m_panel->height());
     rebuild();
-    show();
-    raise();
+    open();
 }
 
 void SubscriptSheet::select(int index) {
@@ -207,50 +182,15 @@ void SubscriptSheet::confirm() {
         onPick(aff, plan.type, after);
 }
 
-void SubscriptSheet::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 0x66));
-}
-
-void SubscriptSheet::mouseReleaseEvent(QMouseEvent* event) {
-    if (!m_panel->geometry().contains(event->position().toPoint()))
-        close();
-}
-
 bool SubscriptSheet::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget()) {
-        if (event->type() == QEvent::Resize) {
-            setGeometry(parentWidget()->rect());
-            m_panel->move((width() - m_panel->width()) / 2, height() - m_panel->height());
-        }
-        return false;
-    }
-    if (watched == m_panel) {
-        // A downward drag on the panel closes the sheet, as a tap outside it does.
-        // Its other events (paint, layout, hover, keys) are no mouse events.
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            m_dragFrom = static_cast<QMouseEvent*>(event)->globalPosition().y();
-            break;
-        case QEvent::MouseMove:
-            if (m_dragFrom >= 0 &&
-                static_cast<QMouseEvent*>(event)->globalPosition().y() - m_dragFrom > wi(60))
-                close();
-            break;
-        case QEvent::MouseButtonRelease:
-            m_dragFrom = -1;
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
+    const QString name = watched->objectName();
+    const bool own =
+        name == QLatin1String("sheetButton") || name.startsWith(QLatin1String("sheetPlan"));
+    if (!own)
+        return BottomSheet::eventFilter(watched, event);
     if (event->type() != QEvent::MouseButtonRelease)
         return false;
-    const QString name = watched->objectName();
-    if (name == QLatin1String("sheetClose"))
-        close();
-    else if (name == QLatin1String("sheetButton"))
+    if (name == QLatin1String("sheetButton"))
         confirm();
     else if (name.startsWith(QLatin1String("sheetPlan")))
         select(name.mid(9).toInt());

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/json.h"
+#include "overlays/bottom_sheet.h"
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 
@@ -12,7 +12,7 @@ class QLabel;
 class QVBoxLayout;
 
 /// The bottom sheet in which a reader picks a plan of a creator's paid club.
-class SubscriptSheet : public QWidget {
+class SubscriptSheet : public BottomSheet {
     Q_OBJECT
 public:
     using OnPick = std::function<void(qint64 aff, const QString& type, qint64 balanceAfter)>;
@@ -45,8 +45,6 @@ public:
     QString buttonText() const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -56,9 +54,7 @@ private:
     qint64 m_aff = 0;
     qint64 m_balance = 0;
     int m_selected = 0;
-    double m_dragFrom = -1;
     OnPick m_onPick;
-    QWidget* m_panel = nullptr;
     // The description and the balance state, on one line.
     QLabel* m_line = nullptr;
     QString m_state;

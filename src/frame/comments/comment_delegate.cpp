@@ -5,6 +5,7 @@
 #include "images/net_image_painter.h"
 #include "images/netimage_tool.h"
 #include "lists/refresh_list_view.h"
+#include "theme/desktop_extension.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -58,9 +59,11 @@ CommentDelegate::CommentDelegate(RefreshListView* view, CommentItemOptions optio
 }
 
 void CommentDelegate::prepare(CommentItem* item, std::shared_ptr<Json> comment, int width) const {
+    const int w = std::max(0, width - 2 * m_side);
+    // The pictures of a comment fill its body's width in the row, never more.
+    item->setMediaWidth(std::max(1, w - DesktopExtension::wi(46)));
     item->setComment(std::move(comment));
     item->ensurePolished();
-    const int w = std::max(0, width - 2 * m_side);
     const int h = item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
     item->resize(w, std::max(0, h));
     layOutParts(item);

@@ -24,12 +24,17 @@
 #include "widgets/tap_box.h"
 
 #include <QDateTime>
+#include <QGradient>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 using DesktopExtension::wi;
 
@@ -43,15 +48,6 @@ const Json& at(const Json& map, const char* key) {
     return it == map.end() ? null : *it;
 }
 
-qint64 intOf(const Json& map, const char* key) {
-    const Json& v = at(map, key);
-    if (v.is_number())
-        return CardFields::integer(map, key);
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>()).toLongLong();
-    return 0;
-}
-
 // A shown text: line breaks out, then character references and escapes decoded.
 QString shown(const QString& text) {
     QString t = text;
@@ -59,17 +55,51 @@ QString shown(const QString& text) {
     return Utils::convertEmojiAndHtml(t);
 }
 
-QLabel* badge(const QString& text, QRgb from, QRgb to, double height) {
+// A small label on a left-to-right gradient.
+QLabel* badge(const QString& text, const QGradientStops& stops, double height) {
     auto* l = Utils::plainLabel(text, StyleTheme::font_white_255_10.get());
     l->setAlignment(Qt::AlignCenter);
     l->setFixedHeight(wi(height));
     l->setContentsMargins(wi(4), 0, wi(4), 0);
-    l->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                                    "stop:0 %1, stop:1 %2); border-radius: %3px;")
-                         .arg(QColor::fromRgba(from).name(), QColor::fromRgba(to).name())
+    QString gradient;
+    for (const QGradientStop& stop : stops)
+        gradient += QStringLiteral(", stop:%1 %2").arg(stop.first).arg(stop.second.name());
+    l->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0%1); "
+                                    "border-radius: %2px;")
+                         .arg(gradient)
                          .arg(wi(3)));
     return l;
 }
+
+// A text with links takes every release of the button, also one on no link; such a click
+// replies, as a click on the rest of the body does.
+class LinkTextTaps : public QObject {
+public:
+    LinkTextTaps(QLabel* label, std::function<void()> tap) : QObject(label), m_tap(std::move(tap)) {
+        connect(label, &QLabel::linkActivated, this, [this] { m_linked = true; });
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* label = static_cast<QLabel*>(watched);
+        if (event->type() != QEvent::MouseButtonRelease ||
+            static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton ||
+            !label->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            return false;
+        // The label sees the release first, and says whether it opened a link.
+        m_linked = false;
+        QPointer<LinkTextTaps> self(this);
+        static_cast<QObject*>(label)->event(event);
+        if (self && !m_linked && m_tap)
+            m_tap();
+        return true;
+    }
+
+private:
+    std::function<void()> m_tap;
+    bool m_linked = false;
+};
 
 QWidget* replyChip() {
     auto* chip =
@@ -84,81 +114,6 @@ QWidget* replyChip() {
 }
 
 } // namespace
-
-const CommentKeys& CommentKeys::of(CommentKind kind) {
-    static const CommentKeys post{"id", "comment", "created_at", "comments", "comment"};
-    static const CommentKeys content{"coid", "text", "created", "items", "text"};
-    return kind == CommentKind::Post ? post : content;
-}
-
-namespace CommentRules {
-
-Json subReplies(const Json& comment, CommentKind kind) {
-    const Json& list = at(comment, CommentKeys::of(kind).replies);
-    return list.is_array() ? list : Json::array();
-}
-
-Json shownReplies(const Json& comment, CommentKind kind) {
-    Json all = subReplies(comment, kind);
-    if (all.size() <= 3)
-        return all;
-    return Json(all.begin(), all.begin() + 3);
-}
-
-QString moreText(const Json& comment, CommentKind kind) {
-    if (subReplies(comment, kind).size() <= 3)
-        return {};
-    QString text = Utils::txt(QStringLiteral("ckqbhf"));
-    text.replace(u'0', QString::number(intOf(comment, "reply_ct")));
-    return text;
-}
-
-QString authorName(const Json& comment, CommentKind kind) {
-    return kind == CommentKind::Post ? CardFields::text(at(comment, "member"), "nickname")
-                                     : CardFields::text(comment, "author");
-}
-
-QString idText(const Json& comment, CommentKind kind) {
-    return CardFields::text(comment, CommentKeys::of(kind).id);
-}
-
-QString replyHint(const Json& comment, CommentKind kind) {
-    return Utils::txt(QStringLiteral("hf")) + u'@' + authorName(comment, kind);
-}
-
-void settleLikeCount(Json& comment) {
-    if (intOf(comment, "is_like") == 1 && intOf(comment, "like_num") == 0)
-        comment["like_num"] = 1;
-}
-
-bool isLiked(const Json& comment) {
-    return intOf(comment, "is_like") == 1;
-}
-
-void setLiked(Json& comment, bool liked) {
-    if (isLiked(comment) != liked)
-        applyLike(comment);
-}
-
-void applyLike(Json& comment) {
-    const int liked = intOf(comment, "is_like") == 1 ? 0 : 1;
-    comment["is_like"] = liked;
-    const qint64 n = intOf(comment, "like_num") + (liked ? 1 : -1);
-    comment["like_num"] = n < 0 ? 0 : n;
-}
-
-QSizeF advertSize(const Json& media, double available) {
-    double tw = double(intOf(media, "thumb_width"));
-    double th = double(intOf(media, "thumb_height"));
-    if (tw <= 0)
-        tw = 100;
-    if (th <= 0)
-        th = 100;
-    const double width = tw <= available ? tw : available;
-    return {width, width / tw * th};
-}
-
-} // namespace CommentRules
 
 CommentItem::CommentItem(std::shared_ptr<Json> comment, CommentItemOptions options, QWidget* parent)
     : QWidget(parent), m_comment(std::move(comment)), m_options(std::move(options)) {
@@ -203,13 +158,20 @@ void CommentItem::rebuild() {
     m_avatar = nullptr;
     m_more = nullptr;
     m_shownReplies = 0;
+    m_hasMedia = false;
     const Json& c = *m_comment;
     const CommentKeys& keys = CommentKeys::of(m_options.kind);
 
     m_layout->addSpacing(wi(15));
     m_layout->addWidget(headRow());
 
-    auto* body = new QWidget;
+    // The body takes the taps that its parts leave: the author's row and the sub-reply box
+    // around it take none.
+    auto* body = new TapBox([self = QPointer<CommentItem>(this)] {
+        if (self)
+            self->tapBody();
+    });
+    body->setObjectName(QStringLiteral("commentBody"));
     auto* bl = new QVBoxLayout(body);
     bl->setContentsMargins(wi(46), 0, 0, 0);
     bl->setSpacing(wi(6));
@@ -222,12 +184,18 @@ void CommentItem::rebuild() {
     }
     auto* textRow = new QHBoxLayout;
     textRow->setSpacing(wi(4));
-    if (intOf(c, "is_top") == 1) {
-        auto* top = badge(Utils::txt(QStringLiteral("zd")), 0xFFAFD8FF, 0xFF8A89FF, 16);
+    if (CardFields::integer(c, "is_top") == 1) {
+        auto* top =
+            badge(Utils::txt(QStringLiteral("zd")),
+                  {{0, QColor::fromRgba(0xFFAFD8FF)}, {1, QColor::fromRgba(0xFF8A89FF)}}, 16);
         textRow->addWidget(top, 0, Qt::AlignTop);
     }
     TextStyle style = StyleTheme::font_black_31_17.get();
     QLabel* textLabel = Utils::getContentSpan(text, {.style = style});
+    new LinkTextTaps(textLabel, [self = QPointer<CommentItem>(this)] {
+        if (self)
+            self->tapBody();
+    });
     textLabel->setObjectName(QStringLiteral("commentText"));
     textRow->addWidget(textLabel, 1);
     bl->addLayout(textRow);
@@ -235,7 +203,7 @@ void CommentItem::rebuild() {
         bl->addWidget(q);
     if (m_options.kind == CommentKind::Post)
         if (QWidget* m = media())
-            bl->addWidget(m);
+            bl->addWidget(m, 0, Qt::AlignLeft); // at its own width, so few tiles keep their places
     bl->addWidget(footer());
     m_layout->addWidget(body);
 
@@ -269,15 +237,22 @@ QWidget* CommentItem::headRow() {
         StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 700}));
     name->setObjectName(QStringLiteral("commentAuthor"));
     h->addWidget(name);
-    if (intOf(c, "is_landlord") == 1)
+    if (CardFields::integer(c, "is_landlord") == 1)
         h->addWidget(Utils::plainLabel(u'[' + Utils::txt(QStringLiteral("louzu")) + u']',
                                        StyleTheme::font_red_246_12.get()));
-    if (intOf(member, "is_official") == 1)
-        h->addWidget(badge(Utils::txt(QStringLiteral("gfang")), 0xFFFF843A, 0xFFF50077, 14));
+    if (CardFields::integer(member, "auth_status") == 1) {
+        auto* mark = new LocalPNG(QStringLiteral("ov_check_circle"), DesktopExtension::w(14),
+                                  DesktopExtension::w(14));
+        mark->setObjectName(QStringLiteral("verifiedMark"));
+        h->addWidget(mark);
+    }
+    if (CardFields::integer(member, "is_official") == 1)
+        h->addWidget(
+            badge(Utils::txt(QStringLiteral("gfang")), StyleTheme::gradRed.get().stops(), 14));
     h->addStretch(1);
 
     CommentRules::settleLikeCount(c);
-    const bool liked = intOf(c, "is_like") == 1;
+    const bool liked = CardFields::integer(c, "is_like") == 1;
     auto* likeBox = new TapBox([self] {
         if (self)
             self->like();
@@ -288,7 +263,7 @@ QWidget* CommentItem::headRow() {
     lh->setContentsMargins(0, 0, 0, 0);
     lh->setSpacing(wi(3));
     m_likeCount = Utils::plainLabel(
-        Utils::renderFixedNumber(intOf(c, "like_num")),
+        Utils::renderFixedNumber(CardFields::integer(c, "like_num")),
         StyleTheme::font({.size = 13, .color = QColor::fromRgba(liked ? 0xFFF64A52 : 0xFF1F1F1F)}));
     lh->addWidget(m_likeCount);
     lh->addWidget(new LocalPNG(liked ? QStringLiteral("ov_comment_like_h")
@@ -307,7 +282,7 @@ QWidget* CommentItem::quote() {
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(wi(8), wi(6), wi(8), wi(6));
     h->setSpacing(0);
-    const qint64 aff = intOf(reply, "aff");
+    const qint64 aff = CardFields::integer(reply, "aff");
     QPointer<CommentItem> self(this);
     auto* who = new TapBox([self, aff] {
         if (self)
@@ -319,11 +294,14 @@ QWidget* CommentItem::quote() {
         u'@' + CardFields::text(reply, "nickname") + QStringLiteral("："),
         StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 500})));
     h->addWidget(who, 0, Qt::AlignTop);
-    h->addWidget(
-        Utils::getContentSpan(
-            shown(CardFields::text(reply, CommentKeys::of(m_options.kind).quoteText)),
-            {.style = StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF666666)})}),
-        1);
+    QLabel* said = Utils::getContentSpan(
+        shown(CardFields::text(reply, CommentKeys::of(m_options.kind).quoteText)),
+        {.style = StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF666666)})});
+    new LinkTextTaps(said, [self] {
+        if (self)
+            self->tapBody();
+    });
+    h->addWidget(said, 1);
     return box;
 }
 
@@ -334,20 +312,21 @@ QWidget* CommentItem::media() {
     const Json* advert = nullptr;
     const Json* video = nullptr;
     for (const Json& m : medias) {
-        if (intOf(m, "type") == 3)
+        if (CardFields::integer(m, "type") == 3)
             advert = &m;
-        if (intOf(m, "type") == 2)
+        if (CardFields::integer(m, "type") == 2)
             video = &m;
     }
-    const double width = m_options.mediaWidth > 0
-                             ? m_options.mediaWidth
-                             : DesktopExtension::ScreenWidth() - DesktopExtension::w(40 + 26);
+    const double width = mediaWidth();
+    m_hasMedia = true;
+    m_builtMediaWidth = width;
     if (advert) {
         const QSizeF size = CommentRules::advertSize(*advert, width);
         auto* box = new TapBox([self = QPointer<CommentItem>(this)] {
             if (self)
                 self->tapBody();
         });
+        box->setObjectName(QStringLiteral("commentMedia"));
         box->setFixedSize(size.toSize());
         auto* image = new NetImageTool(CardFields::text(*advert, "media_url"), size.width(),
                                        size.height(), BoxFit::Cover, wi(6), box);
@@ -371,6 +350,7 @@ QWidget* CommentItem::media() {
                 Utils::hooks().jumpRoute(self,
                                          PlayerRoute::make(cover, url, QStringLiteral("0###0")));
         });
+        box->setObjectName(QStringLiteral("commentMedia"));
         box->setFixedSize(int(w), int(h));
         auto* image = new NetImageTool(cover, w, h, BoxFit::Cover, wi(6), box);
         image->setGeometry(0, 0, int(w), int(h));
@@ -380,6 +360,7 @@ QWidget* CommentItem::media() {
         return box;
     }
     auto* grid = new QWidget;
+    grid->setObjectName(QStringLiteral("commentMedia"));
     auto* g = new QGridLayout(grid);
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(wi(5));
@@ -443,12 +424,12 @@ QWidget* CommentItem::replyBox() {
         auto* p = new QHBoxLayout(para);
         p->setContentsMargins(0, 0, 0, 0);
         p->setSpacing(0);
-        if (intOf(r, "is_landlord") == 1)
+        if (CardFields::integer(r, "is_landlord") == 1)
             p->addWidget(Utils::plainLabel(u'[' + Utils::txt(QStringLiteral("louzu")) + u']',
                                            StyleTheme::font_red_246_14.get()));
         const TextStyle nameStyle =
             StyleTheme::font({.size = 15, .color = QColor::fromRgba(0xFF1F1F1F), .weight = 500});
-        const qint64 aff = intOf(at(r, "member"), "aff");
+        const qint64 aff = CardFields::integer(at(r, "member"), "aff");
         auto* name = new TapBox([self, aff] {
             if (self)
                 self->jumpCenterPage(aff);
@@ -462,7 +443,7 @@ QWidget* CommentItem::replyBox() {
                               nameStyle));
         p->addWidget(name, 0, Qt::AlignTop);
         if (to.is_object()) {
-            const qint64 toAff = intOf(to, "aff");
+            const qint64 toAff = CardFields::integer(to, "aff");
             auto* toName = new TapBox([self, toAff] {
                 if (self)
                     self->jumpCenterPage(toAff);
@@ -522,7 +503,7 @@ void CommentItem::tapBody() {
     if (m_options.kind == CommentKind::Post && medias.is_array()) {
         const Json* advert = nullptr;
         for (const Json& m : medias)
-            if (intOf(m, "type") == 3)
+            if (CardFields::integer(m, "type") == 3)
                 advert = &m;
         if (advert) {
             Json item = Json::object();
@@ -544,8 +525,21 @@ void CommentItem::tapMore() {
         m_options.onMore(m_comment, m_options.id);
 }
 
-void CommentItem::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        tapBody();
-    QWidget::mouseReleaseEvent(event);
+void CommentItem::setMediaWidth(double width) {
+    m_options.mediaWidth = width;
+}
+
+double CommentItem::mediaWidth() const {
+    if (m_options.mediaWidth > 0)
+        return m_options.mediaWidth;
+    // Under the name, beside nothing: the body's width.
+    return std::max(0, width() - wi(46));
+}
+
+void CommentItem::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // An item its host does not size the media for follows its own width.
+    if (m_options.mediaWidth <= 0 && event->size().width() != event->oldSize().width() &&
+        std::abs(mediaWidth() - m_builtMediaWidth) >= 1 && m_hasMedia)
+        rebuild();
 }

@@ -8,19 +8,24 @@
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
+#include "overlays/alert_overlay.h"
 #include "overlays/busy_request.h"
 #include "overlays/local_png.h"
+#include "overlays/overlay_layer.h"
 #include "overlays/toasts.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 #include "widgets/tap_box.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using DesktopExtension::w;
 using DesktopExtension::wi;
@@ -34,6 +39,8 @@ RepliesSheet* RepliesSheet::open(QWidget* context, CommentKind kind, std::shared
     auto* sheet = new RepliesSheet(context, kind, std::move(head), id);
     sheet->show();
     sheet->raise();
+    // The keyboard is the sheet's while it is open.
+    sheet->setFocus(Qt::PopupFocusReason);
     return sheet;
 }
 
@@ -44,7 +51,15 @@ RepliesSheet::RepliesSheet(QWidget* context, CommentKind kind, std::shared_ptr<J
         m_head = std::make_shared<Json>(Json::object());
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("repliesSheet"));
-    parentWidget()->installEventFilter(this);
+    setFocusPolicy(Qt::StrongFocus);
+    // The sheet is modal over the page: the back keys and the mouse's back button reach it
+    // before the pane's own back action, and the focus stays out of the page under it. The
+    // filter also sees the window's resizes, which the sheet follows.
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (isVisible() && now && isBeneath(now))
+            setFocus(Qt::OtherFocusReason);
+    });
     setGeometry(parentWidget()->rect());
     m_hint = headHint();
 
@@ -200,7 +215,67 @@ void RepliesSheet::resizeEvent(QResizeEvent* event) {
 bool RepliesSheet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    if (!isVisible() || !inWindow(watched))
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Taken here, the key comes as a key press instead of running the pane's back.
+        if (isBackKey(static_cast<QKeyEvent*>(event)) && !popupAbove()) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (isBackKey(static_cast<QKeyEvent*>(event)) && !popupAbove()) {
+            closeSheet();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::BackButton && !popupAbove()) {
+            if (event->type() == QEvent::MouseButtonPress)
+                closeSheet();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+bool RepliesSheet::isBackKey(const QKeyEvent* key) {
+    const int k = key->key();
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    return k == Qt::Key_Back || (k == Qt::Key_Escape && mods == Qt::NoModifier) ||
+           (k == Qt::Key_Left && mods == Qt::AltModifier);
+}
+
+bool RepliesSheet::inWindow(const QObject* object) const {
+    if (const auto* widget = qobject_cast<const QWidget*>(object))
+        return widget->window() == window();
+    // A key with no widget in focus goes to the window itself.
+    return object && object == static_cast<const QObject*>(window()->windowHandle());
+}
+
+bool RepliesSheet::isBeneath(const QWidget* widget) const {
+    // The child of the window that holds `widget`: the sheet, a part of the window under it,
+    // or a pop-up raised over it.
+    const QWidget* top = widget;
+    while (top && top->parentWidget() && top->parentWidget() != parentWidget())
+        top = top->parentWidget();
+    if (!top || top->parentWidget() != parentWidget() || top == this)
+        return false;
+    const QObjectList& order = parentWidget()->children();
+    return order.indexOf(const_cast<QWidget*>(top)) <
+           order.indexOf(const_cast<RepliesSheet*>(this));
+}
+
+bool RepliesSheet::popupAbove() const {
+    // The pane's back action waits for the same pop-ups.
+    return OverlayLayer::instance().hasModal() || !AlertOverlay::openOn(window()).isEmpty();
 }
 
 void RepliesSheet::mouseReleaseEvent(QMouseEvent* event) {

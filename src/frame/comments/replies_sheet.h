@@ -13,6 +13,7 @@
 #include <memory>
 
 class FocusNode;
+class QKeyEvent;
 class PagedList;
 class PagedListWidget;
 
@@ -50,6 +51,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Alt+Left, the back key and Escape: they close the sheet while it is open.
+    static bool isBackKey(const QKeyEvent* key);
+    bool inWindow(const QObject* object) const;
+    /// Whether `widget` lies in a part of the window that the sheet covers.
+    bool isBeneath(const QWidget* widget) const;
+    /// Whether a dialog or a busy overlay is open, which the back keys wait for.
+    bool popupAbove() const;
     void layoutPanel();
     QString headHint() const;
     CommentItemOptions rowOptions();

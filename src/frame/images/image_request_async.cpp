@@ -54,8 +54,9 @@ std::atomic<int> g_boxHits{0};
 std::atomic<int> g_boxWrites{0};
 
 // The one HTTP client of the picture jobs, on a thread of its own. A job hands its request over
-// and waits on its worker for the answer; the client is made on its first request, and it and
-// its thread end once the workers have drained at exit.
+// and waits on its worker for the answer; the client is made on its first request. Like the API
+// client it lives for the run: at exit its downloads are aborted (`closing`), and neither it nor
+// the threads it runs on are ended, which would leave them winding down as the process ends.
 struct SharedClient {
     QThread thread;
     QObject* home = nullptr;
@@ -69,17 +70,6 @@ SharedClient& sharedClient() {
         c->home = new QObject;
         c->home->moveToThread(&c->thread);
         c->thread.start();
-        WorkerPool::whenStopped([c] {
-            QMetaObject::invokeMethod(
-                c->home,
-                [c] {
-                    delete std::exchange(c->manager, nullptr);
-                    delete std::exchange(c->home, nullptr);
-                    c->thread.quit();
-                },
-                Qt::QueuedConnection);
-            c->thread.wait();
-        });
         return c;
     }();
     return *client;

@@ -224,7 +224,18 @@ bool InputPhotoContainer::inputToggle(bool open) {
 }
 
 QString InputPhotoContainer::mediaJson() const {
+    if (!m_attachments)
+        return QStringLiteral("[]");
     return QString::fromStdString(m_medias.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+void InputPhotoContainer::setAttachmentsAllowed(bool allowed) {
+    // A bar built without attachments has no media area to offer again.
+    allowed = allowed && m_mediaArea;
+    if (m_attachments == allowed)
+        return;
+    m_attachments = allowed;
+    rebuild();
 }
 
 void InputPhotoContainer::setPictureMode(bool pictures) {
@@ -391,6 +402,7 @@ void InputPhotoContainer::send() {
     Utils::unFocusNode(this);
     const QString text = m_field->toPlainText();
     const QString media = mediaJson();
+    const bool carried = m_attachments;
     QPointer<InputPhotoContainer> self = this;
     const SendAction action = m_onSend;
     if (action)
@@ -398,7 +410,10 @@ void InputPhotoContainer::send() {
     if (!self)
         return;
     m_field->clear();
-    m_medias = Json::array();
+    // Media picked before the bar stopped offering them (a reply) wait for the next send that
+    // takes them.
+    if (carried)
+        m_medias = Json::array();
     rebuild();
 }
 
@@ -408,6 +423,9 @@ void InputPhotoContainer::rebuild() {
     const bool media = m_open && m_attachments;
     if (m_mediaArea)
         m_mediaArea->setVisible(media);
+    for (TapBox* row : {m_pictureRow, m_videoRow})
+        if (row)
+            row->setVisible(m_attachments);
     m_fieldBox->setCorners(media ? RoundedBox::Corners::top(w(10))
                                  : RoundedBox::Corners::all(w(10)));
     for (const auto& [row, pictures] : {std::pair{m_pictureRow, true}, {m_videoRow, false}}) {
@@ -434,7 +452,8 @@ void InputPhotoContainer::rebuildMedia() {
         auto* tile = new QWidget(m_mediaArea);
         tile->setFixedSize(side, side);
         if (CardFields::integer(media, "type") == 2) {
-            auto* back = new LocalPNG(QStringLiteral("ov_mine_share_up_bg"), square, square,
+            // A dark tile of its own: the share page's light picture would hide the white mark.
+            auto* back = new LocalPNG(QStringLiteral("ov_video_tile_bg"), square, square,
                                       BoxFit::Cover, tile);
             back->move(0, side - square);
             auto* play =

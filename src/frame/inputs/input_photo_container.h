@@ -46,8 +46,13 @@ public:
     int mediaLimit() const { return m_pictureMode ? 3 : 1; }
     /// The uploaded media, in the order they were added.
     const Json& medias() const { return m_medias; }
-    /// The media as the JSON text the send hands over ("[]" when there are none).
+    /// The media as the JSON text the send hands over ("[]" when there are none, or while the
+    /// bar offers no attachments).
     QString mediaJson() const;
+    /// Offers the attachments or takes them away (a reply carries none), keeping what was
+    /// picked; a bar built without attachments never offers them.
+    void setAttachmentsAllowed(bool allowed);
+    bool attachmentsAllowed() const { return m_attachments; }
 
     /// The mode switch: pictures (true) or one video; either tap drops the uploaded media.
     void setPictureMode(bool pictures);

@@ -5,6 +5,7 @@
 #include <QAbstractItemDelegate>
 
 class QAbstractItemView;
+class QListView;
 
 /// The painted card of one row of a `JsonListModel`: a screen says how high a card is at a
 /// width and how it is drawn; the height is measured once per row and width and kept in the
@@ -22,6 +23,9 @@ public:
                            const QModelIndex& index) const = 0;
     /// True when every card has the same height, so that the list can measure one for all.
     virtual bool uniformHeights() const { return false; }
+    /// Sets what this delegate's cards ask of the view beyond a list's own settings (a flow, a
+    /// scroll step, a cursor). `PagedListWidget` calls it once the delegate paints its view.
+    virtual void prepareView(QListView* view) { Q_UNUSED(view); }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

@@ -26,6 +26,7 @@ PagedListWidget::PagedListWidget(PagedList* list,
     if (CardDelegate* delegate = makeDelegate ? makeDelegate(m_view) : nullptr) {
         m_view->setItemDelegate(delegate);
         m_view->setUniformItemSizes(delegate->uniformHeights());
+        delegate->prepareView(m_view);
     }
     EasyPullRefresh::Options pull;
     if (options.refresh)

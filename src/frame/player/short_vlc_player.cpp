@@ -50,11 +50,12 @@ ShortVLCPlayer::~ShortVLCPlayer() {
 bool ShortVLCPlayer::openGLAvailable() {
     // Asked once: the display does not change during the run.
     static const bool available = [] {
-        // The platforms without a window system draw no OpenGL widget, even where they can
-        // make a context (offscreen on an X display): such a widget brings the window down.
+        // The headless platforms cannot put an OpenGL widget into a window even where they make
+        // a context (the offscreen one does on an X display), and drawing one crashes.
         const QString platform = QGuiApplication::platformName();
-        if (platform == u"offscreen" || platform == u"minimal")
-            return false;
+        for (const char* headless : {"offscreen", "minimal", "linuxfb", "vnc"})
+            if (platform == QLatin1String(headless))
+                return false;
         QOpenGLContext context;
         return context.create();
     }();

@@ -28,7 +28,8 @@ protected:
 
 private:
     void start();
-    /// True when this display can make an OpenGL context, which the picture needs.
+    /// True when this display can make an OpenGL context and show an OpenGL widget, which the
+    /// picture needs.
     static bool openGLAvailable();
 
     QString m_url;

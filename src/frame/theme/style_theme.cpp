@@ -26,6 +26,16 @@ const QLinearGradient& StyleTheme::NamedGradient::get() const {
     return *m_made;
 }
 
+QString StyleTheme::css(QRgb color) {
+    if (qAlpha(color) == 255)
+        return QColor::fromRgba(color).name();
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(qRed(color))
+        .arg(qGreen(color))
+        .arg(qBlue(color))
+        .arg(qAlpha(color));
+}
+
 TextStyle StyleTheme::font(const FontArgs& args) {
     TextStyle style;
     style.fontSize = DesktopExtension::sp(args.size);

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QLinearGradient>
 #include <QRgb>
+#include <QString>
 
 #include <initializer_list>
 #include <optional>
@@ -60,14 +61,21 @@ public:
     /// A new text style scaled to the window as it is now.
     static TextStyle font(const FontArgs& args = {});
 
+    // The palette. A colour is named by its hue and its red channel (and its green channel where
+    // two of one hue share the red one).
     static constexpr QRgb whiteColor = 0xFFFFFFFF;
     static constexpr QRgb bgColor = 0xFFFFFFFF;
     static constexpr QRgb navColor = 0xFFFFFFFF;
     static constexpr QRgb black31Color = 0xFF1F1F1F;
     static constexpr QRgb black34Color = 0xFF222222;
+    static constexpr QRgb black51Color = 0xFF333333;
     static constexpr QRgb blue25Color = 0xFF1967D2;
+    static constexpr QRgb blue230Color = 0xFFE6EFFF;
     static constexpr QRgb brown70Color = 0xFF463516;
+    static constexpr QRgb brown100Color = 0xFF645D37;
     static constexpr QRgb brown102Color = 0xFF664816;
+    static constexpr QRgb cream252Color = 0xFFFCEFDB;
+    static constexpr QRgb cream255Color = 0xFFFFF2DF;
     static constexpr QRgb gray77Color = 0xFF4D4D4D;
     static constexpr QRgb gray102Color = 0xFF666666;
     static constexpr QRgb gray153Color = 0xFF999999;
@@ -75,6 +83,8 @@ public:
     static constexpr QRgb gray195Color = 0xFFC3C3C3;
     static constexpr QRgb gray198Color = 0xFFC6C6C6;
     static constexpr QRgb gray204Color = 0xFFCCCCCC;
+    static constexpr QRgb gray209Color = 0xFFD1D1D1;
+    static constexpr QRgb gray224Color = 0xFFE0E0E0;
     static constexpr QRgb gray230Color = 0xFFE6E6E6;
     static constexpr QRgb gray235Color = 0xFFEBEBEB;
     static constexpr QRgb gray238Color = 0xFFEEEEEE;
@@ -83,15 +93,54 @@ public:
     static constexpr QRgb gray244Color = 0xFFF4F4F4;
     static constexpr QRgb gray245Color = 0xFFF5F5F5;
     static constexpr QRgb gray246Color = 0xFFF6F6F6;
+    static constexpr QRgb gray247Color = 0xFFF7F8F9;
+    static constexpr QRgb gray249Color = 0xFFF9F9F9;
+    static constexpr QRgb gray251Color = 0xFFFBFAFA;
+    static constexpr QRgb green45Color = 0xFF2DB55D;
+    static constexpr QRgb green76Color = 0xFF4CAF50;
+    static constexpr QRgb orange218Color = 0xFFDA6E16;
+    static constexpr QRgb orange255Color = 0xFFFF4500;
+    static constexpr QRgb pink254Color = 0xFFFEF1F2;
+    static constexpr QRgb pink255_138Color = 0xFFFF8A8F;
+    static constexpr QRgb pink255_225Color = 0xFFFFE1E2;
+    static constexpr QRgb pink255_230Color = 0xFFFFE6EA;
     static constexpr QRgb red246Color = 0xFFF64A52;
     static constexpr QRgb red251Color = 0xFFFBE7E6;
     static constexpr QRgb red252Color = 0xFFFCF4E6;
     static constexpr QRgb red255Color = 0xFFFFE6E6;
+    static constexpr QRgb sand246Color = 0xFFF6DCB5;
     static constexpr QRgb yellow206Color = 0xFFCEAE66;
+    static constexpr QRgb yellow250Color = 0xFFFAF6ED;
+    /// A hairline on white: grey 153 at a tenth.
+    static constexpr QRgb line153Color = 0x19999999;
+    /// Nothing at all: a bar without its bottom line.
+    static constexpr QRgb clearColor = 0x00000000;
+    /// Black veils, by their alpha: backdrops of pop-ups, shadows, shades over pictures.
+    static constexpr QRgb shade18Color = 0x12000000;
+    static constexpr QRgb shade51Color = 0x33000000;
+    static constexpr QRgb shade97Color = 0x61000000;
+    static constexpr QRgb shade100Color = 0x64000000;
+    static constexpr QRgb shade102Color = 0x66000000;
+    static constexpr QRgb shade128Color = 0x80000000;
+    static constexpr QRgb shade153Color = 0x99000000;
+    static constexpr QRgb shade179Color = 0xB3000000;
+    /// White veils, by their alpha.
+    static constexpr QRgb veil51Color = 0x33FFFFFF;
+    static constexpr QRgb veil153Color = 0x99FFFFFF;
 
     static inline const NamedGradient gradRed{0xFFFF843A, 0xFFFF002D, 0xFFF50077};
     static inline const NamedGradient gradYellow{0xFFE8D7B3, 0xFFD3B771};
     static inline const NamedGradient gradBlue{0xFFAFD8FF, 0xFF8A89FF};
+    static inline const NamedGradient gradOrange{0xFFFFBB6A, 0xFFFF680E};
+    static inline const NamedGradient gradGray{0xFFD9D9D9, gray186Color};
+    /// The grounds of the ranking's rows: the first three, and the rest.
+    static inline const NamedGradient gradRankFirst{pink255_230Color, gray251Color};
+    static inline const NamedGradient gradRankSecond{cream255Color, gray251Color};
+    static inline const NamedGradient gradRankThird{blue230Color, gray251Color};
+    static inline const NamedGradient gradRankRest{gray249Color, gray249Color};
+
+    /// `color` as a style sheet writes it: "#RRGGBB", or "rgba(r,g,b,a)" when it is not opaque.
+    static QString css(QRgb color);
 
     static inline const NamedStyle font_black_31_10{10, black31Color, 400};
     static inline const NamedStyle font_black_31_10_medium{10, black31Color, 600};

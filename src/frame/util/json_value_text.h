@@ -4,14 +4,24 @@
 
 #include <QString>
 
+/// The two forms in which `Utils::jsonText` writes a value that is not a text. In both a text is
+/// itself, an integer is in decimal, and null or an absent value is the empty text.
+enum class JsonTextForm {
+    /// The value as it came, to be sent back or compared as it was (an id, a cursor): a whole
+    /// real with ".0" (3.0 gives "3.0"), another real in its shortest form, true and false as
+    /// words, a list or map as its compact JSON.
+    Json,
+    /// The value as a reader sees it: a real in six significant digits (3.0 gives "3"), true and
+    /// false as "1" and "0", a list or map as the empty text.
+    Shown,
+};
+
 namespace Utils {
 
-/// A JSON value in its text form: a text as it is, an integer in decimal, a whole real with
-/// ".0" (3.0 gives "3.0"), another real in its shortest form, true and false as words, null and
-/// an absent value as the empty text, a list or map as its compact JSON.
-QString jsonText(const Json& value);
+/// The one reader of a JSON value as text, in `form`.
+QString jsonText(const Json& value, JsonTextForm form = JsonTextForm::Json);
 
 /// `jsonText` of `map[key]`; the empty text when `map` is not a map or lacks the key.
-QString jsonText(const Json& map, const char* key);
+QString jsonText(const Json& map, const char* key, JsonTextForm form = JsonTextForm::Json);
 
 } // namespace Utils

@@ -3,22 +3,22 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace {
+// The program's pool, from `start` to the end of the process: once stopped it is kept, with its
+// parked threads (see `drain`), and no longer handed out.
 QThreadPool* g_pool = nullptr;
 constexpr int kStartTimeoutMs = 10000;
 std::atomic<bool> g_closing{false};
 std::mutex g_drainMutex;
 QList<QThreadPool*> g_drained;
-std::vector<std::function<void()>> g_afterStop;
-bool g_stopped = false;
 
 // Registered once; the application object runs it from its destructor, while it still exists.
 void stopAtExit() {
@@ -29,10 +29,15 @@ void stopAtExit() {
     Q_UNUSED(registered)
 }
 
+// Waits until no job of `pool` runs. Its threads are left parked rather than ended: Qt's threads
+// are detached, and one ended now would still be winding down (its thread-local destructors)
+// while the process is taken apart. Only at exit, so a short poll will do.
 void drain(QThreadPool* pool) {
     pool->clear();
-    pool->waitForDone();
+    while (pool->activeThreadCount() > 0)
+        QThread::msleep(1);
 }
+
 } // namespace
 
 int WorkerPool::workerCount(int processors) {
@@ -40,13 +45,13 @@ int WorkerPool::workerCount(int processors) {
 }
 
 bool WorkerPool::start(int workers, QString* error) {
-    if (g_pool)
-        return true;
     if (g_closing) {
         if (error)
             *error = QStringLiteral("the program is closing");
         return false;
     }
+    if (g_pool)
+        return true;
     workers = std::max(1, workers);
     auto* pool = new QThreadPool;
     pool->setMaxThreadCount(workers);
@@ -69,7 +74,7 @@ bool WorkerPool::start(int workers, QString* error) {
 }
 
 QThreadPool* WorkerPool::instance() {
-    return g_pool;
+    return g_closing ? nullptr : g_pool;
 }
 
 void WorkerPool::stop() {
@@ -86,32 +91,8 @@ void WorkerPool::stop() {
         g_pool->clear();
     for (QThreadPool* pool : others)
         drain(pool);
-    if (QThreadPool* pool = std::exchange(g_pool, nullptr)) {
-        drain(pool);
-        delete pool;
-    }
-    std::vector<std::function<void()>> steps;
-    {
-        std::lock_guard lock(g_drainMutex);
-        g_stopped = true;
-        steps.swap(g_afterStop);
-    }
-    for (const auto& step : steps)
-        step();
-}
-
-void WorkerPool::whenStopped(std::function<void()> step) {
-    {
-        std::lock_guard lock(g_drainMutex);
-        if (!g_stopped) {
-            g_afterStop.push_back(std::move(step));
-            step = nullptr;
-        }
-    }
-    if (step)
-        step();
-    else
-        stopAtExit();
+    if (g_pool)
+        drain(g_pool);
 }
 
 bool WorkerPool::closing() {

@@ -2,15 +2,13 @@
 
 #include <QString>
 
-#include <functional>
-
 class QThreadPool;
 
 /// The background workers of the image pipeline: at most one fewer than the processors, at least
 /// one. Threads start as the work asks for them, up to that count, and a thread left idle for
 /// `kIdleExpiryMs` ends; a still program keeps none.
 ///
-/// The workers end before the application object does: as it goes away (or on `stop`) jobs not
+/// The work ends before the application object does: as it goes away (or on `stop`) jobs not
 /// yet begun are dropped, `closing` turns true so that running ones give up early, and every
 /// pool handed to `drainAtExit` is waited for, so that no job runs, or posts to the application,
 /// once it is gone.
@@ -27,15 +25,12 @@ public:
     /// The pool; null until `start` succeeded (and again after `stop`).
     static QThreadPool* instance();
 
-    /// Drops the jobs not begun, waits for the running ones and ends the threads of the pool and
-    /// of every pool handed to `drainAtExit`. Runs by itself as the application object is
-    /// destroyed; safe to call more than once.
+    /// Drops the jobs not begun and waits for the running ones, of the pool and of every pool
+    /// handed to `drainAtExit`; their threads stay parked to the end of the process. Runs by
+    /// itself as the application object is destroyed; safe to call more than once.
     static void stop();
     /// True from the start of `stop` on: long jobs check it and end early, and no new job starts.
     static bool closing();
     /// Has `pool` (not owned, kept for the run) drained by `stop` too.
     static void drainAtExit(QThreadPool* pool);
-    /// Runs `step` at the end of `stop`, once every pool has drained (for what the jobs used,
-    /// such as their network client); at once when `stop` has run already.
-    static void whenStopped(std::function<void()> step);
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "api/api_call.h"
 #include "comments/comment_item.h"
+#include "home/detail/detail_action_bar.h"
+#include "home/detail/detail_kind.h"
 #include "inputs/input_container.h"
 #include "lists/list_controller.h"
 #include "model/json.h"
@@ -14,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+class DetailColumn;
+class DetailRightColumn;
 class FocusNode;
 class InputPhotoContainer;
 class PagedList;
@@ -23,34 +26,6 @@ class QStackedWidget;
 class RefreshListView;
 class QVBoxLayout;
 class HtmlBodyView;
-
-/// Where the detail pages (article, series, post) depart from their shared frame.
-struct DetailKind {
-    using Call = void (*)(const QString& id, QObject* context, RawDone done);
-    using PageCall = void (*)(const QString& id, qint64 page, const QString& cursor,
-                              QObject* context, RawDone done);
-    Call detail;
-    PageCall comments;
-    Call like;
-    Call favorite;
-    /// The page's map is the reply's "data"."detail" (else "data").
-    bool dataUnderDetail;
-    /// The map under `data` that holds the counts and flags; null for `data` itself.
-    const char* itemKey;
-    const char* commentCountKey;
-    const char* shareKey;
-    CommentKind commentKind;
-    /// A like moves the like count with the flag.
-    bool likeMovesCount;
-    /// Comments page by the "last_ix" cursor; their page is "data"."list" (else "data").
-    bool cursorPaging;
-    /// The hot-search strip, the "next" card and the right column's adverts.
-    bool extras;
-
-    static const DetailKind article;
-    static const DetailKind series;
-    static const DetailKind post;
-};
 
 /// The state of a detail page: loads the detail and its comments, pages them, and draws the
 /// middle part (the comments list, under a header of title, body and comment heading that
@@ -100,8 +75,8 @@ public:
 
     /// The views, for tests.
     QWidget* actionBar() const { return m_actionBar; }
-    QLabel* commentBadge() const { return m_commentBadge; }
-    QLabel* likeBadge() const { return m_likeBadge; }
+    QLabel* commentBadge() const { return m_actionBar->commentBadge(); }
+    QLabel* likeBadge() const { return m_actionBar->likeBadge(); }
     /// The comments under the page's header (title, body, comment heading), which scrolls with
     /// them.
     PagedListWidget* commentsBox() const { return m_list; }
@@ -112,7 +87,7 @@ public:
     InputContainer* inputBar() const { return m_input; }
     /// The bar of the middle part (the comment bar, or the post's photo bar).
     QWidget* inputWidget() const;
-    QWidget* rightColumn() const { return m_right; }
+    QWidget* rightColumn() const;
     QStackedWidget* middle() const { return m_middle; }
 
 protected:
@@ -128,7 +103,8 @@ protected:
     virtual void detailLoaded() {}
     /// The bar's send: the text and the JSON list of its attachments ("[]" for none).
     virtual void sendFromBar(const QString& text, const QString& medias);
-    void applyHint();
+    /// Shows the input's hint, and whether the post's bar offers attachments (not in reply mode).
+    void applyReplyMode();
     /// Makes an HTML body view of the page's variant that opens the gallery on its pictures.
     HtmlBodyView* makeHtmlView(const QString& html, bool post);
 
@@ -143,13 +119,12 @@ protected:
 
 private:
     void build();
+    /// How the page builds its comment items: their replies, toggles and sheets come back here.
+    CommentItemOptions rowOptions();
     void sync();
     void syncActionBar();
     void loadComments();
-    void syncRight();
-    QWidget* hotStrip();
     void redbagTap(const Json& ad);
-    void mailSubscribe();
     void closeSelfLater();
     Json* itemMut();
 
@@ -170,17 +145,9 @@ private:
     InputContainer* m_input = nullptr;
     InputPhotoContainer* m_photoInput = nullptr;
     PagedListWidget* m_list = nullptr;
-    QWidget* m_column = nullptr;
-    QLabel* m_title = nullptr;
-    QWidget* m_pageBox = nullptr;
-    QLabel* m_commentCount = nullptr;
+    DetailColumn* m_column = nullptr;
     QWidget* m_hotHolder = nullptr;
-    QWidget* m_actionBar = nullptr;
-    QLabel* m_commentBadge = nullptr;
-    QLabel* m_likeBadge = nullptr;
-    QWidget* m_likeIcon = nullptr;
-    QWidget* m_favoriteIcon = nullptr;
-    QWidget* m_right = nullptr;
-    QWidget* m_rightContent = nullptr;
+    DetailActionBar* m_actionBar = nullptr;
+    DetailRightColumn* m_right = nullptr;
     HtmlBodyView* m_html = nullptr;
 };
