@@ -107,7 +107,7 @@ void HtmlBodyObjects::draw(QPainter* painter, const QRectF& rect, const HtmlBody
         else
             painter->drawImage(LocalPNG::fitRect(image.size(), poster, BoxFit::Cover), image);
         painter->restore();
-        painter->fillRect(poster, QColor(0, 0, 0, 31));
+        painter->fillRect(poster, QColor::fromRgba(StyleTheme::shade31Color));
         const QImage play = LocalPNG::image(QStringLiteral("ov_play_n"));
         const QRectF mark(poster.center().x() - m_playSide / 2,
                           poster.center().y() - m_playSide / 2, m_playSide, m_playSide);

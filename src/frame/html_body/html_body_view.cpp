@@ -498,8 +498,7 @@ void HtmlBodyView::tapAt(const QPointF& pos) {
             if (o.locked) {
                 if (onLockedVideo)
                     onLockedVideo();
-            } else if (Utils::unFocusNode(this) && isWebAddress(o.src) &&
-                       Utils::hooks().jumpRoute) {
+            } else if (Utils::unFocusNode(this) && isWebAddress(o.src)) {
                 Utils::hooks().jumpRoute(this, playerRoute(o.pic, o.src));
             }
             return;
