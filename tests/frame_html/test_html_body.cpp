@@ -10,6 +10,7 @@
 #include "theme/screen_scaler.h"
 #include "util/worker_pool.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPaintEvent>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -18,6 +19,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextList>
+#include <QTextTable>
 #include <QtTest>
 
 namespace {
@@ -369,6 +371,82 @@ private slots:
         // A narrower body caps the poster.
         view.resize(200, view.heightForWidth(200));
         QCOMPARE(view.objectRect(1).width(), 200.0);
+    }
+
+    // A table, as the editors' preview gets it from the server, shows its cells in rows and
+    // columns, headers bold, with the text after it below it; a ragged row leaves its missing
+    // cells empty, the blanks of the markup between cells stay out of them; a table past the
+    // cells' bound keeps its text in order.
+    void tablesKeepTheirCells() {
+        const QString html = QStringLiteral(
+            "<p>Test for Table:</p><table><tr><th>header 1</th><th>header 2</th></tr>"
+            "<tr><td>row 1 col 1</td><td>row 1 col 2</td></tr>\n"
+            "<tr>\n <td>row 2 col 1</td>\n</tr></table><p>image:</p>");
+        QWidget window;
+        auto* view = new HtmlBodyView(html, HtmlBodyStyle::preview(), &window);
+        window.resize(600, 400);
+        view->resize(600, view->heightForWidth(600));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTextDocument* doc = view->document();
+        QTextTable* table = nullptr;
+        for (QTextFrame* f : doc->rootFrame()->childFrames())
+            if (auto* t = qobject_cast<QTextTable*>(f))
+                table = t;
+        QVERIFY(table);
+        QCOMPARE(table->rows(), 3);
+        QCOMPARE(table->columns(), 2);
+        const auto cellText = [&](int r, int c) {
+            QTextCursor cur = table->cellAt(r, c).firstCursorPosition();
+            cur.setPosition(table->cellAt(r, c).lastCursorPosition().position(),
+                            QTextCursor::KeepAnchor);
+            return cur.selectedText();
+        };
+        const auto cellRect = [&](int r, int c) {
+            return doc->documentLayout()->blockBoundingRect(
+                table->cellAt(r, c).firstCursorPosition().block());
+        };
+        QCOMPARE(cellText(0, 0), QStringLiteral("header 1"));
+        QCOMPARE(cellText(0, 1), QStringLiteral("header 2"));
+        QCOMPARE(cellText(1, 0), QStringLiteral("row 1 col 1"));
+        QCOMPARE(cellText(1, 1), QStringLiteral("row 1 col 2"));
+        QCOMPARE(cellText(2, 0), QStringLiteral("row 2 col 1"));
+        QCOMPARE(cellText(2, 1), QString());
+        QVERIFY(table->cellAt(0, 0)
+                    .firstCursorPosition()
+                    .block()
+                    .begin()
+                    .fragment()
+                    .charFormat()
+                    .fontWeight() >= QFont::Bold);
+        QVERIFY(table->cellAt(1, 0)
+                    .firstCursorPosition()
+                    .block()
+                    .begin()
+                    .fragment()
+                    .charFormat()
+                    .fontWeight() < QFont::Bold);
+        QCOMPARE(cellRect(1, 1).top(), cellRect(1, 0).top());
+        QVERIFY(cellRect(1, 1).left() >= cellRect(1, 0).right());
+        QVERIFY(cellRect(2, 0).top() >= cellRect(1, 0).bottom());
+        const QTextBlock after = doc->findBlock(table->lastPosition() + 1);
+        QCOMPARE(after.text(), QStringLiteral("image:"));
+        QVERIFY(doc->documentLayout()->blockBoundingRect(after).top() >= cellRect(2, 0).bottom());
+        QCOMPARE(words(doc), QStringList({"Test", "for", "Table:", "header", "1",   "header", "2",
+                                          "row",  "1",   "col",    "1",      "row", "1",      "col",
+                                          "2",    "row", "2",      "col",    "1",   "image:"}));
+
+        QString wide = QStringLiteral("<table><tr>");
+        QStringList expected;
+        for (int i = 0; i < 10001; ++i) {
+            wide += QStringLiteral("<td>c%1</td>").arg(i);
+            expected << QStringLiteral("c%1").arg(i);
+        }
+        HtmlBodyView flat(wide + QStringLiteral("</table>after"), HtmlBodyStyle::preview());
+        QTRY_VERIFY_WITH_TIMEOUT(flat.isBuilt(), 60000);
+        expected << QStringLiteral("after");
+        // A long run of text goes on in new blocks, which may cut a word: the text is compared.
+        QCOMPARE(words(flat.document()).join(QString()), expected.join(QString()));
     }
 
     // Bodies far past what an article holds, through the view: no crash, every word kept in its

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 
 #include <cmath>
 
@@ -115,6 +116,49 @@ bool skipped(GumboTag tag) {
 // what the text holds.
 constexpr int kWriteDepth = HtmlBodyBuilder::kMaxDepth + 32;
 
+// The most table cells a document gets, all its tables together; a table past
+// them is written as text.
+constexpr int kMaxTableCells = 10000;
+
+bool isTableSection(GumboTag tag) {
+    return tag == GUMBO_TAG_TBODY || tag == GUMBO_TAG_THEAD || tag == GUMBO_TAG_TFOOT;
+}
+
+// The rows of `table` (its own, also inside its head, body and foot) and the most
+// cells one of them has.
+QSize tableShape(const GumboElement& table) {
+    int rows = 0;
+    int columns = 0;
+    const auto countRow = [&](const GumboNode* row) {
+        ++rows;
+        int cells = 0;
+        const GumboVector& children = row->v.element.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto* c = static_cast<const GumboNode*>(children.data[i]);
+            if (c->type == GUMBO_NODE_ELEMENT &&
+                (c->v.element.tag == GUMBO_TAG_TD || c->v.element.tag == GUMBO_TAG_TH))
+                ++cells;
+        }
+        columns = std::max(columns, cells);
+    };
+    for (unsigned i = 0; i < table.children.length; ++i) {
+        const auto* c = static_cast<const GumboNode*>(table.children.data[i]);
+        if (c->type != GUMBO_NODE_ELEMENT)
+            continue;
+        if (c->v.element.tag == GUMBO_TAG_TR) {
+            countRow(c);
+        } else if (isTableSection(c->v.element.tag)) {
+            const GumboVector& rowsOf = c->v.element.children;
+            for (unsigned k = 0; k < rowsOf.length; ++k) {
+                const auto* r = static_cast<const GumboNode*>(rowsOf.data[k]);
+                if (r->type == GUMBO_NODE_ELEMENT && r->v.element.tag == GUMBO_TAG_TR)
+                    countRow(r);
+            }
+        }
+    }
+    return {columns, rows};
+}
+
 // The longest block the writer makes, in characters; a longer paragraph goes on
 // in a new block.
 constexpr int kMaxBlockLength = 4096;
@@ -175,6 +219,11 @@ void HtmlBodyWriter::enter(const GumboNode* n, const QTextCharFormat& cf,
     case GUMBO_NODE_TEXT:
     case GUMBO_NODE_CDATA:
     case GUMBO_NODE_WHITESPACE:
+        // Between the rows and cells of a table the blanks belong to no cell.
+        if (!m_tables.empty() && !stack.empty() &&
+            (stack.back().tag == GUMBO_TAG_TABLE || stack.back().tag == GUMBO_TAG_TR ||
+             isTableSection(stack.back().tag)))
+            return;
         text(QString::fromUtf8(n->v.text.text), cf);
         return;
     case GUMBO_NODE_ELEMENT:
@@ -195,6 +244,9 @@ void HtmlBodyWriter::leave(const Frame& f) {
         return;
     case Exit::Item:
         m_pendingBlock = true;
+        return;
+    case Exit::Table:
+        leaveTable();
         return;
     case Exit::Element:
         if (f.tag == GUMBO_TAG_PRE)
@@ -228,7 +280,7 @@ QTextBlockFormat HtmlBodyWriter::currentBlockFormat() const {
     bf.setLeftMargin(m_quoteDepth * 16.0);
     if (m_pre > 0) {
         bf.setNonBreakableLines(true);
-        bf.setBackground(QColor::fromRgba(0xFFF5F5F5));
+        bf.setBackground(QColor::fromRgba(StyleTheme::gray245Color));
     }
     return bf;
 }
@@ -326,7 +378,7 @@ void HtmlBodyWriter::element(const GumboNode* n, const QTextCharFormat& parent,
         return;
     QTextCharFormat cf = parent;
     styleFor(e, cf);
-    if (listOrRule(e, cf, stack))
+    if (listOrRule(e, cf, stack) || tablePart(e, cf, stack))
         return;
     if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH) {
         if (m_hasContent && !m_pendingBlock && !m_lastSpace)
@@ -447,6 +499,85 @@ void HtmlBodyWriter::styleFor(const GumboElement& e, QTextCharFormat& cf) const 
     default:
         break;
     }
+}
+
+bool HtmlBodyWriter::tablePart(const GumboElement& e, const QTextCharFormat& cf,
+                               std::vector<Frame>& stack) {
+    const GumboTag tag = e.tag;
+    if (tag == GUMBO_TAG_TABLE) {
+        const QSize shape = tableShape(e);
+        const qint64 cells = qint64(shape.width()) * shape.height();
+        if (shape.isEmpty() || m_tableCells + cells > kMaxTableCells) {
+            // Its rows as blocks, its cells as runs of text.
+            m_tables.push_back({nullptr, 0, 0});
+            startBlock(currentBlockFormat());
+            stack.push_back({&e.children, cf, 0, Exit::Table, tag, true});
+            return true;
+        }
+        m_tableCells += int(cells);
+        beforeInline();
+        if (m_hasContent)
+            m_cursor.insertBlock(currentBlockFormat(), m_base);
+        QTextTableFormat tf;
+        tf.setBorder(1);
+        tf.setBorderBrush(QColor::fromRgba(StyleTheme::gray224Color));
+        tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        tf.setBorderCollapse(true);
+        tf.setCellSpacing(0);
+        tf.setCellPadding(6);
+        tf.setLeftMargin(m_quoteDepth * 16.0);
+        QTextTable* table = m_cursor.insertTable(shape.height(), shape.width(), tf);
+        m_tables.push_back({table, shape.height(), shape.width()});
+        m_hasContent = false;
+        m_pendingBlock = false;
+        m_lastSpace = true;
+        stack.push_back({&e.children, cf, 0, Exit::Table, tag, false});
+        return true;
+    }
+    if (m_tables.empty() || !m_tables.back().table)
+        return false;
+    TableLevel& level = m_tables.back();
+    if (tag == GUMBO_TAG_TR) {
+        ++level.row;
+        level.column = 0;
+        stack.push_back({&e.children, cf, 0, Exit::None, tag, false});
+        return true;
+    }
+    if (isTableSection(tag)) {
+        stack.push_back({&e.children, cf, 0, Exit::None, tag, false});
+        return true;
+    }
+    if (tag != GUMBO_TAG_TD && tag != GUMBO_TAG_TH)
+        return false;
+    const int row = std::max(level.row, 0);
+    if (row >= level.rows || level.column >= level.columns)
+        return false;
+    m_cursor = level.table->cellAt(row, level.column++).firstCursorPosition();
+    m_cursor.setBlockFormat(currentBlockFormat());
+    m_hasContent = false;
+    m_pendingBlock = false;
+    m_lastSpace = true;
+    QTextCharFormat cell = cf;
+    if (tag == GUMBO_TAG_TH)
+        cell.setFontWeight(QFont::Bold);
+    stack.push_back({&e.children, cell, 0, Exit::None, tag, false});
+    return true;
+}
+
+void HtmlBodyWriter::leaveTable() {
+    QTextTable* table = m_tables.back().table;
+    m_tables.pop_back();
+    if (!table) {
+        m_pendingBlock = true;
+        return;
+    }
+    // The document keeps a block after every table: the text after it goes there.
+    m_cursor = table->lastCursorPosition();
+    m_cursor.movePosition(QTextCursor::NextBlock);
+    m_cursor.setBlockFormat(currentBlockFormat());
+    m_hasContent = false;
+    m_pendingBlock = false;
+    m_lastSpace = true;
 }
 
 bool HtmlBodyWriter::listOrRule(const GumboElement& e, const QTextCharFormat& cf,

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QTextList;
+class QTextTable;
 
 /// Writes a parsed tree into a document. Block elements start a block of their
 /// own; the text between them is written with HTML's white-space collapsing,
@@ -29,7 +30,7 @@ public:
 
 private:
     // What an element does once its children are written.
-    enum class Exit { None, List, Item, Element };
+    enum class Exit { None, List, Item, Element, Table };
     struct Frame {
         const GumboVector* children;
         QTextCharFormat cf;
@@ -44,6 +45,14 @@ private:
         // block became another kind of block, a quote): the next item then starts a
         // new one.
         QPointer<QTextList> list;
+    };
+
+    struct TableLevel {
+        QTextTable* table; // null for a table written as text
+        int rows;
+        int columns;
+        int row = -1;
+        int column = 0;
     };
 
     void walk(const GumboNode* root, const std::atomic<bool>* cancel);
@@ -62,6 +71,11 @@ private:
     bool objectElement(const GumboNode* n, const QTextCharFormat& cf);
     // The character format of the element's text.
     void styleFor(const GumboElement& e, QTextCharFormat& cf) const;
+    // A table and its rows and cells, written as a table of the document (one that
+    // is empty or past the cells' bound as blocks of text); false for other elements.
+    bool tablePart(const GumboElement& e, const QTextCharFormat& cf, std::vector<Frame>& stack);
+    // Ends a cell's text, or the table, where the cursor then goes on.
+    void leaveTable();
     // A list, a list item or a rule; false for other elements.
     bool listOrRule(const GumboElement& e, const QTextCharFormat& cf, std::vector<Frame>& stack);
 
@@ -71,6 +85,9 @@ private:
     QTextCharFormat m_base;
     QTextBlockFormat m_blockBase;
     std::vector<ListLevel> m_lists;
+    // The tables being written, innermost last; a table written as text has none.
+    std::vector<TableLevel> m_tables;
+    int m_tableCells = 0;
     int m_pre = 0;
     int m_quoteDepth = 0;
     bool m_hasContent = false;
