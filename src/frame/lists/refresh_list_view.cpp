@@ -296,10 +296,14 @@ void RefreshListView::measureSlice() {
     clock.start();
     const int count = rows();
     int next = int(m_tops.size()) - 1;
-    while (next < count && clock.nsecsElapsed() < kSliceNs) {
-        const int until = std::min(count - 1, next + 31);
-        measureUpTo(until);
-        next = until + 1;
+    // A row at a time, and none that the slowest so far would take past the slice's time: rows
+    // of cards take a good part of a millisecond each.
+    qint64 slowest = 0;
+    for (qint64 elapsed = 0; next < count && elapsed + slowest < kSliceNs; ++next) {
+        measureUpTo(next);
+        const qint64 now = clock.nsecsElapsed();
+        slowest = std::max(slowest, now - elapsed);
+        elapsed = now;
     }
     updateGeometries();
     if (next < count)
