@@ -436,6 +436,18 @@ private slots:
                                           "row",  "1",   "col",    "1",      "row", "1",      "col",
                                           "2",    "row", "2",      "col",    "1",   "image:"}));
 
+        // A picture in a cell is found where the cell draws it.
+        HtmlBodyView pictured(QStringLiteral("<table><tr><td>a</td><td><img src=\"\"></td></tr>"
+                                             "</table>"),
+                              HtmlBodyStyle::preview());
+        pictured.resize(600, pictured.heightForWidth(600));
+        auto* inCell =
+            qobject_cast<QTextTable*>(pictured.document()->rootFrame()->childFrames()[0]);
+        QVERIFY(inCell);
+        const QRectF pictureCell = pictured.document()->documentLayout()->blockBoundingRect(
+            inCell->cellAt(0, 1).firstCursorPosition().block());
+        QCOMPARE(pictured.objectRect(0).left(), pictureCell.left());
+
         QString wide = QStringLiteral("<table><tr>");
         QStringList expected;
         for (int i = 0; i < 10001; ++i) {
