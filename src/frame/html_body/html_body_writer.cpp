@@ -124,11 +124,19 @@ bool isTableSection(GumboTag tag) {
     return tag == GUMBO_TAG_TBODY || tag == GUMBO_TAG_THEAD || tag == GUMBO_TAG_TFOOT;
 }
 
-// The rows of `table` (its own, also inside its head, body and foot) and the most
-// cells one of them has.
-QSize tableShape(const GumboElement& table) {
+struct TableShape {
     int rows = 0;
     int columns = 0;
+    // The cells the markup holds, fewer than rows x columns when rows are short.
+    int cells = 0;
+};
+
+// The rows of `table` (its own, also inside its head, body and foot), the most
+// cells one of them has, and all its cells.
+TableShape tableShape(const GumboElement& table) {
+    int rows = 0;
+    int columns = 0;
+    int all = 0;
     const auto countRow = [&](const GumboNode* row) {
         ++rows;
         int cells = 0;
@@ -140,6 +148,7 @@ QSize tableShape(const GumboElement& table) {
                 ++cells;
         }
         columns = std::max(columns, cells);
+        all += cells;
     };
     for (unsigned i = 0; i < table.children.length; ++i) {
         const auto* c = static_cast<const GumboNode*>(table.children.data[i]);
@@ -156,7 +165,7 @@ QSize tableShape(const GumboElement& table) {
             }
         }
     }
-    return {columns, rows};
+    return {rows, columns, all};
 }
 
 // The longest block the writer makes, in characters; a longer paragraph goes on
@@ -505,9 +514,12 @@ bool HtmlBodyWriter::tablePart(const GumboElement& e, const QTextCharFormat& cf,
                                std::vector<Frame>& stack) {
     const GumboTag tag = e.tag;
     if (tag == GUMBO_TAG_TABLE) {
-        const QSize shape = tableShape(e);
-        const qint64 cells = qint64(shape.width()) * shape.height();
-        if (shape.isEmpty() || m_tableCells + cells > kMaxTableCells) {
+        const TableShape shape = tableShape(e);
+        const qint64 cells = qint64(shape.columns) * shape.rows;
+        // Short rows leave cells empty; a table mostly of empty cells, which would cost far
+        // more than its markup, stays text too.
+        if (shape.cells == 0 || m_tableCells + cells > kMaxTableCells ||
+            cells > 2 * qint64(shape.cells) + 16) {
             // Its rows as blocks, its cells as runs of text.
             m_tables.push_back({nullptr, 0, 0});
             startBlock(currentBlockFormat());
@@ -526,8 +538,8 @@ bool HtmlBodyWriter::tablePart(const GumboElement& e, const QTextCharFormat& cf,
         tf.setCellSpacing(0);
         tf.setCellPadding(6);
         tf.setLeftMargin(m_quoteDepth * 16.0);
-        QTextTable* table = m_cursor.insertTable(shape.height(), shape.width(), tf);
-        m_tables.push_back({table, shape.height(), shape.width()});
+        QTextTable* table = m_cursor.insertTable(shape.rows, shape.columns, tf);
+        m_tables.push_back({table, shape.rows, shape.columns});
         m_hasContent = false;
         m_pendingBlock = false;
         m_lastSpace = true;
