@@ -387,12 +387,29 @@ private:
 
     void drag(QPointer<QWidget> target, QPoint from, QPoint by) {
         QTest::mousePress(target, Qt::LeftButton, {}, from);
+        // Selected text pulled by the mouse starts Qt's drag and drop, whose own loop waits for
+        // the system's button release, which sent events never make: a move still running
+        // after a second is in that loop, and Esc ends it as it would for a user.
+        bool moving = false;
+        QTimer endDrop;
+        endDrop.setSingleShot(true);
+        endDrop.setInterval(1000);
+        QObject::connect(&endDrop, &QTimer::timeout, [&] {
+            if (!moving || !target)
+                return;
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(target, &esc);
+        });
         constexpr int kSteps = 6;
         for (int i = 1; i <= kSteps && target; ++i) {
             const QPoint at = from + by * i / kSteps;
             QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(target->mapToGlobal(at)),
                              Qt::NoButton, Qt::LeftButton, {});
+            moving = true;
+            endDrop.start();
             QApplication::sendEvent(target, &move);
+            moving = false;
+            endDrop.stop();
             QTest::qWait(5);
         }
         if (target)
