@@ -61,6 +61,9 @@ public:
             --m_depth;
             return handled;
         }
+        // Read before the event runs: a deferred delete deletes its receiver.
+        const QEvent::Type type = event->type();
+        const char* receiverClass = receiver ? receiver->metaObject()->className() : "";
         QElapsedTimer t;
         t.start();
         const double cpuBefore = threadCpuMs();
@@ -70,8 +73,8 @@ public:
         const double cpu = threadCpuMs() - cpuBefore;
         if (ms > m_longest) {
             m_longest = ms;
-            m_longestType = event->type();
-            m_longestReceiver = receiver ? receiver->metaObject()->className() : "";
+            m_longestType = type;
+            m_longestReceiver = receiverClass;
         }
         m_longestCpu = std::max(m_longestCpu, cpu);
         return handled;

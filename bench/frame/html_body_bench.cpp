@@ -1,10 +1,12 @@
-// HTML bodies opened in the body view, the way an article page opens one: an article of 1 MB
-// with 200 pictures from the stand-in, and bodies of 10,000 and 100,000 nested elements. For
-// each: the time from the view's construction until its body is built and until it is laid out
-// with every picture in place, the interface thread's
-// longest event meanwhile (target: under 16 ms), the object sizes the layout asked for over the
-// whole run counted in layouts of the whole body (one layout, and each arriving picture's own
-// block once more: about two, however many pictures arrive) and the resident memory added.
+// HTML bodies opened in the body view, the way an article page opens one: in a window already
+// shown, an article of 1 MB with 200 pictures from the stand-in, and bodies of 10,000 and 100,000
+// nested elements; a short article in other words goes first, outside the figures, so that the
+// interface thread has its fonts as in the program. For each: the time from the view's
+// construction until its body is built and until it is laid out with every picture in place, the
+// interface thread's longest event meanwhile (target: under 16 ms of processor time), the object
+// sizes the layout asked for over the whole run counted in layouts of the whole body (one layout,
+// and each arriving picture's own block once more: about two, however many pictures arrive) and the
+// resident memory added.
 #include "bench_standin.h"
 #include "bench_support.h"
 
@@ -92,7 +94,21 @@ struct Result {
     int pictures = 0;
 };
 
-Result open(const QString& html, int pictures) {
+// A short article in other words than the long one's: opened first, outside the figures, so
+// that the interface thread has loaded its fonts, as the screens before an article have in the
+// program, while the long article's own characters are still drawn for the first time.
+QString warmUp() {
+    const QString sentence =
+        QStringLiteral("春天的山谷里<b>野花</b>开满了小路，<a href=\"https://e.example/hill\">远足"
+                       "</a>的旅客在溪水边停下脚步。 ");
+    QString html;
+    for (int i = 0; i < 100; ++i)
+        html += QStringLiteral("<h2>序%1</h2><p>").arg(i) + sentence.repeated(4) +
+                QStringLiteral("</p>");
+    return html;
+}
+
+Result open(QWidget& window, const QString& html, int pictures) {
     auto* timed = static_cast<Bench::TimedApplication*>(QCoreApplication::instance());
     ImageCache::instance().clear();
     QCoreApplication::processEvents();
@@ -101,8 +117,9 @@ Result open(const QString& html, int pictures) {
     QElapsedTimer clock;
     timed->resetLongest();
     clock.start();
-    auto view = std::make_unique<HtmlBodyView>(html, HtmlBodyStyle::article());
-    view->resize(kWidth, 900);
+    // In a window that is already shown, as an article page opens in the program's window.
+    auto view = std::make_unique<HtmlBodyView>(html, HtmlBodyStyle::article(), &window);
+    view->setGeometry(0, 0, kWidth, 900);
     view->show();
     while (!view->isBuilt())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -145,7 +162,9 @@ Result open(const QString& html, int pictures) {
 }
 
 void print(const char* name, qsizetype bytes, const Result& r, int pictures, bool* missed) {
-    const bool late = r.longestMs >= kTargetMs;
+    // Judged on processor time, as the other frame targets are: on a machine shared with other
+    // programs the wall time also holds the time the thread waited for a core.
+    const bool late = r.longestCpuMs >= kTargetMs;
     *missed = *missed || late;
     std::printf("%-28s %8.0f KiB  built %7.0f ms  shown %7.0f ms  longest event %6.1f ms "
                 "(cpu %5.1f, %s %d)%s  object sizes asked %s whole layouts  memory %+6.1f MiB",
@@ -177,15 +196,19 @@ int main(int argc, char** argv) {
     AppGlobal::imageCacheBox = box.get();
 
     std::printf("HTML bodies in the body view, %d px wide; longest interface-thread event target "
-                "%.0f ms\n",
+                "%.0f ms of processor time\n",
                 kWidth, kTargetMs);
     bool missed = false;
+    QWidget window;
+    window.resize(kWidth, 900);
+    window.show();
+    open(window, warmUp(), 0);
     const QString big = article(server, 1 << 20, 200);
-    print("article 1 MB, 200 pictures", big.toUtf8().size(), open(big, 200), 200, &missed);
+    print("article 1 MB, 200 pictures", big.toUtf8().size(), open(window, big, 200), 200, &missed);
     for (int depth : {10000, 100000}) {
         const QString html = nested(depth);
         const std::string name = std::to_string(depth) + " nested elements";
-        print(name.c_str(), html.toUtf8().size(), open(html, 0), 0, &missed);
+        print(name.c_str(), html.toUtf8().size(), open(window, html, 0), 0, &missed);
     }
     AppGlobal::imageCacheBox = nullptr;
     return missed ? 1 : 0;

@@ -10,12 +10,16 @@
 #include "theme/screen_scaler.h"
 #include "util/worker_pool.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QPaintEvent>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextList>
+#include <QTextTable>
 #include <QtTest>
 
 namespace {
@@ -131,6 +135,17 @@ QString paragraphs(int paragraphs, int perParagraph, int pictures, QStringList* 
     }
     return html;
 }
+
+// Keeps the region of every paint a widget gets.
+class PaintRegions : public QObject {
+public:
+    std::vector<QRegion> regions;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(e)->region());
+        return false;
+    }
+};
 
 const char* kRouter = R"({"url_str":"homelabelpage??mid=3&name=x","redirect_type":1})";
 const char* kRouterEscaped =
@@ -358,6 +373,94 @@ private slots:
         QCOMPARE(view.objectRect(1).width(), 200.0);
     }
 
+    // A table, as the editors' preview gets it from the server, shows its cells in rows and
+    // columns, headers bold, with the text after it below it; a ragged row leaves its missing
+    // cells empty, the blanks of the markup between cells stay out of them; a table past the
+    // cells' bound keeps its text in order.
+    void tablesKeepTheirCells() {
+        const QString html = QStringLiteral(
+            "<p>Test for Table:</p><table><tr><th>header 1</th><th>header 2</th></tr>"
+            "<tr><td>row 1 col 1</td><td>row 1 col 2</td></tr>\n"
+            "<tr>\n <td>row 2 col 1</td>\n</tr></table><p>image:</p>");
+        QWidget window;
+        auto* view = new HtmlBodyView(html, HtmlBodyStyle::preview(), &window);
+        window.resize(600, 400);
+        view->resize(600, view->heightForWidth(600));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTextDocument* doc = view->document();
+        QTextTable* table = nullptr;
+        for (QTextFrame* f : doc->rootFrame()->childFrames())
+            if (auto* t = qobject_cast<QTextTable*>(f))
+                table = t;
+        QVERIFY(table);
+        QCOMPARE(table->rows(), 3);
+        QCOMPARE(table->columns(), 2);
+        const auto cellText = [&](int r, int c) {
+            QTextCursor cur = table->cellAt(r, c).firstCursorPosition();
+            cur.setPosition(table->cellAt(r, c).lastCursorPosition().position(),
+                            QTextCursor::KeepAnchor);
+            return cur.selectedText();
+        };
+        const auto cellRect = [&](int r, int c) {
+            return doc->documentLayout()->blockBoundingRect(
+                table->cellAt(r, c).firstCursorPosition().block());
+        };
+        QCOMPARE(cellText(0, 0), QStringLiteral("header 1"));
+        QCOMPARE(cellText(0, 1), QStringLiteral("header 2"));
+        QCOMPARE(cellText(1, 0), QStringLiteral("row 1 col 1"));
+        QCOMPARE(cellText(1, 1), QStringLiteral("row 1 col 2"));
+        QCOMPARE(cellText(2, 0), QStringLiteral("row 2 col 1"));
+        QCOMPARE(cellText(2, 1), QString());
+        QVERIFY(table->cellAt(0, 0)
+                    .firstCursorPosition()
+                    .block()
+                    .begin()
+                    .fragment()
+                    .charFormat()
+                    .fontWeight() >= QFont::Bold);
+        QVERIFY(table->cellAt(1, 0)
+                    .firstCursorPosition()
+                    .block()
+                    .begin()
+                    .fragment()
+                    .charFormat()
+                    .fontWeight() < QFont::Bold);
+        QCOMPARE(cellRect(1, 1).top(), cellRect(1, 0).top());
+        QVERIFY(cellRect(1, 1).left() >= cellRect(1, 0).right());
+        QVERIFY(cellRect(2, 0).top() >= cellRect(1, 0).bottom());
+        const QTextBlock after = doc->findBlock(table->lastPosition() + 1);
+        QCOMPARE(after.text(), QStringLiteral("image:"));
+        QVERIFY(doc->documentLayout()->blockBoundingRect(after).top() >= cellRect(2, 0).bottom());
+        QCOMPARE(words(doc), QStringList({"Test", "for", "Table:", "header", "1",   "header", "2",
+                                          "row",  "1",   "col",    "1",      "row", "1",      "col",
+                                          "2",    "row", "2",      "col",    "1",   "image:"}));
+
+        // A picture in a cell is found where the cell draws it.
+        HtmlBodyView pictured(QStringLiteral("<table><tr><td>a</td><td><img src=\"\"></td></tr>"
+                                             "</table>"),
+                              HtmlBodyStyle::preview());
+        pictured.resize(600, pictured.heightForWidth(600));
+        auto* inCell =
+            qobject_cast<QTextTable*>(pictured.document()->rootFrame()->childFrames()[0]);
+        QVERIFY(inCell);
+        const QRectF pictureCell = pictured.document()->documentLayout()->blockBoundingRect(
+            inCell->cellAt(0, 1).firstCursorPosition().block());
+        QCOMPARE(pictured.objectRect(0).left(), pictureCell.left());
+
+        QString wide = QStringLiteral("<table><tr>");
+        QStringList expected;
+        for (int i = 0; i < 10001; ++i) {
+            wide += QStringLiteral("<td>c%1</td>").arg(i);
+            expected << QStringLiteral("c%1").arg(i);
+        }
+        HtmlBodyView flat(wide + QStringLiteral("</table>after"), HtmlBodyStyle::preview());
+        QTRY_VERIFY_WITH_TIMEOUT(flat.isBuilt(), 60000);
+        expected << QStringLiteral("after");
+        // A long run of text goes on in new blocks, which may cut a word: the text is compared.
+        QCOMPARE(words(flat.document()).join(QString()), expected.join(QString()));
+    }
+
     // Bodies far past what an article holds, through the view: no crash, every word kept in its
     // order (deeper elements than the bound only lose their own formatting), built on a worker
     // when long, so the view exists before its body does.
@@ -510,6 +613,78 @@ private slots:
                                                       .arg(arrived)
                                                       .arg(pictures)
                                                       .arg(whole)));
+    }
+
+    // A long body comes to the view laid out: its head at the width the view has by then (not
+    // the one it had when it was made), with the sizes of the pictures not come yet and of those
+    // the cache holds already; a picture that comes later below what is shown draws nothing
+    // again, and one in view draws only from its own block down.
+    void bodiesComeLaidOut() {
+        StandinServer* server = m_server.get();
+        ImageCache::instance().clear();
+        const QByteArray png = ImageTest::encipher(ImageTest::png({40, 20}, Qt::red));
+        const QString cached = ImageTest::serve(*server, "/img/laid-cached.png", png);
+        const QString top = ImageTest::serve(*server, "/img/laid-top.png", png);
+        const QString below = ImageTest::serve(*server, "/img/laid-below.png", png);
+        {
+            HtmlBodyView first(QStringLiteral("<img src=\"%1\">").arg(cached), testStyle(false));
+            QTRY_COMPARE_WITH_TIMEOUT(first.picturesShown(), 1, 20000);
+        }
+        server->holdFile("/img/laid-top.png");
+        server->holdFile("/img/laid-below.png");
+        QStringList e;
+        QString html =
+            QStringLiteral("<p>head words</p><p><img src=\"%1\"></p>").arg(cached) +
+            paragraphs(2, 20, 0, &e) + QStringLiteral("<p><img src=\"%1\"></p>").arg(top) +
+            paragraphs(120, 20, 0, &e) + QStringLiteral("<p><img src=\"%1\"></p>").arg(below) +
+            paragraphs(400, 20, 0, &e);
+        QVERIFY(html.size() > HtmlBodyView::kInlineBuildLength);
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.setFrameShape(QFrame::NoFrame);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto* view = new HtmlBodyView(html, testStyle(false));
+        area.setWidget(view);
+        area.resize(600, 500);
+        area.show();
+        const int width = view->width();
+        QVERIFY(width > 0 && width != 640);
+        QVERIFY(view->document()->characterCount() == 1);
+        QList<QRectF> atOnce;
+        connect(view, &HtmlBodyView::built, this, [&] {
+            for (int i = 0; i < 3; ++i)
+                atOnce << view->objectRect(i);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(view->isBuilt(), 60000);
+        QCOMPARE(atOnce.size(), 3);
+        QCOMPARE(atOnce[0].size(), QSizeF(40, 20));
+        QCOMPARE(atOnce[1].size(), QSizeF(width, std::round(width / 2.0)));
+        QVERIFY(atOnce[2].isEmpty() || atOnce[2].top() > area.viewport()->height());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isLayingOut(), 60000);
+        QTest::qWait(100);
+        const double belowTop = view->objectRect(2).top();
+        QVERIFY(belowTop > area.viewport()->height());
+
+        PaintRegions paints;
+        view->installEventFilter(&paints);
+        server->releaseFile("/img/laid-below.png");
+        QTRY_COMPARE_WITH_TIMEOUT(view->picturesShown(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->objectRect(2).size(), QSizeF(40, 20), 5000);
+        QTest::qWait(100);
+        QCOMPARE(paints.regions.size(), size_t(0));
+
+        const double topTop = view->objectRect(1).top();
+        QVERIFY(topTop > 0 && topTop < area.viewport()->height());
+        server->releaseFile("/img/laid-top.png");
+        QTRY_COMPARE_WITH_TIMEOUT(view->picturesShown(), 3, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->objectRect(1).size(), QSizeF(40, 20), 5000);
+        QTest::qWait(100);
+        QVERIFY(!paints.regions.empty());
+        for (const QRegion& r : paints.regions)
+            QVERIFY2(
+                r.boundingRect().top() >= int(topTop) - 1,
+                qPrintable(QStringLiteral("%1 above %2").arg(r.boundingRect().top()).arg(topTop)));
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "util/utils_hooks.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 
 using namespace NetTest;
@@ -87,6 +88,42 @@ public:
     }
 };
 
+// Keeps the region of every paint a widget gets.
+class PaintRegions : public QObject {
+public:
+    std::vector<QRegion> regions;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(e)->region());
+        return false;
+    }
+};
+
+// The list's own delegate, counting the rows it paints.
+class CountingDelegate : public QAbstractItemDelegate {
+public:
+    CountingDelegate(QAbstractItemDelegate* real, QObject* parent)
+        : QAbstractItemDelegate(parent), m_real(real) {}
+    mutable int painted = 0;
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        ++painted;
+        m_real->paint(p, o, i);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        return m_real->sizeHint(o, i);
+    }
+
+private:
+    QAbstractItemDelegate* m_real;
+};
+
+int areaOf(const QRegion& region) {
+    int area = 0;
+    for (const QRect& r : region)
+        area += r.width() * r.height();
+    return area;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
@@ -117,7 +154,7 @@ class TestListKinds : public QObject {
         QScrollBar* bar() const { return view()->verticalScrollBar(); }
     };
 
-    Screen open(Kind kind, QSize size = {420, 668}) {
+    Screen open(Kind kind, QSize size = {420, 668}, QColor background = {}) {
         m_kind = kind;
         auto* controller = new ListController(
             {.limit = kPageSize}, [](const Json& params, QObject* context, RawDone done) {
@@ -125,7 +162,7 @@ class TestListKinds : public QObject {
             });
         auto widget = std::make_unique<PagedListWidget>(
             controller->list(), [kind](RefreshListView* view) { return delegateOf(kind, view); },
-            PagedListWidget::Options{});
+            PagedListWidget::Options{.background = background});
         controller->setParent(widget.get());
         widget->resize(size);
         widget->show();
@@ -247,6 +284,62 @@ private slots:
         QCOMPARE(counter.count, 0);
         QCOMPARE(s.view()->measuredRows(), m_total);
         QVERIFY(rangeFitsRows(s));
+    }
+
+    // On a list that knows the colour behind it, what is already drawn is not drawn again: a
+    // scroll step under the pointer paints the strip that comes in (no row for a hover look the
+    // rows do not have), a page appended under the rows in view paints from where they end, and
+    // two rows updated far apart paint those two rows, not all between them.
+    void paintsOnlyWhatChanged() {
+        Screen s = open(Kind::Post, {420, 668}, Qt::white);
+        QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), 1, 10000);
+        QWidget* viewport = s.view()->viewport();
+        QTRY_VERIFY_WITH_TIMEOUT(s.view()->measuredRows() == kPageSize, 5000);
+        QTest::qWait(100);
+        const int width = viewport->width();
+        QCursor::setPos(viewport->mapToGlobal(viewport->rect().center()));
+        QCOMPARE(viewport->mapFromGlobal(QCursor::pos()), viewport->rect().center());
+
+        PaintRegions paints;
+        viewport->installEventFilter(&paints);
+        constexpr int kStep = 37;
+        for (int i = 0; i < 12; ++i) {
+            s.bar()->setValue(s.bar()->value() + kStep);
+            QTest::qWait(20);
+        }
+        QVERIFY(!paints.regions.empty());
+        for (const QRegion& r : paints.regions)
+            QVERIFY2(areaOf(r) <= kStep * width, qPrintable(QString::number(areaOf(r) / width)));
+
+        // The footer in view asks for page 2; it goes in under the last row.
+        m_server->faults().set(kFeed, Fault::delay(300));
+        QTRY_VERIFY_WITH_TIMEOUT((s.bar()->setValue(s.bar()->maximum()), s.list()->isBusy()),
+                                 10000);
+        s.bar()->setValue(s.bar()->maximum());
+        QTest::qWait(50);
+        const int rowsEnd = s.view()->contentBottom();
+        QVERIFY(rowsEnd < viewport->height());
+        paints.regions.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), 2, 10000);
+        QTest::qWait(100);
+        QVERIFY(!paints.regions.empty());
+        for (const QRegion& r : paints.regions)
+            QVERIFY2(
+                r.boundingRect().top() >= rowsEnd,
+                qPrintable(QStringLiteral("%1 above %2").arg(r.boundingRect().top()).arg(rowsEnd)));
+
+        auto* counting = new CountingDelegate(s.view()->itemDelegate(), s.view());
+        s.view()->setItemDelegate(counting);
+        QTest::qWait(100);
+        const QModelIndex top = s.view()->indexAt(QPoint(width / 2, 1));
+        const QModelIndex bottom = s.view()->indexAt(QPoint(width / 2, viewport->height() - 80));
+        QVERIFY(top.isValid() && bottom.isValid() && bottom.row() - top.row() >= 3);
+        counting->painted = 0;
+        s.view()->update(top);
+        s.view()->update(bottom);
+        QTRY_VERIFY_WITH_TIMEOUT(counting->painted > 0, 2000);
+        QTest::qWait(50);
+        QCOMPARE(counting->painted, 2);
     }
 
     // A failed later page keeps the rows and ends the footer in its failure state; a double

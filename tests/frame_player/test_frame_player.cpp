@@ -33,6 +33,8 @@
 
 #include <cstdio>
 
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
+
 using namespace NetTest;
 using View = CommandController::View;
 

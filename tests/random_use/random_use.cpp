@@ -3,8 +3,10 @@
 // seed, a fixed number of random taps, double clicks, drags, wheels, keys (Esc, Enter, Alt+Left,
 // Tab) and typed text (Chinese, emoji, markup, addresses) to its window. It fails on a crash, on a
 // sanitizer report (which ends the program), and on an interface thread that answers nothing for
-// longer than 2 s; then it prints the seed and the last actions, so that the run can be replayed:
-//   random_use [--seed N] [--actions N] [--verbose]
+// longer than 2 s (printing where it is held); then it prints the seed and the last actions, so
+// that the run can be replayed:
+//   random_use [--seed N] [--actions N] [--minutes M] [--verbose]
+// With --minutes the run ends after M minutes of actions (or the actions, when given, first).
 // Exit codes: 0 done, 2 no start, 3 the interface thread was held, 4 the login never succeeded,
 // 5 a crash (signal).
 #include "inputs/file_picker.h"
@@ -36,14 +38,18 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 
+#include <execinfo.h>
+#include <pthread.h>
 #include <unistd.h>
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
 
 namespace {
 
@@ -59,16 +65,22 @@ struct Trail {
     std::atomic<size_t> length{0};
     unsigned long long seed = 0;
     int actions = 0;
+    double minutes = 0;
 
-    void add(const std::string& action) {
+    // reached: the actions sent so far, the number a replay needs.
+    void add(const std::string& action, int reached) {
         std::lock_guard lock(mutex);
         last.push_back(action);
         while (last.size() > size_t(kLastShown))
             last.pop_front();
-        std::string all = "random use: seed " + std::to_string(seed) + ", " +
-                          std::to_string(actions) + " actions; replay with --seed " +
-                          std::to_string(seed) + " --actions " + std::to_string(actions) +
-                          "\nlast actions:\n";
+        char run[64];
+        if (minutes > 0)
+            std::snprintf(run, sizeof run, "%g minutes of actions", minutes);
+        else
+            std::snprintf(run, sizeof run, "%d actions", actions);
+        std::string all = "random use: seed " + std::to_string(seed) + ", " + std::string(run) +
+                          "; replay with --seed " + std::to_string(seed) + " --actions " +
+                          std::to_string(std::max(reached, 1)) + "\nlast actions:\n";
         for (const std::string& line : last)
             all += "  " + line + "\n";
         const size_t n = std::min(all.size(), sizeof text - 1);
@@ -109,6 +121,24 @@ long long nowMs() {
         .count();
 }
 
+// The interface thread, and the signal that makes it print where it is held.
+pthread_t g_interfaceThread;
+constexpr int kStackSignal = SIGUSR2;
+std::atomic<bool> g_stackPrinted{false};
+
+void printStack(int) {
+    static const char head[] = "random use: the interface thread is at\n";
+    ssize_t written = ::write(STDERR_FILENO, head, sizeof head - 1);
+    (void)written;
+    if (__sanitizer_print_stack_trace) {
+        __sanitizer_print_stack_trace();
+    } else {
+        void* frames[64];
+        backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    }
+    g_stackPrinted = true;
+}
+
 void watchdog() {
     while (g_watching) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -116,6 +146,11 @@ void watchdog() {
         if (g_watching && g_looping && held > kHeldLimitMs) {
             std::fprintf(stderr,
                          "\nrandom use: the interface thread answered nothing for %lld ms\n", held);
+            std::fflush(stderr);
+            // Where it is held, given a few seconds to print (symbolizing under the sanitizers).
+            pthread_kill(g_interfaceThread, kStackSignal);
+            for (int i = 0; i < 100 && !g_stackPrinted; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             writeTrail();
             std::fflush(stderr);
             std::_Exit(3);
@@ -145,17 +180,19 @@ const char* const kTexts[] = {
 
 class Driver : public QObject {
 public:
-    Driver(unsigned long long seed, int actions, bool verbose)
-        : m_random(seed), m_actions(actions), m_verbose(verbose) {
+    Driver(unsigned long long seed, int actions, double minutes, bool verbose)
+        : m_random(seed), m_actions(actions), m_limitMs(qint64(minutes * 60000)),
+          m_verbose(verbose) {
         g_trail.seed = seed;
         g_trail.actions = actions;
+        g_trail.minutes = minutes;
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
         m_clock.start();
         m_timer.start(500);
     }
 
-    bool finished() const { return m_done >= m_actions; }
+    bool finished() const { return m_done >= m_actions || m_timeUp; }
     int done() const { return m_done; }
 
 private:
@@ -180,7 +217,7 @@ private:
 
     void note(const QString& action) {
         const std::string line = std::to_string(m_done) + ": " + action.toStdString();
-        g_trail.add(line);
+        g_trail.add(line, m_done + 1);
         if (m_verbose)
             std::fprintf(stderr, "%s\n", line.c_str());
     }
@@ -212,13 +249,16 @@ private:
             logIn(root);
             return;
         }
-        if (m_done >= m_actions) {
+        m_timeUp = m_limitMs > 0 && m_actionClock.isValid() && m_actionClock.elapsed() >= m_limitMs;
+        if (m_done >= m_actions || m_timeUp) {
             std::fprintf(stderr, "random use: %d actions done (seed %llu) in %lld s\n", m_done,
                          g_trail.seed, m_clock.elapsed() / 1000);
             g_watching = false;
             QCoreApplication::quit();
             return;
         }
+        if (!m_actionClock.isValid())
+            m_actionClock.start();
         act(root);
         ++m_done;
         m_timer.start(int(pick(20, 120)));
@@ -347,12 +387,29 @@ private:
 
     void drag(QPointer<QWidget> target, QPoint from, QPoint by) {
         QTest::mousePress(target, Qt::LeftButton, {}, from);
+        // Selected text pulled by the mouse starts Qt's drag and drop, whose own loop waits for
+        // the system's button release, which sent events never make: a move still running
+        // after a second is in that loop, and Esc ends it as it would for a user.
+        bool moving = false;
+        QTimer endDrop;
+        endDrop.setSingleShot(true);
+        endDrop.setInterval(1000);
+        QObject::connect(&endDrop, &QTimer::timeout, [&] {
+            if (!moving || !target)
+                return;
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(target, &esc);
+        });
         constexpr int kSteps = 6;
         for (int i = 1; i <= kSteps && target; ++i) {
             const QPoint at = from + by * i / kSteps;
             QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(target->mapToGlobal(at)),
                              Qt::NoButton, Qt::LeftButton, {});
+            moving = true;
+            endDrop.start();
             QApplication::sendEvent(target, &move);
+            moving = false;
+            endDrop.stop();
             QTest::qWait(5);
         }
         if (target)
@@ -425,12 +482,16 @@ private:
 
     std::mt19937_64 m_random;
     int m_actions;
+    // How long the actions may go on, from the first (0: no limit).
+    qint64 m_limitMs;
     bool m_verbose;
     int m_done = 0;
+    bool m_timeUp = false;
     bool m_loggedIn = false;
     bool m_loginSent = false;
     QTimer m_timer;
     QElapsedTimer m_clock;
+    QElapsedTimer m_actionClock;
 };
 
 } // namespace
@@ -461,16 +522,27 @@ int main(int argc, char** argv) {
     const QCommandLineOption actionsOption(QStringLiteral("actions"),
                                            QStringLiteral("How many actions."), QStringLiteral("n"),
                                            QStringLiteral("300"));
+    const QCommandLineOption minutesOption(
+        QStringLiteral("minutes"),
+        QStringLiteral("Ends after this many minutes of actions (no count of actions then, "
+                       "unless --actions is given too)."),
+        QStringLiteral("m"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Prints every action."));
-    parser.addOptions({seedOption, actionsOption, verboseOption});
+    parser.addOptions({seedOption, actionsOption, minutesOption, verboseOption});
     parser.addHelpOption();
     parser.process(app);
     const unsigned long long seed =
         parser.isSet(seedOption) ? parser.value(seedOption).toULongLong()
                                  : std::random_device()() * 1000003ull + std::random_device()();
-    const int actions = std::max(0, parser.value(actionsOption).toInt());
-    std::fprintf(stderr, "random use: seed %llu, %d actions\n", seed, actions);
+    const double minutes = std::max(0.0, parser.value(minutesOption).toDouble());
+    const int actions = minutes > 0 && !parser.isSet(actionsOption)
+                            ? std::numeric_limits<int>::max()
+                            : std::max(0, parser.value(actionsOption).toInt());
+    if (minutes > 0)
+        std::fprintf(stderr, "random use: seed %llu, %g minutes of actions\n", seed, minutes);
+    else
+        std::fprintf(stderr, "random use: seed %llu, %d actions\n", seed, actions);
 
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         std::signal(sig, onCrash);
@@ -503,11 +575,13 @@ int main(int argc, char** argv) {
         g_looping = true;
     });
     beat.start(50);
+    g_interfaceThread = pthread_self();
+    std::signal(kStackSignal, printStack);
     std::thread watcher(watchdog);
 
     wireProgram();
-    Driver driver(seed, actions, parser.isSet(verboseOption));
-    g_trail.add("start");
+    Driver driver(seed, actions, minutes, parser.isSet(verboseOption));
+    g_trail.add("start", 0);
     StartupOptions startup;
     startup.documentsDir = home.filePath(QStringLiteral("Documents"));
     QDir().mkpath(startup.documentsDir);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/style_theme.h"
+
 #include <QFont>
 #include <QRgb>
 #include <QString>
@@ -19,8 +21,8 @@ struct HtmlBodyStyle {
     QFont font;
     /// Lines stand at least this many body font sizes apart.
     double lineHeightRem = 1.8;
-    QRgb textColor = 0xFF1F1F1F;
-    QRgb linkColor = 0xFF1967D2;
+    QRgb textColor = StyleTheme::black31Color;
+    QRgb linkColor = StyleTheme::blue25Color;
     /// A video without a poster is left out (articles) or shows an empty poster (posts).
     bool hideVideoWithoutPic = true;
     /// A video without an address is a members-only video (posts).

@@ -4,9 +4,6 @@
 
 #include "images/network_imagecrp.h"
 #include "model/json_text.h"
-#include "overlays/local_png.h"
-#include "text/text_table.h"
-#include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 #include "util/player_route.h"
 #include "util/utils_hooks.h"
@@ -22,7 +19,6 @@
 #include <QMutex>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -33,8 +29,6 @@
 
 #include <cmath>
 
-using DesktopExtension::w;
-
 namespace {
 
 bool isWebAddress(const QString& text) {
@@ -43,21 +37,13 @@ bool isWebAddress(const QString& text) {
     return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
-const TextStyle& chipStyle() {
-    return StyleTheme::font_blue_30_14.get();
+// The picture an object shows: an image's own, a video's poster; none for a chip.
+const QString& pictureOf(const HtmlBodyObject& o) {
+    static const QString none;
+    return o.kind == HtmlBodyObject::Kind::Image   ? o.src
+           : o.kind == HtmlBodyObject::Kind::Video ? o.pic
+                                                   : none;
 }
-
-const TextStyle& lockedStyle() {
-    return StyleTheme::font_red_246_12.get();
-}
-
-const TextStyle& noteStyle() {
-    return StyleTheme::font_red_246_14.get();
-}
-
-// Past what a document's layout lays out at once when it is made or given a width (a step of
-// 1,000 characters, to the end of the block it ends in, and a block is at most 4,096).
-constexpr int kFirstLaidLength = 8192;
 
 // The workers that build long bodies, drained before the application object goes.
 QThreadPool* buildPool() {
@@ -70,32 +56,18 @@ QThreadPool* buildPool() {
     return pool;
 }
 
-} // namespace
+// Requests for the pictures go out in slices this long, the first ones in the body first.
+constexpr qint64 kPictureSliceNs = 2'000'000;
 
-HtmlBodyView::HtmlBodyView(const QString& html, HtmlBodyStyle style, QWidget* parent)
-    : QWidget(parent), m_style(std::move(style)),
-      m_handler(std::make_unique<HtmlBodyHandler>(
-          [this](int index, double available) {
-              if (index >= 0 && size_t(index) < m_sizeQueries.size())
-                  ++m_sizeQueries[size_t(index)];
-              return objectSize(index, available > 0 ? available : width());
-          },
-          [this](QPainter* painter, const QRectF& rect, int index) {
-              drawObject(painter, rect, index);
-          })) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    setMouseTracking(true);
-    m_html = html;
-    rebuild();
-}
+} // namespace
 
 // A build on a worker: the view it reports to, until the view closes or wants another text.
 struct HtmlBodyView::Pending {
     QMutex mutex;
     HtmlBodyView* view = nullptr; // null once no longer wanted
     std::atomic<bool> cancel = false;
+    // The view's width as it is now, for the layout on the worker.
+    std::atomic<int> width = 0;
 
     void drop() {
         cancel = true;
@@ -103,6 +75,48 @@ struct HtmlBodyView::Pending {
         view = nullptr;
     }
 };
+
+// A body as a worker hands it over: laid out at `width` from its start up to the block at
+// `laidTo` (-1: to its end), with the objects' sizes of pictures that have not come yet.
+struct HtmlBodyView::Built {
+    // Sizes the objects while the worker lays the body out; the view's own handler takes over.
+    // Declared first, so that it outlives the document when neither goes to a view.
+    std::unique_ptr<HtmlBodyHandler> sizes;
+    HtmlBody body;
+    std::vector<int> sizeQueries;
+    double width = -1;
+    int laidTo = 0;
+    double laidHeight = 0;
+};
+
+HtmlBodyView::HtmlBodyView(const QString& html, HtmlBodyStyle style, QWidget* parent)
+    : QWidget(parent), m_style(std::move(style)), m_objectLook(m_style),
+      m_handler(std::make_unique<HtmlBodyHandler>(
+          [this](int index, double available) {
+              if (index < 0 || size_t(index) >= m_body.objects.size())
+                  return QSizeF();
+              if (size_t(index) < m_sizeQueries.size())
+                  ++m_sizeQueries[size_t(index)];
+              const HtmlBodyObject& o = m_body.objects[size_t(index)];
+              return m_objectLook.size(o, m_images.value(pictureOf(o)),
+                                       available > 0 ? available : width());
+          },
+          [this](QPainter* painter, const QRectF& rect, int index) {
+              if (index >= 0 && size_t(index) < m_body.objects.size()) {
+                  const HtmlBodyObject& o = m_body.objects[size_t(index)];
+                  m_objectLook.draw(painter, rect, o, m_images.value(pictureOf(o)));
+              }
+          })) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMouseTracking(true);
+    // What is drawn stands from the top left: a body that only grows or shrinks in height (a
+    // picture come below, the layout going on) paints only what it adds.
+    setAttribute(Qt::WA_StaticContents);
+    m_html = html;
+    rebuild();
+}
 
 HtmlBodyView::~HtmlBodyView() {
     if (m_pending)
@@ -124,75 +138,121 @@ void HtmlBodyView::rebuild() {
         m_pending.reset();
     }
     if (m_html.size() <= kInlineBuildLength) {
-        install(HtmlBodyBuilder::build(m_html, m_style));
+        Built made;
+        made.body = HtmlBodyBuilder::build(m_html, m_style);
+        install(std::move(made));
         return;
     }
-    if (!m_body.document)
-        install(HtmlBodyBuilder::build(QString(), m_style), false);
+    if (!m_body.document) {
+        Built empty;
+        empty.body = HtmlBodyBuilder::build(QString(), m_style);
+        install(std::move(empty), false);
+    }
     auto pending = std::make_shared<Pending>();
     pending->view = this;
+    // A width that no one gave yet (a widget's default) is not laid out for: the resize comes.
+    pending->width = testAttribute(Qt::WA_Resized) ? width() : 0;
     m_pending = pending;
     QThread* home = thread();
-    const double width = this->width();
-    buildPool()->start([pending, home, width, html = m_html, style = m_style] {
+    buildPool()->start([pending, home, html = m_html, style = m_style,
+                        geometry = m_objectLook.geometry(),
+                        chipFont = m_objectLook.chipFontForWorker()] {
         if (pending->cancel || WorkerPool::closing())
             return;
-        auto body =
-            std::make_shared<HtmlBody>(HtmlBodyBuilder::build(html, style, &pending->cancel));
-        // Making the document's layout and giving it its width each walk the whole document
-        // once: here, not on the interface thread. The first lines it lays out meanwhile,
-        // without the view's object sizes, are laid out again when the view takes it.
-        body->document->documentLayout();
-        if (width > 0)
-            body->document->setTextWidth(width);
+        auto built = std::make_shared<Built>();
+        built->body = HtmlBodyBuilder::build(html, style, &pending->cancel);
+        layOutHead(*built, geometry, chipFont, pending->width, pending->cancel);
         QMutexLocker lock(&pending->mutex);
         if (!pending->view || WorkerPool::closing())
             return;
         // The document goes to the view's thread; the view takes it there, unless it has closed
         // or wanted another text in between (then the call never comes, or finds it unwanted).
         // The worker keeps no share of it: it is deleted on the view's thread in every case.
-        body->document->moveToThread(home);
+        built->body.document->moveToThread(home);
+        if (built->sizes)
+            built->sizes->moveToThread(home);
         HtmlBodyView* view = pending->view;
         QMetaObject::invokeMethod(
             view,
-            [pending, body = std::move(body), view] {
+            [pending, built = std::move(built), view] {
                 if (view->m_pending == pending) {
                     view->m_pending.reset();
-                    view->install(std::move(*body));
+                    view->install(std::move(*built));
                 }
             },
             Qt::QueuedConnection);
     });
 }
 
+void HtmlBodyView::layOutHead(Built& built, const HtmlBodyObjects::Geometry& geometry,
+                              const QFont& chipFont, int width, const std::atomic<bool>& cancel) {
+    QTextDocument* doc = built.body.document.get();
+    const size_t count = built.body.objects.size();
+    built.sizeQueries.assign(count, 0);
+    // The vectors' elements stay where they are when the body moves to the view.
+    const HtmlBodyObject* objects = built.body.objects.data();
+    int* queries = built.sizeQueries.data();
+    std::vector<double> chipText(count, 0);
+    const QFontMetricsF chip(chipFont);
+    for (size_t i = 0; i < count; ++i)
+        if (objects[i].kind == HtmlBodyObject::Kind::Chip)
+            chipText[i] = chip.horizontalAdvance(objects[i].text);
+    // Making the document's layout, giving it its width and laying out its head each walk
+    // the document: here, not on the interface thread, with the sizes the view's objects have
+    // until their pictures come. The handler holds only numbers: it may be asked on either
+    // thread until the view's own takes over.
+    built.sizes = std::make_unique<HtmlBodyHandler>(
+        [objects, queries, count, geometry, chipText = std::move(chipText)](int index,
+                                                                            double available) {
+            if (index < 0 || size_t(index) >= count)
+                return QSizeF();
+            ++queries[index];
+            return geometry.size(objects[index], QImage(), available, chipText[size_t(index)]);
+        },
+        [](QPainter*, const QRectF&, int) {});
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    layout->registerHandler(HtmlBodyBuilder::kObjectType, built.sizes.get());
+    if (width <= 0 || cancel)
+        return;
+    doc->setTextWidth(width);
+    built.width = width;
+    QTextBlock block = doc->begin();
+    while (block.isValid() && block.position() < kSlicedLayoutLength && !cancel) {
+        built.laidHeight = std::max(built.laidHeight, layout->blockBoundingRect(block).bottom());
+        block = block.next();
+    }
+    built.laidTo = block.isValid() ? block.position() : -1;
+}
+
 bool HtmlBodyView::waitForBuilds(int msecs) {
     return buildPool()->waitForDone(msecs);
 }
 
-void HtmlBodyView::install(HtmlBody body, bool current) {
+void HtmlBodyView::install(Built made, bool current) {
     // The old document goes before anything it points at.
     m_body.document.reset();
-    m_body = std::move(body);
-    QTextDocument* doc = m_body.document.get();
+    QTextDocument* doc = made.body.document.get();
+    // The view's own sizes from here on, those of the pictures that have come among them.
     doc->documentLayout()->registerHandler(HtmlBodyBuilder::kObjectType, m_handler.get());
+    made.sizes.reset();
+    m_body = std::move(made.body);
     doc->documentLayout()->installEventFilter(this);
     // Where the builder wrote each object (on a worker, not walked again here).
     m_positions.clear();
     m_positions.reserve(m_body.objects.size());
     for (const HtmlBodyObject& o : m_body.objects)
         m_positions.push_back(o.position);
-    m_sizeQueries.assign(m_body.objects.size(), 0);
-    if (width() > 0 && qFuzzyCompare(doc->textWidth(), double(width()))) {
-        // Laid out at this width on the worker, up to its first lines, without the objects'
-        // sizes: the objects there again.
-        for (const int position : m_positions)
-            if (position >= 0 && position < kFirstLaidLength)
-                doc->markContentsDirty(position, 1);
+    m_sizeQueries = std::move(made.sizeQueries);
+    m_sizeQueries.resize(m_body.objects.size(), 0);
+    if (width() > 0 && made.width == double(width())) {
+        // Laid out at this width on the worker: the layout goes on from where it stopped.
+        continueLayout(made.laidTo, made.laidHeight);
     } else {
         doc->setTextWidth(width() > 0 ? width() : -1);
+        startLayout();
     }
-    startLayout();
     m_built = current;
+    m_nextPicture = 0;
     requestPictures();
     updateGeometry();
     update();
@@ -201,49 +261,71 @@ void HtmlBodyView::install(HtmlBody body, bool current) {
 }
 
 void HtmlBodyView::requestPictures() {
-    for (const HtmlBodyObject& o : m_body.objects) {
-        const QString url = o.kind == HtmlBodyObject::Kind::Image   ? o.src
-                            : o.kind == HtmlBodyObject::Kind::Video ? o.pic
-                                                                    : QString();
-        if (url.isEmpty() || m_requested.contains(url))
+    QElapsedTimer clock;
+    clock.start();
+    QTextDocument* doc = m_body.document.get();
+    double changedFrom = -1;
+    while (m_nextPicture < m_body.objects.size() && clock.nsecsElapsed() < kPictureSliceNs) {
+        const size_t i = m_nextPicture++;
+        const QString& url = pictureOf(m_body.objects[i]);
+        if (url.isEmpty())
             continue;
-        m_requested.insert(url, true);
-        const NetworkImageCRP source(url, this);
-        const QImage cached = source.cachedImage();
-        if (!cached.isNull()) {
+        if (!m_images.contains(url) && !m_requested.contains(url)) {
+            m_requested.insert(url, true);
+            const NetworkImageCRP source(url, this);
+            const QImage cached = source.cachedImage();
+            if (cached.isNull()) {
+                source.load(this, [this, url](const QImage& image) { arrived(url, image); });
+                continue;
+            }
             m_images.insert(url, cached);
-            continue;
         }
-        source.load(this, [this, url](const QImage& image) { arrived(url, image); });
+        // A picture that is here already (from the cache, or come for an earlier text) has
+        // its size where its block was laid out without it.
+        if (m_images.contains(url) && isLaidOut(m_positions[i])) {
+            doc->markContentsDirty(m_positions[i], 1);
+            changedFrom = changedFrom < 0 ? blockTop(m_positions[i])
+                                          : std::min(changedFrom, blockTop(m_positions[i]));
+        }
     }
+    if (m_nextPicture < m_body.objects.size())
+        m_pictureTimer.start(0, this);
+    else
+        m_pictureTimer.stop();
+    if (changedFrom >= 0)
+        relayoutFrom(changedFrom);
 }
 
 void HtmlBodyView::arrived(const QString& url, const QImage& image) {
     if (image.isNull())
         return;
     m_images.insert(url, image);
-    // Only the blocks of the objects that show this picture are laid out again.
+    // Only the blocks of the objects that show this picture are laid out again; a block not
+    // laid out yet takes the picture's size when its turn comes.
     QTextDocument* doc = m_body.document.get();
-    bool changed = false;
+    double changedFrom = -1;
     for (size_t i = 0; i < m_body.objects.size(); ++i) {
-        const HtmlBodyObject& o = m_body.objects[i];
-        const QString& shows = o.kind == HtmlBodyObject::Kind::Image   ? o.src
-                               : o.kind == HtmlBodyObject::Kind::Video ? o.pic
-                                                                       : QString();
-        if (shows != url || m_positions[i] < 0)
+        if (pictureOf(m_body.objects[i]) != url || !isLaidOut(m_positions[i]))
             continue;
-        // A block not laid out yet takes the picture's size when its turn comes.
-        if (isLaidOut(m_positions[i]))
-            doc->markContentsDirty(m_positions[i], 1);
-        changed = true;
+        doc->markContentsDirty(m_positions[i], 1);
+        const double top = blockTop(m_positions[i]);
+        changedFrom = changedFrom < 0 ? top : std::min(changedFrom, top);
     }
-    if (changed)
-        relayout();
+    if (changedFrom >= 0)
+        relayoutFrom(changedFrom);
 }
 
-void HtmlBodyView::relayout() {
+double HtmlBodyView::blockTop(int position) const {
+    QTextDocument* doc = m_body.document.get();
+    return doc->documentLayout()->blockBoundingRect(doc->findBlock(position)).top();
+}
+
+void HtmlBodyView::relayoutFrom(double top) {
     updateGeometry();
-    update();
+    // What stands above the changed block has not moved.
+    const int from = std::max(0, int(std::floor(top)));
+    if (from < height())
+        update(QRect(0, from, width(), height() - from));
     emit relaidOut();
 }
 
@@ -260,15 +342,19 @@ void HtmlBodyView::layoutAt(double width) const {
 }
 
 void HtmlBodyView::startLayout() {
+    continueLayout(0, 0);
+}
+
+void HtmlBodyView::continueLayout(int from, double height) {
     QTextDocument* doc = m_body.document.get();
-    if (doc->characterCount() <= kSlicedLayoutLength || doc->textWidth() <= 0) {
+    if (from < 0 || doc->characterCount() <= kSlicedLayoutLength || doc->textWidth() <= 0) {
         m_laying = false;
         m_layoutTimer.stop();
         return;
     }
     m_laying = true;
-    m_layoutNext = doc->begin();
-    m_laidHeight = 0;
+    m_layoutNext = doc->findBlock(from);
+    m_laidHeight = height;
     m_layoutTimer.start(0, this);
 }
 
@@ -278,11 +364,16 @@ void HtmlBodyView::layoutSlice() {
     QElapsedTimer clock;
     clock.start();
     const double before = m_laidHeight;
-    // Asking where a block stands lays the document out up to it, a few hundred characters past
-    // the last one laid out each time.
-    while (m_layoutNext.isValid() && clock.nsecsElapsed() < kLayoutSliceNs) {
+    // Asking where a block stands lays the document out up to it, a step of a few thousand
+    // characters past the last one laid out each time: the slice ends before a step as long as
+    // the longest so far would take it past its time.
+    qint64 longestStep = 0;
+    for (qint64 elapsed = 0; m_layoutNext.isValid() && elapsed + longestStep < kLayoutSliceNs;) {
         m_laidHeight = std::max(m_laidHeight, layout->blockBoundingRect(m_layoutNext).bottom());
         m_layoutNext = m_layoutNext.next();
+        const qint64 now = clock.nsecsElapsed();
+        longestStep = std::max(longestStep, now - elapsed);
+        elapsed = now;
     }
     if (!m_layoutNext.isValid()) {
         m_laying = false;
@@ -300,12 +391,19 @@ void HtmlBodyView::layoutSlice() {
 }
 
 bool HtmlBodyView::isLaidOut(int position) const {
-    return !m_laying || (m_layoutNext.isValid() && position < m_layoutNext.position());
+    if (position < 0)
+        return false;
+    const QTextBlock block = m_body.document->findBlock(position);
+    return block.isValid() && block.layout() && block.layout()->lineCount() > 0;
 }
 
 void HtmlBodyView::timerEvent(QTimerEvent* event) {
     if (event->timerId() == m_layoutTimer.timerId()) {
         layoutSlice();
+        return;
+    }
+    if (event->timerId() == m_pictureTimer.timerId()) {
+        requestPictures();
         return;
     }
     QWidget::timerEvent(event);
@@ -336,109 +434,6 @@ QSize HtmlBodyView::minimumSizeHint() const {
     return {0, 0};
 }
 
-QSizeF HtmlBodyView::objectSize(int index, double available) const {
-    if (index < 0 || index >= int(m_body.objects.size()))
-        return {};
-    const HtmlBodyObject& o = m_body.objects[size_t(index)];
-    available = std::max(1.0, available);
-    switch (o.kind) {
-    case HtmlBodyObject::Kind::Image: {
-        const QImage image = m_images.value(o.src);
-        if (image.isNull())
-            return {available, std::round(available / 2)};
-        const QSizeF natural = QSizeF(image.size()) / image.devicePixelRatio();
-        if (natural.width() <= available)
-            return natural;
-        return {available, std::round(natural.height() * available / natural.width())};
-    }
-    case HtmlBodyObject::Kind::Video: {
-        const double width =
-            m_style.videoWidth > 0 ? std::min(m_style.videoWidth, available) : available;
-        double height = std::round(width * 9 / 16);
-        if (o.locked)
-            height += QFontMetricsF(lockedStyle().font()).height() + w(10);
-        else if (!m_style.videoNoteKey.isEmpty())
-            height += QFontMetricsF(noteStyle().font()).height() + w(4);
-        return {width, height};
-    }
-    case HtmlBodyObject::Kind::Chip: {
-        const double text = QFontMetricsF(chipStyle().font()).horizontalAdvance(o.text);
-        const double width = std::min(available, std::ceil(text + 2 * w(8)) + m_style.chipGap);
-        return {width, std::round(w(30)) + m_style.chipGap};
-    }
-    }
-    return {};
-}
-
-void HtmlBodyView::drawObject(QPainter* painter, const QRectF& rect, int index) const {
-    if (index < 0 || index >= int(m_body.objects.size()))
-        return;
-    const HtmlBodyObject& o = m_body.objects[size_t(index)];
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    switch (o.kind) {
-    case HtmlBodyObject::Kind::Image: {
-        const QImage image = m_images.value(o.src);
-        if (image.isNull())
-            painter->fillRect(rect, QColor::fromRgba(StyleTheme::gray245Color));
-        else
-            painter->drawImage(LocalPNG::fitRect(image.size(), rect, BoxFit::Contain), image);
-        break;
-    }
-    case HtmlBodyObject::Kind::Video: {
-        QRectF poster = rect;
-        if (o.locked) {
-            const QFont font = lockedStyle().font();
-            const double line = QFontMetricsF(font).height();
-            painter->setFont(font);
-            painter->setPen(lockedStyle().color);
-            painter->drawText(QRectF(rect.left(), rect.top(), rect.width(), line),
-                              Qt::AlignLeft | Qt::AlignVCenter,
-                              Utils::txt(QStringLiteral("qsrtcjgn")));
-            poster.setTop(rect.top() + line + w(10));
-        } else if (!m_style.videoNoteKey.isEmpty()) {
-            const QFont font = noteStyle().font();
-            const double line = QFontMetricsF(font).height();
-            painter->setFont(font);
-            painter->setPen(noteStyle().color);
-            painter->drawText(QRectF(rect.left(), rect.top(), rect.width(), line),
-                              Qt::AlignLeft | Qt::AlignVCenter, Utils::txt(m_style.videoNoteKey));
-            poster.setTop(rect.top() + line + w(4));
-        }
-        const QImage image = m_images.value(o.pic);
-        painter->save();
-        painter->setClipRect(poster);
-        if (image.isNull())
-            painter->fillRect(poster, QColor::fromRgba(StyleTheme::gray245Color));
-        else
-            painter->drawImage(LocalPNG::fitRect(image.size(), poster, BoxFit::Cover), image);
-        painter->restore();
-        painter->fillRect(poster, QColor(0, 0, 0, 31));
-        const QString play = QStringLiteral("ov_play_n");
-        const double side = w(40);
-        const QRectF mark(poster.center().x() - side / 2, poster.center().y() - side / 2, side,
-                          side);
-        LocalPNG::draw(*painter,
-                       LocalPNG::fitRect(LocalPNG::sourceSize(play), mark, BoxFit::Contain), play);
-        break;
-    }
-    case HtmlBodyObject::Kind::Chip: {
-        const QRectF box(rect.left(), rect.top(), rect.width() - m_style.chipGap,
-                         rect.height() - m_style.chipGap);
-        QPainterPath path;
-        path.addRoundedRect(box, w(3), w(3));
-        painter->fillPath(path, QColor::fromRgba(StyleTheme::gray244Color));
-        painter->setFont(chipStyle().font());
-        painter->setPen(chipStyle().color);
-        painter->drawText(box.adjusted(w(8), 0, -w(8), 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          o.text);
-        break;
-    }
-    }
-    painter->restore();
-}
-
 QRectF HtmlBodyView::objectRect(int index) const {
     if (index < 0 || index >= int(m_positions.size()) || m_positions[size_t(index)] < 0)
         return {};
@@ -458,7 +453,9 @@ QRectF HtmlBodyView::objectRect(int index) const {
     const QRectF blockRect = doc->documentLayout()->blockBoundingRect(block);
     const double x0 = line.cursorToX(rel);
     const double x1 = line.cursorToX(rel + 1);
-    const QSizeF size = objectSize(index, doc->textWidth() > 0 ? doc->textWidth() : width());
+    const HtmlBodyObject& o = m_body.objects[size_t(index)];
+    const QSizeF size = m_objectLook.size(o, m_images.value(pictureOf(o)),
+                                          doc->textWidth() > 0 ? doc->textWidth() : width());
     const double top = line.y() + line.height() - line.descent() - size.height();
     return QRectF(blockRect.left() + layout->position().x() + x0,
                   blockRect.top() + std::max(line.y(), top), x1 - x0,
@@ -501,8 +498,7 @@ void HtmlBodyView::tapAt(const QPointF& pos) {
             if (o.locked) {
                 if (onLockedVideo)
                     onLockedVideo();
-            } else if (Utils::unFocusNode(this) && isWebAddress(o.src) &&
-                       Utils::hooks().jumpRoute) {
+            } else if (Utils::unFocusNode(this) && isWebAddress(o.src)) {
                 Utils::hooks().jumpRoute(this, playerRoute(o.pic, o.src));
             }
             return;
@@ -534,6 +530,11 @@ void HtmlBodyView::paintEvent(QPaintEvent* event) {
 
 void HtmlBodyView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (m_pending)
+        m_pending->width = width();
+    // Another width lays every line out anew (only a change of height keeps what is drawn).
+    if (event->oldSize().width() != width())
+        update();
     const int before = heightForWidth(width());
     layoutAt(width());
     if (before != heightForWidth(width()))

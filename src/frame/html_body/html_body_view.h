@@ -1,6 +1,7 @@
 #pragma once
 
 #include "html_body/html_body_builder.h"
+#include "html_body/html_body_objects.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
@@ -12,6 +13,8 @@
 #include <QTextBlock>
 #include <QWidget>
 
+#include <atomic>
+
 #include <functional>
 #include <memory>
 
@@ -19,14 +22,15 @@ class HtmlBodyHandler;
 class QTextDocument;
 
 /// The HTML body of an article, a post or an editor's preview: the document of
-/// `HtmlBodyBuilder`, its pictures and video posters drawn in place through the picture pipeline
-/// (the body is laid out again as each one arrives), and its taps: a link opens in the system
-/// browser, a chip or an advert picture opens its advert item, another picture goes to
-/// `onImage`, a video to the player page (or to `onLockedVideo` when it is members-only).
+/// `HtmlBodyBuilder`, its pictures and video posters drawn in place through the picture pipeline,
+/// and its taps: a link opens in the system browser, a chip or an advert picture opens its advert
+/// item, another picture goes to `onImage`, a video to the player page (or to `onLockedVideo`
+/// when it is members-only).
 ///
-/// A long text is parsed and written on a worker: the view starts empty (or keeps the text it
-/// showed) and shows the body when it is done, so the interface thread never waits for a
-/// parse. A picture that arrives lays out again only the block it stands in.
+/// A long text is parsed, written and its head laid out on a worker: the view starts empty (or
+/// keeps the text it showed) and shows the body when it is done, so the interface thread never
+/// waits for a parse; the rest is laid out there in slices. A picture that arrives lays out again
+/// only the block it stands in, and what stands above that block is not drawn again.
 class HtmlBodyView : public QWidget {
     Q_OBJECT
 public:
@@ -96,23 +100,32 @@ protected:
 
 private:
     struct Pending;
+    struct Built;
     void rebuild();
-    // Shows `body`; `current` when it is the body of `html()`.
-    void install(HtmlBody body, bool current = true);
+    // Lays out the head of a body built on a worker, at `width`, with the sizes its objects
+    // have until their pictures come; on the worker.
+    static void layOutHead(Built& built, const HtmlBodyObjects::Geometry& geometry,
+                           const QFont& chipFont, int width, const std::atomic<bool>& cancel);
+    // Shows the body of `made`; `current` when it is the body of `html()`.
+    void install(Built made, bool current = true);
+    // Asks for the next pictures, the first in the body first, in a slice of a few milliseconds.
     void requestPictures();
     void arrived(const QString& url, const QImage& image);
-    void relayout();
+    double blockTop(int position) const;
+    // The body changed from `top` down: the page hears of its height, that part is drawn again.
+    void relayoutFrom(double top);
     void layoutAt(double width) const;
     void startLayout();
+    // Lays the rest out in slices from the block at `from` (-1: none left), `height` laid out.
+    void continueLayout(int from, double height);
     void layoutSlice();
-    // Whether the character at `position` has been laid out at the current width.
+    // Whether the block of the character at `position` is laid out at the current width.
     bool isLaidOut(int position) const;
-    QSizeF objectSize(int index, double available) const;
-    void drawObject(QPainter* painter, const QRectF& rect, int index) const;
     void openRouter(const QString& router);
 
     QString m_html;
     HtmlBodyStyle m_style;
+    HtmlBodyObjects m_objectLook;
     HtmlBody m_body;
     std::unique_ptr<HtmlBodyHandler> m_handler;
     // The document position of each object.
@@ -129,6 +142,8 @@ private:
     QTextBlock m_layoutNext;
     double m_laidHeight = 0;
     QBasicTimer m_layoutTimer;
+    size_t m_nextPicture = 0;
+    QBasicTimer m_pictureTimer;
     QElapsedTimer m_geometryClock;
     QPointF m_pressPos;
     bool m_pressed = false;

@@ -341,7 +341,16 @@ void RefreshListView::invalidateFrom(int row) {
     if (!m_measureTimer.isActive())
         m_measureTimer.start(kFirstSliceDelayMs);
     updateGeometries();
-    viewport()->update();
+    // The rows above `row` stay where they are drawn: only from its top down can anything have
+    // changed (a page appended under rows in view paints only the strip it comes into).
+    int top = 0;
+    if (row > 0 && lazy()) {
+        const int known = uniformItemSizes() ? row / lineColumns() * std::max(0, m_uniformHeight)
+                                             : m_tops[std::min(size_t(row), m_tops.size() - 1)];
+        top = std::max(0, known - rowsShift());
+    }
+    if (top < viewport()->height())
+        viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
 }
 
 void RefreshListView::measureSlice() {
@@ -353,10 +362,14 @@ void RefreshListView::measureSlice() {
     clock.start();
     const int count = rows();
     int next = int(m_tops.size()) - 1;
-    while (next < count && clock.nsecsElapsed() < kSliceNs) {
-        const int until = std::min(count - 1, next + 31);
-        measureUpTo(until);
-        next = until + 1;
+    // A row at a time, and none that the slowest so far would take past the slice's time: rows
+    // of cards take a good part of a millisecond each.
+    qint64 slowest = 0;
+    for (qint64 elapsed = 0; next < count && elapsed + slowest < kSliceNs; ++next) {
+        measureUpTo(next);
+        const qint64 now = clock.nsecsElapsed();
+        slowest = std::max(slowest, now - elapsed);
+        elapsed = now;
     }
     updateGeometries();
     if (next < count)
@@ -406,6 +419,16 @@ void RefreshListView::updateGeometries() {
     bar->setPageStep(viewport()->height());
     horizontalScrollBar()->setRange(0, 0);
     emit contentMoved();
+}
+
+void RefreshListView::verticalScrollbarValueChanged(int value) {
+    if (!lazy())
+        return QListView::verticalScrollbarValueChanged(value);
+    // The base view also finds the row now under the pointer and repaints it and the one before,
+    // for a hover look that no row here has: while the list scrolls that is a row or two more
+    // to paint at every step.
+    if (verticalScrollBar()->maximum() == value && model() && model()->canFetchMore(rootIndex()))
+        model()->fetchMore(rootIndex());
 }
 
 void RefreshListView::scrollContentsBy(int dx, int dy) {
@@ -539,28 +562,35 @@ void RefreshListView::paintEvent(QPaintEvent* event) {
     if (!m)
         return;
     QPainter painter(viewport());
-    const QRect area = event->rect();
+    const QRegion& region = event->region();
     if (m_rowsBackground.isValid()) {
         const int top = std::max(0, m_headerExtent - verticalOffset());
-        painter.fillRect(area.intersected(QRect(0, top, viewport()->width(),
-                                                std::max(0, viewport()->height() - top))),
+        painter.fillRect(region.boundingRect().intersected(QRect(
+                             0, top, viewport()->width(), std::max(0, viewport()->height() - top))),
                          m_rowsBackground);
     }
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const int offset = rowsShift();
     const int count = rows();
-    // An area that starts over the header starts with the first row.
-    int row = area.top() + offset < 0 ? (count > 0 ? 0 : -1) : rowAt(area.top() + offset);
-    if (row < 0)
-        return;
-    for (; row < count; ++row) {
-        const QRect rect = rowRect(row);
-        if (rect.top() > area.bottom())
-            break;
-        option.rect = rect;
-        const QModelIndex index = rowIndex(row);
-        if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index))
-            delegate->paint(&painter, option, index);
+    // Only the rows under the parts that need it: a strip scrolled in at the bottom and a row
+    // updated at the top paint those two, not everything between them. The region's rectangles
+    // come from the top down, so each row is painted once.
+    int next = 0;
+    for (const QRect& area : region) {
+        // An area that starts over the header starts with the first row.
+        int row = area.top() + offset < 0 ? (count > 0 ? 0 : -1) : rowAt(area.top() + offset);
+        if (row < 0)
+            continue;
+        for (row = std::max(row, next); row < count; ++row) {
+            const QRect rect = rowRect(row);
+            if (rect.top() > area.bottom())
+                break;
+            next = row + 1;
+            option.rect = rect;
+            const QModelIndex index = rowIndex(row);
+            if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index))
+                delegate->paint(&painter, option, index);
+        }
     }
 }

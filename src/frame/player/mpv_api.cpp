@@ -22,8 +22,14 @@ LoadState& state() {
     return s;
 }
 
+// The libraries loaded, kept for the run: libmpv's threads may outlive any one player. Held from a
+// pointer that is never destroyed, so that the leak checker sees them kept at the end, not lost.
+std::vector<QLibrary*>& keptLibraries() {
+    static auto* kept = new std::vector<QLibrary*>;
+    return *kept;
+}
+
 std::unique_ptr<MpvApi> load(const QString& name) {
-    // Kept for the run: libmpv's threads may outlive any one player.
     auto* library = new QLibrary;
     library->setLoadHints(QLibrary::PreventUnloadHint);
     // The soname of the client API this code is built against first, then the plain name.
@@ -36,6 +42,7 @@ std::unique_ptr<MpvApi> load(const QString& name) {
             return nullptr;
         }
     }
+    keptLibraries().push_back(library);
     auto api = std::make_unique<MpvApi>();
     bool complete = true;
     const auto resolve = [&](auto& slot, const char* symbol) {

@@ -124,6 +124,7 @@ public:
     static constexpr QRgb clearColor = 0x00000000;
     /// Black veils, by their alpha: backdrops of pop-ups, shadows, shades over pictures.
     static constexpr QRgb shade18Color = 0x12000000;
+    static constexpr QRgb shade31Color = 0x1F000000;
     static constexpr QRgb shade51Color = 0x33000000;
     static constexpr QRgb shade97Color = 0x61000000;
     static constexpr QRgb shade100Color = 0x64000000;
