@@ -200,59 +200,51 @@ void MineLoginPageState::finishLogin() {
 }
 
 void MineLoginPageState::userLogin() {
+    sendAccount(&reqLoginByAccount, QStringLiteral("zzdl"), QStringLiteral("dlsb"),
+                [](MineLoginPageState* self) {
+                    Utils::showText(Utils::txt(QStringLiteral("cgdl")));
+                    if (self)
+                        reqUserInfo(self, [self](std::optional<ResponseModel<UserModel>>) {
+                            self->finishLogin();
+                        });
+                });
+}
+
+void MineLoginPageState::userRegister() {
+    sendAccount(&reqLoginByReg, QStringLiteral("zzzc"), QStringLiteral("zcsb"),
+                [](MineLoginPageState* self) {
+                    if (self)
+                        self->showDialogBox();
+                });
+}
+
+void MineLoginPageState::sendAccount(AccountRequest request, const QString& busyKey,
+                                     const QString& noTokenKey,
+                                     void (*signedIn)(MineLoginPageState* self)) {
     if (m_sending || !fieldsReady())
         return;
     m_sending = true;
     // The reply's token is stored even when the page has closed meanwhile; the busy overlay
     // belongs to the request, so it closes with the reply whatever became of the page.
-    auto* busy = new BusyRequest(Utils::txt(QStringLiteral("zzdl")));
+    auto* busy = new BusyRequest(Utils::txt(busyKey));
     QPointer<MineLoginPageState> self(this);
-    reqLoginByAccount(
-        m_account->text(), m_password->text(), busy,
-        [self, busy](std::optional<RawResponseModel> reply) {
-            const QString token = reply && reply->status == 1 ? tokenOf(reply->data) : QString();
-            if (!reply || reply->status != 1 || token.isEmpty()) {
-                // A success without a token logs nobody in.
-                Utils::showText(!reply               ? QString()
-                                : reply->status != 1 ? reply->msg
-                                                     : Utils::txt(QStringLiteral("dlsb")));
-                if (self)
-                    self->m_sending = false;
-            } else {
-                Utils::showText(Utils::txt(QStringLiteral("cgdl")));
-                storeToken(token);
-                if (self)
-                    reqUserInfo(self, [self](std::optional<ResponseModel<UserModel>>) {
-                        self->finishLogin();
-                    });
-            }
-            busy->finish();
-        });
-}
-
-void MineLoginPageState::userRegister() {
-    if (m_sending || !fieldsReady())
-        return;
-    m_sending = true;
-    auto* busy = new BusyRequest(Utils::txt(QStringLiteral("zzzc")));
-    QPointer<MineLoginPageState> self(this);
-    reqLoginByReg(
-        m_account->text(), m_password->text(), busy,
-        [self, busy](std::optional<RawResponseModel> reply) {
-            const QString token = reply && reply->status == 1 ? tokenOf(reply->data) : QString();
-            if (!reply || reply->status != 1 || token.isEmpty()) {
-                Utils::showText(!reply               ? QString()
-                                : reply->status != 1 ? reply->msg
-                                                     : Utils::txt(QStringLiteral("zcsb")));
-                if (self)
-                    self->m_sending = false;
-            } else {
-                storeToken(token);
-                if (self)
-                    self->showDialogBox();
-            }
-            busy->finish();
-        });
+    request(m_account->text(), m_password->text(), busy,
+            [self, busy, noTokenKey, signedIn](std::optional<RawResponseModel> reply) {
+                const QString token =
+                    reply && reply->status == 1 ? tokenOf(reply->data) : QString();
+                if (!reply || reply->status != 1 || token.isEmpty()) {
+                    // A success without a token signs nobody in.
+                    Utils::showText(!reply               ? QString()
+                                    : reply->status != 1 ? reply->msg
+                                                         : Utils::txt(noTokenKey));
+                    if (self)
+                        self->m_sending = false;
+                } else {
+                    storeToken(token);
+                    signedIn(self.data());
+                }
+                busy->finish();
+            });
 }
 
 void MineLoginPageState::showDialogBox() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/account_api.h"
 #include "model/json.h"
 #include "page/base_widget.h"
 #include "page/base_widget_state.h"
@@ -45,6 +46,12 @@ private:
     /// Checks the two fields; false (after the toast) when they cannot be sent.
     bool fieldsReady();
     void showDialogBox();
+    using AccountRequest = void (*)(const QString& username, const QString& password,
+                                    QObject* context, RawDone done);
+    /// Sends the two fields by `request` unless one is already on its way; a reply with a token
+    /// stores it and calls `signedIn` (with the page, or null once it has closed).
+    void sendAccount(AccountRequest request, const QString& busyKey, const QString& noTokenKey,
+                     void (*signedIn)(MineLoginPageState* self));
     /// Closes the page and tells the program that a user has logged in.
     void finishLogin();
 
