@@ -12,6 +12,8 @@
 #include "text/text_table.h"
 #include "util/utils_hooks.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -376,33 +378,49 @@ private slots:
         QCOMPARE(s.list()->model()->size(), 2 * kPageSize);
     }
 
-    // The second click of a double click on the failed footer belongs to that tap: it does not
-    // open the card that the page it asked for brought under the pointer; a later click does.
-    void doubleClickOnTheFooterOpensNothing() {
+    // The second click of a double click on a retry (the failed footer, or the error view of a
+    // failed first page) belongs to that tap: it does not open the card that the page it asked
+    // for brought under the pointer; a later click does.
+    void doubleClickOnARetryOpensNothing_data() {
+        QTest::addColumn<int>("failedPage");
+        QTest::newRow("failed footer") << 2;
+        QTest::newRow("error view") << 1;
+    }
+    void doubleClickOnARetryOpensNothing() {
+        QFETCH(int, failedPage);
         QStringList opened;
         auto jump = std::exchange(Utils::hooks().jumpRoute,
                                   [&](QWidget*, const QString& route) { opened << route; });
-        Screen s = open(Kind::News);
-        QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), 1, 10000);
         Fault fail = Fault::of(Fault::Kind::BadGateway);
-        fail.page = 2;
+        fail.page = failedPage;
         fail.times = 1;
         m_server->faults().set(kFeed, fail);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (s.bar()->setValue(s.bar()->maximum()), s.pull()->footerState() == PullState::Failed),
-            10000);
-        QWidget* footer = s.pull()->footer();
-        QWidget* window = footer->window();
-        const QPoint at = footer->mapTo(window, footer->rect().center());
-        click(footer);
-        QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), 2, 10000);
+        Screen s = open(Kind::News);
+        QWidget* retry = nullptr;
+        if (failedPage == 1) {
+            QTRY_COMPARE_WITH_TIMEOUT(s.widget->shown(), PagedListWidget::Shown::Error, 10000);
+            retry = s.widget->current();
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), 1, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT((s.bar()->setValue(s.bar()->maximum()),
+                                      s.pull()->footerState() == PullState::Failed),
+                                     10000);
+            retry = s.pull()->footer();
+        }
+        QWidget* window = retry->window();
+        const QPoint at = retry->mapTo(window, retry->rect().center());
+        QElapsedTimer since;
+        since.start();
+        click(retry);
+        QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), failedPage, 10000);
+        QTRY_COMPARE(s.widget->shown(), PagedListWidget::Shown::Rows);
         const auto clickAt = [&] {
             QWidget* target = window->childAt(at);
             QVERIFY(target);
             QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, at));
         };
         // The page came within the double-click time: the second click is still the first tap.
-        if (s.pull()->footerState() != PullState::Failed) {
+        if (since.elapsed() < QApplication::doubleClickInterval() - 50) {
             clickAt();
             QCOMPARE(opened, QStringList());
         }

@@ -323,7 +323,7 @@ bool PullRefreshBase::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
             footerState() == PullState::Failed) {
-            m_footerTap.start();
+            holdClicksAfterTap();
             retryLoad();
             return true;
         }
@@ -331,11 +331,11 @@ bool PullRefreshBase::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched != m_content->viewport())
         return QWidget::eventFilter(watched, event);
-    // The second click of a double click on the failed footer is part of that one tap: it does
-    // not open the row that the page it asked for brought under the pointer.
+    // The second click of a double click on a retry is part of that one tap: it does not open
+    // the row that the page it asked for brought under the pointer.
     if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
          event->type() == QEvent::MouseButtonDblClick) &&
-        m_footerTap.isValid() && m_footerTap.elapsed() < QApplication::doubleClickInterval())
+        m_retryTap.isValid() && m_retryTap.elapsed() < QApplication::doubleClickInterval())
         return true;
     switch (event->type()) {
     case QEvent::Wheel:
