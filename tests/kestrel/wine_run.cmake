@@ -54,10 +54,20 @@ foreach(_row IN LISTS _table)
         string(REPLACE "|" ";" _run "${_run}")
         list(GET _run 0 _exe)
         list(GET _run 1 _ending)
-        execute_process(COMMAND ${_wine} ${_exe} ${_dll} ${_ending}
-                        OUTPUT_FILE ${_log} ERROR_FILE ${_err_log} RESULT_VARIABLE _rc)
-        file(READ ${_log} _out)
-        file(READ ${_err_log} _err)
+        # A run that fails having written nothing at all is wine not starting the program (seen
+        # once on a loaded machine, where the same row passed alone): it is run once more. A
+        # program that fails says why, and fails again.
+        foreach(_attempt 1 2)
+            execute_process(COMMAND ${_wine} ${_exe} ${_dll} ${_ending}
+                            OUTPUT_FILE ${_log} ERROR_FILE ${_err_log} RESULT_VARIABLE _rc)
+            file(READ ${_log} _out)
+            file(READ ${_err_log} _err)
+            string(STRIP "${_out}${_err}" _said)
+            if(_rc EQUAL 0 OR NOT _said STREQUAL "")
+                break()
+            endif()
+            message(STATUS "${_version} ${_exe}: failed (${_rc}) without a word; once more")
+        endforeach()
         get_filename_component(_name ${_exe} NAME_WE)
         string(STRIP "${_out}" _out)
         message(STATUS "${_version} ${_name}: ${_out}")
