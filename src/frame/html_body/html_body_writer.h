@@ -20,6 +20,8 @@ class QTextTable;
 /// except inside "pre".
 class HtmlBodyWriter {
 public:
+    /// The head, body and foot of a table, which hold its rows.
+    static bool isTableSection(GumboTag tag);
     HtmlBodyWriter(QTextDocument* doc, const HtmlBodyStyle& style,
                    std::vector<HtmlBodyObject>& objects);
 
