@@ -98,12 +98,7 @@ void StandinServer::handleFile(const httplib::Request& req, httplib::Response& r
         std::unique_lock lock(m_stopMutex);
         m_stopCv.wait(lock, [&] { return m_stopping || !m_fileHolds.contains(req.path); });
     }
-    Json entry = Json::object();
-    entry["line"] = -1;
-    entry["method"] = req.method;
-    entry["path"] = req.path;
-    entry["content_type"] = req.get_header_value("Content-Type");
-    entry["params"] = nullptr;
+    Json entry = StandinReplies::fileEntry(req, req.path);
     res.status = 200;
     {
         std::lock_guard lock(m_mutex);
@@ -157,12 +152,7 @@ void StandinServer::handleCashier(const httplib::Request& req, httplib::Response
     body += "</body></html>";
     res.status = known || paid ? 200 : 404;
     res.set_content(body, "text/html; charset=utf-8");
-    Json entry = Json::object();
-    entry["line"] = -1;
-    entry["method"] = req.method;
-    entry["path"] = req.path;
-    entry["content_type"] = req.get_header_value("Content-Type");
-    entry["params"] = nullptr;
+    Json entry = StandinReplies::fileEntry(req, req.path);
     entry["status"] = res.status;
     m_log.append(entry);
 }

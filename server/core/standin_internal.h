@@ -35,4 +35,16 @@ inline void sendPlain(httplib::Response& res, int status, const std::string& msg
     res.set_content(EnvelopeCodec::dump(RouteTable::envelope(0, msg, nullptr)), kJson);
 }
 
+// The request log's entry of a request outside the interface (a file, an upload, a page): no
+// line and no parameters.
+inline Json fileEntry(const httplib::Request& req, const std::string& path) {
+    Json entry = Json::object();
+    entry["line"] = -1;
+    entry["method"] = req.method;
+    entry["path"] = path;
+    entry["content_type"] = req.get_header_value("Content-Type");
+    entry["params"] = nullptr;
+    return entry;
+}
+
 } // namespace StandinReplies

@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "core/demo_media.h"
 #include "core/envelope_codec.h"
+#include "core/standin_internal.h"
 #include "core/standin_server.h"
 #include "net/enc_decrypt.h"
 
@@ -260,12 +261,7 @@ void UploadRoutes::install(httplib::Server& http, StandinServer& server) {
     const auto form = [this, &server](const char* path, bool video) {
         return [this, &server, path, video](const httplib::Request& req, httplib::Response& res,
                                             const httplib::ContentReader& reader) {
-            Json entry = Json::object();
-            entry["line"] = -1;
-            entry["method"] = req.method;
-            entry["path"] = path;
-            entry["content_type"] = req.get_header_value("Content-Type");
-            entry["params"] = nullptr;
+            Json entry = StandinReplies::fileEntry(req, path);
             std::vector<Part> parts = req.is_multipart_form_data()
                                           ? readParts(reader, video ? kMaxVideo : kMaxPicture)
                                           : std::vector<Part>{};
@@ -342,12 +338,7 @@ void UploadRoutes::install(httplib::Server& http, StandinServer& server) {
 
     http.Put(R"(/r2/(.+))", [this, &server](const httplib::Request& req, httplib::Response& res,
                                             const httplib::ContentReader& reader) {
-        Json entry = Json::object();
-        entry["line"] = -1;
-        entry["method"] = req.method;
-        entry["path"] = req.path;
-        entry["content_type"] = req.get_header_value("Content-Type");
-        entry["params"] = nullptr;
+        Json entry = StandinReplies::fileEntry(req, req.path);
         entry["content_length"] = req.get_header_value("Content-Length");
         std::string query;
         for (const auto& [k, v] : req.params)
