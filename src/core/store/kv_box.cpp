@@ -59,6 +59,16 @@ private:
     sqlite3_stmt* m_stmt;
 };
 
+// Opens a connection. SQLite would give every connection a first block of twenty page-cache lines
+// (some 90 KB) whether or not it ever reads that many pages; the boxes are small or bound their
+// caches, so their pages are allocated as they are read. That setting has to come before SQLite's
+// first connection, and is left alone when something else started SQLite first.
+int openDatabase(const QString& path, sqlite3** db) {
+    static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    Q_UNUSED(configured);
+    return sqlite3_open_v2(path.toUtf8().constData(), db, SQLITE_OPEN_READWRITE, nullptr);
+}
+
 // Runs one statement and collects the first column of its rows as text.
 int query(sqlite3* db, const char* sql, QStringList* rows = nullptr) {
     sqlite3_stmt* stmt = nullptr;
@@ -207,7 +217,7 @@ KvBox::Attach KvBox::attach(QString* why, bool mayCreate, bool checkWhole) {
                 narrowToOwner(m_path + suffix);
     }
 
-    int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = openDatabase(m_path, &m_db);
     auto failed = [&](int code, const QString& detail = {}) {
         *why = detail.isEmpty()
                    ? QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code))
@@ -460,7 +470,7 @@ KvBox::Check KvBox::checkFile(const QString& path, const std::function<bool()>& 
     QString reason;
     sqlite3* db = nullptr;
     // Never created here: a box that has gone has nothing to check.
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = openDatabase(path, &db);
     Check result = Check::NotChecked;
     if (rc == SQLITE_OK && stop && stop()) {
         reason = QStringLiteral("stopped");

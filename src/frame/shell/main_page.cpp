@@ -65,6 +65,9 @@ void MainPage::showFirstTab() {
     else
         split->setSecondary(m_tabView(m_selected));
     emit tabShown(m_selected);
+    // The start's passing allocations (the stored settings read, the first replies, the first
+    // pictures decoded) leave holes in the heap that the first screen does not fill.
+    HeapTrim::soon();
 }
 
 void MainPage::showEvent(QShowEvent* event) {
