@@ -15,13 +15,49 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// FreeType reads a face's numbers a few bytes at a time (a glyph's advance, then its bearing; an
+// outline's offset, then the next one): the last few kilobytes read stay at hand, which answers
+// half of those reads without asking the system.
+constexpr unsigned long kBlockBytes = 1024;
+constexpr int kBlocks = 4;
+
+struct FontFile {
+    FT_StreamRec stream{};
+    int fd = -1;
+    struct Block {
+        unsigned long start = ~0UL;
+        unsigned long length = 0;
+        unsigned long lastUse = 0;
+        unsigned char bytes[kBlockBytes];
+    };
+    std::array<Block, kBlocks> blocks{};
+    unsigned long uses = 0;
+};
+
+unsigned long readFile(int fd, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t got =
+            ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<unsigned long>(got);
+    }
+    return done;
+}
 
 unsigned long readAt(FT_Stream stream, unsigned long offset, unsigned char* buffer,
                      unsigned long count) {
@@ -32,22 +68,38 @@ unsigned long readAt(FT_Stream stream, unsigned long offset, unsigned char* buff
         return 0;
     if (count > stream->size - offset)
         count = stream->size - offset;
-    unsigned long done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(static_cast<int>(stream->descriptor.value), buffer + done,
-                                    count - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
+    auto* file = static_cast<FontFile*>(stream->descriptor.pointer);
+    const unsigned long start = offset - offset % kBlockBytes;
+    if (offset + count > start + kBlockBytes)
+        return readFile(file->fd, offset, buffer, count);
+    FontFile::Block* block = &file->blocks[0];
+    for (FontFile::Block& candidate : file->blocks) {
+        if (candidate.start == start) {
+            block = &candidate;
             break;
-        done += static_cast<unsigned long>(got);
+        }
+        if (candidate.lastUse < block->lastUse)
+            block = &candidate;
     }
-    return done;
+    if (block->start != start) {
+        block->start = start;
+        block->length = readFile(file->fd, start, block->bytes, kBlockBytes);
+    }
+    const unsigned long available =
+        block->length > offset - start ? block->length - (offset - start) : 0;
+    count = std::min(count, available);
+    std::memcpy(buffer, block->bytes + (offset - start), count);
+    // A block cut short by a failed read is not kept.
+    if (block->length < std::min(kBlockBytes, stream->size - start))
+        block->start = ~0UL;
+    block->lastUse = ++file->uses;
+    return count;
 }
 
 void closeFile(FT_Stream stream) {
-    ::close(static_cast<int>(stream->descriptor.value));
-    delete stream;
+    auto* file = static_cast<FontFile*>(stream->descriptor.pointer);
+    ::close(file->fd);
+    delete file;
 }
 
 } // namespace
@@ -67,18 +119,19 @@ FT_New_Face(FT_Library library, const char* path, FT_Long index, FT_Face* face) 
         ::close(fd);
         return FT_Err_Cannot_Open_Stream;
     }
-    auto* stream = new (std::nothrow) FT_StreamRec{};
-    if (!stream) {
+    auto* file = new (std::nothrow) FontFile;
+    if (!file) {
         ::close(fd);
         return FT_Err_Out_Of_Memory;
     }
-    stream->descriptor.value = fd;
-    stream->size = static_cast<unsigned long>(info.st_size);
-    stream->read = readAt;
-    stream->close = closeFile;
+    file->fd = fd;
+    file->stream.descriptor.pointer = file;
+    file->stream.size = static_cast<unsigned long>(info.st_size);
+    file->stream.read = readAt;
+    file->stream.close = closeFile;
     FT_Open_Args args{};
     args.flags = FT_OPEN_STREAM;
-    args.stream = stream;
+    args.stream = &file->stream;
     // From here FreeType closes the stream, on failure as well as with the face.
     return FT_Open_Face(library, &args, index, face);
 }
