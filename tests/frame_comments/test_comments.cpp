@@ -381,7 +381,7 @@ private slots:
     }
 
     // A failed later page gives the body over to the retry view; its tap asks the same page
-    // again, and the rows then hold both pages.
+    // again, once, and the rows then hold both pages.
     void sheetFailedPageShowsTheRetry() {
         Fault broken = Fault::of(Fault::Kind::TopLevelArray);
         broken.page = 2;
@@ -390,9 +390,11 @@ private slots:
         RepliesSheet* sheet = openSheet();
         QVERIFY(sheet);
         QScrollBar* bar = sheet->listWidget()->listView()->verticalScrollBar();
-        bar->setValue(bar->maximum());
-        QTRY_COMPARE_WITH_TIMEOUT(sheet->listWidget()->shown(), PagedListWidget::Shown::Error,
-                                  10000);
+        // Scrolled to the end until it asks (page 1 may still be on its way); the rows that
+        // come back in place of the error view stand at their end.
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->listWidget()->shown() == PagedListWidget::Shown::Error ||
+                                     (bar->setValue(bar->maximum()), false),
+                                 10000);
         // The retry view is one tap target.
         QTest::mouseClick(sheet->listWidget()->current(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(sheet->list()->model()->size(), 20, 10000);

@@ -61,19 +61,20 @@ void PagedList::retry() {
     const bool show = !m_retryKeepsError;
     if (show)
         m_netError = false;
+    // The request goes before the change is told: the rows shown again in place of the error
+    // view may stand at their end, and would ask the same page a second time.
     if (std::exchange(m_refreshFailed, false)) {
+        refresh();
         if (show)
             emit changed();
-        refresh();
         return;
     }
-    if (show) {
-        // With nothing to show yet, the loading placeholder stands until the answer.
-        if (m_model->size() == 0)
-            m_loading = true;
-        emit changed();
-    }
+    // With nothing to show yet, the loading placeholder stands until the answer.
+    if (show && m_model->size() == 0)
+        m_loading = true;
     request(m_page + 1, {});
+    if (show)
+        emit changed();
 }
 
 void PagedList::request(int page, std::function<void(LoadResult result)> done) {
