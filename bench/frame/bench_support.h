@@ -2,6 +2,8 @@
 
 // Measuring helpers of the frame benchmarks: the lateness of a heartbeat timer on the interface
 // thread, percentiles and the resident memory of the process.
+#include "util/heap_trim.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QObject>
@@ -47,9 +49,15 @@ private:
     std::vector<double> m_late;
 };
 
+/// The program's allocator settings, made before the application object starts any thread.
+struct ProgramAllocator {
+    ProgramAllocator() { HeapTrim::configureAllocator(); }
+};
+
 /// The application, timing every event it hands out from the event loop: the longest one is the
-/// longest the interface thread was held by any single piece of work.
-class TimedApplication : public QApplication {
+/// longest the interface thread was held by any single piece of work. The allocator is set as the
+/// program sets it.
+class TimedApplication : private ProgramAllocator, public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {

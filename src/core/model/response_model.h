@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/json.h"
+#include "model/json_release.h"
 #include "model/json_reader.h"
 
 #include <QString>
@@ -26,6 +27,17 @@ struct ResponseStatus {
 template <class T = Json> struct ResponseModel : ResponseStatus {
     /// The converted payload.
     T data{};
+
+    ResponseModel() = default;
+    ResponseModel(const ResponseModel&) = default;
+    ResponseModel(ResponseModel&&) noexcept = default;
+    ResponseModel& operator=(const ResponseModel&) = default;
+    ResponseModel& operator=(ResponseModel&&) noexcept = default;
+    /// Raw data of a large reply, let go of by a screen, is freed away from the interface thread.
+    ~ResponseModel() {
+        if constexpr (std::same_as<T, Json>)
+            JsonRelease::drop(data);
+    }
 
     /// Converts `body`: first "data" (null when absent) by `convert`, then the status keys.
     /// Fails when `body` is not a map, `convert` gives nothing or a key has the wrong kind.

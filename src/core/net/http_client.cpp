@@ -55,6 +55,18 @@ struct TransferState {
 
 constexpr qint64 kReadAhead = 1 << 20;
 
+// Appends what `reply` holds to `body`, read straight into it: no copy of the chunk on the way,
+// which for a large reply would be another megabyte taken and given back on the interface thread.
+void readInto(QNetworkReply* reply, QByteArray& body) {
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return;
+    const qsizetype at = body.size();
+    body.resize(at + available);
+    const qint64 got = reply->read(body.data() + at, available);
+    body.resize(at + std::max<qint64>(got, 0));
+}
+
 bool accepts(HttpClient::Accept accept, int status) {
     return accept == HttpClient::Accept::Below500 ? status < 500 : status >= 200 && status <= 299;
 }
@@ -135,13 +147,20 @@ void reportProgress(QNetworkReply* reply, const HttpClient::Request& request, QO
 // that it is never held whole. A kept body is then read as it arrives, to count it.
 void boundBody(QNetworkReply* reply, const std::shared_ptr<TransferState>& state, qint64 maxBody,
                bool keepsBody) {
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, state, maxBody] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBody && !state->tooLarge) {
-            state->tooLarge = true;
-            reply->abort();
-        }
-    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [reply, state, maxBody, keepsBody] {
+                         const QVariant length =
+                             reply->header(QNetworkRequest::ContentLengthHeader);
+                         if (!length.isValid() || state->tooLarge)
+                             return;
+                         if (length.toLongLong() > maxBody) {
+                             state->tooLarge = true;
+                             reply->abort();
+                         } else if (keepsBody && length.toLongLong() > state->body.capacity()) {
+                             // Taken once, rather than moved to ever larger blocks as it comes.
+                             state->body.reserve(qsizetype(length.toLongLong()));
+                         }
+                     });
     // The manager's own thread reads ahead of this one only this far, so that a refused body is
     // not taken in while the refusal is on its way.
     reply->setReadBufferSize(kReadAhead);
@@ -150,7 +169,7 @@ void boundBody(QNetworkReply* reply, const std::shared_ptr<TransferState>& state
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, state, maxBody] {
         if (state->tooLarge)
             return;
-        state->body.append(reply->readAll());
+        readInto(reply, state->body);
         if (state->body.size() > maxBody) {
             state->tooLarge = true;
             state->body.clear();
@@ -220,7 +239,7 @@ std::optional<HttpClient::Reply> outcome(QNetworkReply* reply, TransferState& st
     result.contentType = reply->rawHeader("Content-Type");
     if (ending.keepBody) {
         result.body = std::move(state.body);
-        result.body.append(reply->readAll());
+        readInto(reply, result.body);
         state.bodyBytes = result.body.size();
     } else if (const QByteArray rest = reply->readAll(); !rest.isEmpty()) {
         state.bodyBytes += rest.size();

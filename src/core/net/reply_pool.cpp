@@ -94,6 +94,22 @@ void stopAtExit() {
     Q_UNUSED(registered)
 }
 
+// Runs `work` unless the pool has stopped, counted in `g_working` meanwhile.
+template <class Work> void counted(Work&& work) {
+    {
+        std::lock_guard lock(g_workMutex);
+        if (g_stopped)
+            return;
+        ++g_working;
+    }
+    work();
+    {
+        std::lock_guard lock(g_workMutex);
+        --g_working;
+    }
+    g_idle.notify_all();
+}
+
 } // namespace
 
 QThreadPool& ReplyPool::pool() {
@@ -115,20 +131,18 @@ void ReplyPool::run(const QObject* caller, Work work) {
     stopAtExit();
     std::shared_ptr<Slot> slot = enqueue(caller);
     pool().start([caller, slot, work = std::move(work)]() mutable {
-        {
-            std::lock_guard lock(g_workMutex);
-            if (g_stopped)
-                return;
-            ++g_working;
-        }
-        Delivery delivery = work ? work() : Delivery();
-        fulfil(caller, slot, std::move(delivery));
-        {
-            std::lock_guard lock(g_workMutex);
-            --g_working;
-        }
-        g_idle.notify_all();
+        counted([&] {
+            Delivery delivery = work ? work() : Delivery();
+            fulfil(caller, slot, std::move(delivery));
+        });
     });
+}
+
+void ReplyPool::runAside(std::function<void()> job) {
+    if (g_stopped || !job)
+        return;
+    stopAtExit();
+    pool().start([job = std::move(job)] { counted(job); });
 }
 
 void ReplyPool::deliver(const QObject* caller, Delivery delivery) {

@@ -24,6 +24,10 @@ public:
     /// finished; it still runs later, never from inside this call.
     static void deliver(const QObject* caller, Delivery delivery);
 
+    /// Runs `job` on a worker with nothing handed back, as long as the pool has not stopped;
+    /// after that it is dropped unrun. `stop` waits for it like for a reply being read.
+    static void runAside(std::function<void()> job);
+
     /// The workers.
     static QThreadPool& pool();
 

@@ -9,6 +9,16 @@
 
 namespace HeapTrim {
 
+void configureAllocator() {
+#if defined(__GLIBC__)
+    // The threads share two heaps rather than one each. Where large blocks go is left to the
+    // allocator: a fixed bound of 128 KiB mapped each of the network's decompression buffers
+    // (256 KiB each, a few KiB used) on its own, and every one read was unmapped again on the
+    // interface thread, a flush of every core's address cache each, tens of milliseconds a reply.
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 void soon() {
 #if defined(__GLIBC__)
     // A page's widgets, lists and pictures leave holes in the heaps that later allocations only
