@@ -4,7 +4,6 @@
 #include "core/standin_server.h"
 #include "global/app_global.h"
 
-#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -33,16 +32,36 @@ void release(void* p) noexcept {
 }
 } // namespace
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p) noexcept {
+    release(p);
+}
+void operator delete[](void* p) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    release(p);
+}
 
 class TestReplyRelease : public QObject {
     Q_OBJECT
@@ -58,10 +77,12 @@ private slots:
         AppGlobal::currentLine = QString::fromStdString(m_server->lineUrl(0));
         Json list = Json::array();
         for (int i = 0; i < kPosts; ++i)
-            list.push_back({{"id", i},
-                            {"title", "一条足够长的标题，放不进短字符串里 " + std::to_string(i)},
-                            {"user", {{"aff", i}, {"nickname", "用户名也足够长了吧 " + std::to_string(i)}}},
-                            {"medias", Json::array({{{"url", "https://img.example/" + std::to_string(i) + ".jpg"}}})}});
+            list.push_back(
+                {{"id", i},
+                 {"title", "一条足够长的标题，放不进短字符串里 " + std::to_string(i)},
+                 {"user", {{"aff", i}, {"nickname", "用户名也足够长了吧 " + std::to_string(i)}}},
+                 {"medias",
+                  Json::array({{{"url", "https://img.example/" + std::to_string(i) + ".jpg"}}})}});
         m_server->routes().add(kBig, [list](const RouteTable::Request&) {
             return RouteTable::ok({{"list", list}});
         });
@@ -103,8 +124,9 @@ private slots:
         QCoreApplication::processEvents();
         g_counted = nullptr;
         QCOMPARE(handed, callerCloses ? -1 : kPosts);
-        QVERIFY2(g_countedFrees < 4000,
-                 qPrintable(QString("%1 blocks freed on the interface thread").arg(g_countedFrees)));
+        QVERIFY2(
+            g_countedFrees < 4000,
+            qPrintable(QString("%1 blocks freed on the interface thread").arg(g_countedFrees)));
     }
 
 private:

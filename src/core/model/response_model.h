@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/json.h"
-#include "model/json_release.h"
 #include "model/json_reader.h"
+#include "model/json_release.h"
 
 #include <QString>
 

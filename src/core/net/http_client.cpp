@@ -147,20 +147,19 @@ void reportProgress(QNetworkReply* reply, const HttpClient::Request& request, QO
 // that it is never held whole. A kept body is then read as it arrives, to count it.
 void boundBody(QNetworkReply* reply, const std::shared_ptr<TransferState>& state, qint64 maxBody,
                bool keepsBody) {
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
-                     [reply, state, maxBody, keepsBody] {
-                         const QVariant length =
-                             reply->header(QNetworkRequest::ContentLengthHeader);
-                         if (!length.isValid() || state->tooLarge)
-                             return;
-                         if (length.toLongLong() > maxBody) {
-                             state->tooLarge = true;
-                             reply->abort();
-                         } else if (keepsBody && length.toLongLong() > state->body.capacity()) {
-                             // Taken once, rather than moved to ever larger blocks as it comes.
-                             state->body.reserve(qsizetype(length.toLongLong()));
-                         }
-                     });
+    QObject::connect(
+        reply, &QNetworkReply::metaDataChanged, reply, [reply, state, maxBody, keepsBody] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (!length.isValid() || state->tooLarge)
+                return;
+            if (length.toLongLong() > maxBody) {
+                state->tooLarge = true;
+                reply->abort();
+            } else if (keepsBody && length.toLongLong() > state->body.capacity()) {
+                // Taken once, rather than moved to ever larger blocks as it comes.
+                state->body.reserve(qsizetype(length.toLongLong()));
+            }
+        });
     // The manager's own thread reads ahead of this one only this far, so that a refused body is
     // not taken in while the refusal is on its way.
     reply->setReadBufferSize(kReadAhead);
