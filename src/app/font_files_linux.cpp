@@ -18,9 +18,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,7 +47,29 @@ struct FontFile {
     unsigned long uses = 0;
 };
 
+// A read this large is a table FreeType copies out whole (up to a megabyte of a CJK face) into
+// memory it has just allocated. Those pages are brought in with one call before the read rather
+// than by one fault each inside it, which was a third of the time of opening a CJK face.
+constexpr unsigned long kPopulateBytes = 64 * 1024;
+
+void populate(unsigned char* buffer, unsigned long count) {
+#ifdef MADV_POPULATE_WRITE
+    static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(buffer) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + count) & ~(page - 1);
+    // Only whole pages of the buffer, which the read writes anyway; a kernel without the call
+    // leaves them to fault as before.
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)buffer;
+    (void)count;
+#endif
+}
+
 unsigned long readFile(int fd, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count >= kPopulateBytes)
+        populate(buffer, count);
     unsigned long done = 0;
     while (done < count) {
         const ssize_t got =

@@ -18,9 +18,11 @@ private slots:
     void init() {
         m_fx.reset();
         StartupPage::setTickInterval(1000);
+        StartupPage::setFirstFrameWait(500);
     }
 
     void noAdvertShowsTheShellAtOnce();
+    void lineCheckWaitsForTheFirstFrame();
     void countdownSequence();
     void advertTap_data();
     void advertTap();
@@ -77,6 +79,26 @@ void TestStartupPage::noAdvertShowsTheShellAtOnce() {
     IndexPage* shell = page->shell();
     QTest::qWait(100);
     QCOMPARE(page->shell(), shell);
+}
+
+void TestStartupPage::lineCheckWaitsForTheFirstFrame() {
+    // Shown, the page checks once its first frame is painted, however long the bound.
+    StartupPage::setFirstFrameWait(60000);
+    auto* page = new StartupPage;
+    m_fx.show(page);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fx.requests("/api/callback/checkLine").empty(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(page->view(), StartupPage::View::Shell, 10000);
+    m_fx.clearWindow();
+    AppGlobal::currentLine.clear();
+    m_fx.server->log().clear();
+
+    // Never painted (a window started minimised), it sends nothing until the bound, then checks.
+    StartupPage::setFirstFrameWait(1000);
+    std::unique_ptr<StartupPage> hidden(new StartupPage);
+    QTest::qWait(300);
+    QVERIFY(m_fx.requests("/api/callback/checkLine").empty());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fx.requests("/api/callback/checkLine").empty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!AppGlobal::currentLine.isEmpty(), 10000);
 }
 
 void TestStartupPage::countdownSequence() {

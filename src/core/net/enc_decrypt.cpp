@@ -4,6 +4,7 @@
 #include "model/json_text.h"
 
 #include <QByteArrayView>
+#include <QCryptographicHash>
 #include <QDateTime>
 
 #include <openssl/evp.h>
@@ -241,7 +242,9 @@ QString EncDecrypt::md5(const QString& text) {
 }
 
 QString EncDecrypt::md5(const QByteArray& bytes) {
-    return QString::fromLatin1(digestHex(EVP_md5(), bytes));
+    // The toolkit's own digest: the program's identity, worked out before the first frame, does
+    // not bring up OpenSSL, whose start is some two milliseconds.
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
 QString EncDecrypt::encry(const QString& text) {

@@ -3,7 +3,6 @@
 #include "api/home_api.h"
 #include "net/enc_decrypt.h"
 #include "net/network_http.h"
-#include "net/tls_settings.h"
 #include "overlays/dialogs.h"
 #include "overlays/toasts.h"
 #include "platform/platform.h"
@@ -191,7 +190,6 @@ void AppStartup::reportFailure(const QString& reason, bool messageBox) {
 }
 
 int AppStartup::run(QApplication& app, const StartupOptions& options) {
-    TlsSettings::prepare();
     installLocale(app);
     QString error;
     if (!_initData(options, &error)) {

@@ -5,6 +5,7 @@
 #include "images/netimage_tool.h"
 #include "model/json_reader.h"
 #include "net/line_selection.h"
+#include "net/tls_settings.h"
 #include "overlays/load_status.h"
 #include "shell/index_page.h"
 #include "store/box_keys.h"
@@ -16,12 +17,14 @@
 #include "widgets/pill_button.h"
 #include "widgets/tap_box.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using DesktopExtension::px;
 using DesktopExtension::w;
@@ -29,6 +32,44 @@ using DesktopExtension::w;
 namespace {
 
 int g_tickMs = 1000;
+
+int g_firstFrameWaitMs = 500;
+
+// Calls `start` once, queued behind the first paint of the page's window (the frame is on the
+// screen by then), or after `g_firstFrameWaitMs` if no paint comes first.
+class AfterFirstFrame : public QObject {
+public:
+    AfterFirstFrame(QWidget* page, std::function<void()> start)
+        : QObject(page), m_page(page), m_start(std::move(start)) {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(g_firstFrameWaitMs, this, [this] { fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_page->window()) {
+            qApp->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this, [this] { fire(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void fire() {
+        if (!m_start)
+            return;
+        qApp->removeEventFilter(this);
+        const std::function<void()> start = std::move(m_start);
+        m_start = nullptr;
+        deleteLater();
+        start();
+    }
+
+    QWidget* m_page;
+    std::function<void()> m_start;
+};
 
 // The advert over the whole page, its picture fitted to the page's height and centred, with the
 // pill in the top right corner.
@@ -94,7 +135,10 @@ StartupPage::StartupPage(QWidget* parent) : QWidget(parent) {
     connect(&m_timer, &QTimer::timeout, this, &StartupPage::tick);
 
     build();
-    checkLine();
+    // The line check brings up the TLS library on a thread of its own, which held up the first
+    // frame by a tenth while both ran: it starts once the frame is painted, and sends once the
+    // library is ready.
+    new AfterFirstFrame(this, [this] { TlsSettings::whenReady(this, [this] { checkLine(); }); });
 }
 
 StartupPage::~StartupPage() = default;
@@ -109,6 +153,10 @@ void StartupPage::setTickInterval(int ms) {
 
 int StartupPage::tickInterval() {
     return g_tickMs;
+}
+
+void StartupPage::setFirstFrameWait(int ms) {
+    g_firstFrameWaitMs = std::max(0, ms);
 }
 
 void StartupPage::checkLine() {

@@ -36,6 +36,9 @@ public:
     /// The step of the countdown; one second unless a test shortens it.
     static void setTickInterval(int ms);
     static int tickInterval();
+    /// The longest the line check waits for the page's first frame (a window started minimised
+    /// paints none); half a second unless a test changes it.
+    static void setFirstFrameWait(int ms);
 
 signals:
     /// After every build, with what the page shows now.
