@@ -2,6 +2,7 @@
 // read, and the token-invalid flow.
 #include "net_test_support.h"
 
+#include "model/json_text.h"
 #include "model/response_model.h"
 #include "model/user_model.h"
 #include "net/enc_decrypt.h"
@@ -19,6 +20,8 @@
 
 #include <limits>
 #include <vector>
+
+#include <zlib.h>
 
 using namespace NetTest;
 
@@ -53,6 +56,35 @@ std::optional<ResponseModel<UserModel>> asUser(const std::optional<Json>& body) 
 }
 
 const QString kUserInfo = QStringLiteral("/api/user/userInfo");
+
+// `text` deflated with `windowBits` (31 gzip, 15 zlib, -15 raw).
+QByteArray deflated(const QByteArray& text, int windowBits) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(text.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData()));
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+// Some 120 KB of JSON-like text, which compresses well.
+QByteArray sampleText() {
+    QByteArray text;
+    for (int i = 0; i < 4000; ++i)
+        text += "{\"id\":" + QByteArray::number(i) + ",\"title\":\"第一条\"},";
+    return text;
+}
+
+// `bytes` cut into three pieces, as a body may come.
+QList<QByteArray> inPieces(const QByteArray& bytes) {
+    const qsizetype third = bytes.size() / 3;
+    return {bytes.left(third), bytes.mid(third, third), bytes.mid(2 * third)};
+}
 
 } // namespace
 
@@ -356,6 +388,76 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
         QVERIFY(reply);
         QCOMPARE(reply->body.size(), NetworkHttp::kMaxReplyBytes);
+    }
+
+    // A body asked to decode aside comes in its pieces, still encoded, and is decoded by its
+    // reader to at most its bound.
+    void bodiesDecodedAside_data() {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<qint64>("bound");
+        QTest::addColumn<bool>("ok");
+        const QByteArray text = sampleText();
+        const QByteArray gzip = deflated(text, 31);
+        const qint64 enough = text.size();
+        QTest::newRow("as sent, in pieces") << QByteArray() << inPieces(text) << enough << true;
+        QTest::newRow("gzip, in pieces") << QByteArray("gzip") << inPieces(gzip) << enough << true;
+        QTest::newRow("deflate with its zlib wrapper")
+            << QByteArray("deflate") << inPieces(deflated(text, 15)) << enough << true;
+        QTest::newRow("deflate raw")
+            << QByteArray("deflate") << inPieces(deflated(text, -15)) << enough << true;
+        QTest::newRow("gzip cut short")
+            << QByteArray("gzip") << QList<QByteArray>{gzip.left(gzip.size() - 9)} << enough
+            << false;
+        QTest::newRow("gzip with bytes after its end")
+            << QByteArray("gzip") << QList<QByteArray>{gzip, "more"} << enough << false;
+        QTest::newRow("gzip of a body past the bound")
+            << QByteArray("gzip") << inPieces(gzip) << enough - 1 << false;
+        QTest::newRow("as sent, past the bound")
+            << QByteArray() << inPieces(text) << enough - 1 << false;
+        QTest::newRow("an encoding it does not know")
+            << QByteArray("br") << inPieces(gzip) << enough << false;
+        QTest::newRow("not gzip at all")
+            << QByteArray("gzip") << QList<QByteArray>{text.left(100)} << enough << false;
+    }
+
+    void bodiesDecodedAside() {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(qint64, bound);
+        QFETCH(bool, ok);
+        const QByteArray text = sampleText();
+        HttpClient::Reply reply;
+        reply.contentEncoding = encoding;
+        reply.pieces = pieces;
+        QCOMPARE(HttpClient::decode(reply, bound), ok);
+        if (ok)
+            QCOMPARE(reply.body, text);
+        QVERIFY(reply.pieces.isEmpty());
+    }
+
+    // The API asks for its replies compressed and leaves them so on the interface thread: the
+    // stand-in compresses, and the pieces reach the reader as they came.
+    void apiRepliesComeCompressed() {
+        HttpClient::Request request;
+        request.verb = "POST";
+        request.url = QUrl(AppGlobal::currentLine + kUserInfo);
+        request.body = EncDecrypt::encryptReqParams(*NetworkHttp::requestParams(Json()));
+        request.decodeAside = true;
+        std::optional<HttpClient::Reply> reply;
+        bool done = false;
+        NetworkHttp::_apiDio().send(request, nullptr, [&](std::optional<HttpClient::Reply> r) {
+            reply = std::move(r);
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(reply);
+        QCOMPARE(reply->contentEncoding, QByteArray("gzip"));
+        QVERIFY(reply->body.isEmpty());
+        QVERIFY(!reply->pieces.isEmpty());
+        QVERIFY(HttpClient::decode(*reply, NetworkHttp::kMaxReplyBytes));
+        const std::optional<Json> envelope = JsonText::parse(reply->body);
+        QVERIFY(envelope && EncDecrypt::decryptReply(*envelope));
     }
 
     void repliesAreReadOffTheInterfaceThread() {

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+
+#include <zlib.h>
 
 Q_LOGGING_CATEGORY(lcNet, "vexa.net")
 
@@ -32,11 +35,16 @@ QString forLog(const QUrl& url) {
         .toDisplayString();
 }
 
+QByteArray contentEncoding(QNetworkReply* reply) {
+    QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    return encoding == "identity" ? QByteArray() : encoding;
+}
+
 // A connection that closes early can end a reply without an error: the body then falls short of
-// the length the server announced. A body that Qt decompressed has a length of its own.
-bool isShortOfItsLength(QNetworkReply* reply, qint64 received) {
-    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (!encoding.isEmpty() && encoding != "identity")
+// the length the server announced. A body that Qt decompressed has a length of its own; one
+// decoded aside is still the bytes that were announced.
+bool isShortOfItsLength(QNetworkReply* reply, qint64 received, bool decodedAside) {
+    if (!decodedAside && !contentEncoding(reply).isEmpty())
         return false;
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     return length.isValid() && received < length.toLongLong();
@@ -49,8 +57,11 @@ struct TransferState {
     bool tooLarge = false;
     bool finished = false;
     qint64 bodyBytes = 0;
-    /// The body read so far, when it is read as it arrives.
+    /// The body read so far, when it is read as it arrives: in one block, or in the pieces it
+    /// came in when it is decoded aside.
     QByteArray body;
+    QList<QByteArray> pieces;
+    qint64 pieceBytes = 0;
 };
 
 constexpr qint64 kReadAhead = 1 << 20;
@@ -65,6 +76,22 @@ void readInto(QNetworkReply* reply, QByteArray& body) {
     body.resize(at + available);
     const qint64 got = reply->read(body.data() + at, available);
     body.resize(at + std::max<qint64>(got, 0));
+}
+
+// Takes what `reply` holds as the pieces it came in: the toolkit hands a piece over without a
+// copy when it holds just that one, and the joining is left to the reader.
+void takePieces(QNetworkReply* reply, TransferState& state) {
+    while (reply->bytesAvailable() > 0) {
+        QByteArray piece = reply->read(reply->bytesAvailable());
+        if (piece.isEmpty())
+            return;
+        state.pieceBytes += piece.size();
+        state.pieces.append(std::move(piece));
+    }
+}
+
+qint64 keptBytes(const TransferState& state) {
+    return state.body.size() + state.pieceBytes;
 }
 
 bool accepts(HttpClient::Accept accept, int status) {
@@ -88,6 +115,10 @@ QNetworkRequest networkRequest(const HttpClient::Request& request) {
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     for (const auto& [name, value] : request.headers)
         req.setRawHeader(name, value);
+    // Asked for by the client itself, the encoding is left to it: the toolkit decompresses only
+    // what it asked for.
+    if (request.decodeAside && request.sink == nullptr && !req.hasRawHeader("Accept-Encoding"))
+        req.setRawHeader("Accept-Encoding", "gzip");
     return req;
 }
 
@@ -146,16 +177,17 @@ void reportProgress(QNetworkReply* reply, const HttpClient::Request& request, QO
 // A body past the bound is refused as soon as its length is announced or its bytes pass it, so
 // that it is never held whole. A kept body is then read as it arrives, to count it.
 void boundBody(QNetworkReply* reply, const std::shared_ptr<TransferState>& state, qint64 maxBody,
-               bool keepsBody) {
+               bool keepsBody, bool inPieces) {
     QObject::connect(
-        reply, &QNetworkReply::metaDataChanged, reply, [reply, state, maxBody, keepsBody] {
+        reply, &QNetworkReply::metaDataChanged, reply,
+        [reply, state, maxBody, keepsBody, inPieces] {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             if (!length.isValid() || state->tooLarge)
                 return;
             if (length.toLongLong() > maxBody) {
                 state->tooLarge = true;
                 reply->abort();
-            } else if (keepsBody && length.toLongLong() > state->body.capacity()) {
+            } else if (keepsBody && !inPieces && length.toLongLong() > state->body.capacity()) {
                 // Taken once, rather than moved to ever larger blocks as it comes.
                 state->body.reserve(qsizetype(length.toLongLong()));
             }
@@ -165,13 +197,17 @@ void boundBody(QNetworkReply* reply, const std::shared_ptr<TransferState>& state
     reply->setReadBufferSize(kReadAhead);
     if (!keepsBody)
         return;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, state, maxBody] {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, state, maxBody, inPieces] {
         if (state->tooLarge)
             return;
-        readInto(reply, state->body);
-        if (state->body.size() > maxBody) {
+        if (inPieces)
+            takePieces(reply, *state);
+        else
+            readInto(reply, state->body);
+        if (keptBytes(*state) > maxBody) {
             state->tooLarge = true;
             state->body.clear();
+            state->pieces.clear();
             reply->abort();
         }
     });
@@ -210,6 +246,7 @@ struct Ending {
     QPointer<QIODevice> sink;
     QUrl url;
     qint64 maxBody;
+    bool decodeAside;
 };
 
 // The answer of a finished transfer, or none when it failed on the way, was refused by its
@@ -236,7 +273,11 @@ std::optional<HttpClient::Reply> outcome(QNetworkReply* reply, TransferState& st
     HttpClient::Reply result;
     result.status = status;
     result.contentType = reply->rawHeader("Content-Type");
-    if (ending.keepBody) {
+    if (ending.keepBody && ending.decodeAside) {
+        takePieces(reply, state);
+        result.pieces = std::move(state.pieces);
+        state.bodyBytes = state.pieceBytes;
+    } else if (ending.keepBody) {
         result.body = std::move(state.body);
         readInto(reply, result.body);
         state.bodyBytes = result.body.size();
@@ -249,7 +290,9 @@ std::optional<HttpClient::Reply> outcome(QNetworkReply* reply, TransferState& st
         qCDebug(lcNet) << "failed:" << forLog(ending.url) << "body too large";
         return std::nullopt;
     }
-    if (isShortOfItsLength(reply, state.bodyBytes)) {
+    if (ending.decodeAside)
+        result.contentEncoding = contentEncoding(reply);
+    if (isShortOfItsLength(reply, state.bodyBytes, ending.decodeAside)) {
         qCDebug(lcNet) << "failed:" << forLog(ending.url) << "body cut off";
         return std::nullopt;
     }
@@ -257,6 +300,105 @@ std::optional<HttpClient::Reply> outcome(QNetworkReply* reply, TransferState& st
 }
 
 } // namespace
+
+namespace {
+
+// Inflates `pieces` (gzip or zlib wrapped, or raw with `windowBits` -15) into `out`, to at most
+// `maxBytes`. Z_DATA_ERROR when the very first bytes are not of that wrapper.
+int inflatePieces(const QList<QByteArray>& pieces, int windowBits, qint64 maxBytes,
+                  QByteArray& out) {
+    z_stream stream{};
+    if (inflateInit2(&stream, windowBits) != Z_OK)
+        return Z_MEM_ERROR;
+    qint64 in = 0;
+    for (const QByteArray& piece : pieces)
+        in += piece.size();
+    out.clear();
+    out.reserve(qsizetype(std::min<qint64>(maxBytes, in * 4 + 64)));
+    int rc = Z_OK;
+    qsizetype i = 0;
+    for (; i < pieces.size() && rc == Z_OK; ++i) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pieces.at(i).constData()));
+        stream.avail_in = uInt(pieces.at(i).size());
+        while (rc == Z_OK && stream.avail_in > 0) {
+            if (out.size() == out.capacity()) {
+                if (out.size() >= maxBytes) {
+                    rc = Z_BUF_ERROR;
+                    break;
+                }
+                out.reserve(
+                    qsizetype(std::min<qint64>(maxBytes, qint64(out.capacity()) * 2 + 4096)));
+            }
+            const qsizetype at = out.size();
+            out.resize(out.capacity());
+            stream.next_out = reinterpret_cast<Bytef*>(out.data() + at);
+            stream.avail_out = uInt(out.size() - at);
+            rc = inflate(&stream, Z_NO_FLUSH);
+            out.resize(out.size() - qsizetype(stream.avail_out));
+        }
+    }
+    // Bytes after the end of the stream are a damaged body too.
+    bool trailing = stream.avail_in > 0;
+    for (; i < pieces.size(); ++i)
+        trailing = trailing || !pieces.at(i).isEmpty();
+    // All the input is in: what is left of the output still comes out.
+    while (rc == Z_OK) {
+        if (out.size() == out.capacity()) {
+            if (out.size() >= maxBytes)
+                break;
+            out.reserve(qsizetype(std::min<qint64>(maxBytes, qint64(out.capacity()) * 2 + 4096)));
+        }
+        const qsizetype at = out.size();
+        out.resize(out.capacity());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + at);
+        stream.avail_out = uInt(out.size() - at);
+        rc = inflate(&stream, Z_FINISH);
+        const bool madeNone = stream.avail_out == uInt(out.size() - at);
+        out.resize(out.size() - qsizetype(stream.avail_out));
+        if (rc == Z_BUF_ERROR && !madeNone)
+            rc = Z_OK; // more output to come
+    }
+    const bool whole = rc == Z_STREAM_END && !trailing && out.size() <= maxBytes;
+    const bool notThisWrapper = rc == Z_DATA_ERROR && stream.total_out == 0;
+    inflateEnd(&stream);
+    if (whole)
+        return Z_STREAM_END;
+    return notThisWrapper ? Z_DATA_ERROR : Z_BUF_ERROR;
+}
+
+} // namespace
+
+bool HttpClient::decode(Reply& reply, qint64 maxBytes) {
+    const QByteArray encoding = std::exchange(reply.contentEncoding, QByteArray());
+    const QList<QByteArray> pieces = std::exchange(reply.pieces, {});
+    if (encoding.isEmpty()) {
+        qint64 size = reply.body.size();
+        for (const QByteArray& piece : pieces)
+            size += piece.size();
+        if (size > maxBytes)
+            return false;
+        if (pieces.size() == 1 && reply.body.isEmpty()) {
+            reply.body = pieces.front();
+        } else {
+            reply.body.reserve(qsizetype(size));
+            for (const QByteArray& piece : pieces)
+                reply.body.append(piece);
+        }
+        return true;
+    }
+    if (encoding != "gzip" && encoding != "x-gzip" && encoding != "deflate")
+        return false;
+    QByteArray out;
+    // A gzip or a zlib wrapper, told apart by the first bytes; a "deflate" body without its zlib
+    // wrapper, as some servers send it, is read raw.
+    int rc = inflatePieces(pieces, 15 + 32, maxBytes, out);
+    if (rc == Z_DATA_ERROR && encoding == "deflate")
+        rc = inflatePieces(pieces, -15, maxBytes, out);
+    if (rc != Z_STREAM_END)
+        return false;
+    reply.body = std::move(out);
+    return true;
+}
 
 bool HttpClient::Reply::isJson() const {
     const QByteArray mime = contentType.split(';').value(0).trimmed().toLower();
@@ -403,8 +545,10 @@ void HttpClient::dispatch(std::shared_ptr<Job> job) {
     reportProgress(reply, request, receiver);
     const qint64 maxBody = request.maxBodyBytes.value_or(m_options.maxBodyBytes);
     const Accept accept = m_options.accept;
+    const bool keepBody = request.sink == nullptr;
+    const bool decodeAside = keepBody && request.decodeAside;
     if (maxBody >= 0)
-        boundBody(reply, state, maxBody, request.sink == nullptr);
+        boundBody(reply, state, maxBody, keepBody, decodeAside);
     if (request.sink)
         writeToSink(reply, request.sink, state, accept, maxBody);
     if (request.cancelToken) {
@@ -416,7 +560,7 @@ void HttpClient::dispatch(std::shared_ptr<Job> job) {
 
     const QString host = job->host;
     const Finish finish = job->finish;
-    const Ending ending{accept, request.sink == nullptr, request.sink, request.url, maxBody};
+    const Ending ending{accept, keepBody, request.sink, request.url, maxBody, decodeAside};
     connect(reply, &QNetworkReply::finished, reply,
             [this, host, reply, timer, state, ending, finish] {
                 state->finished = true;

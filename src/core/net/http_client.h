@@ -54,6 +54,11 @@ public:
         QByteArray contentType;
         /// True when the body is labelled "application/json" (parameters aside).
         bool isJson() const;
+        /// For a request that decodes aside, until `decode`: how the body is still encoded
+        /// ("gzip", "deflate"; empty when it is as sent), and the body itself in the pieces it
+        /// came in (`body` stays empty).
+        QByteArray contentEncoding;
+        QList<QByteArray> pieces;
     };
 
     using Done = std::function<void(std::optional<Reply> reply)>;
@@ -81,6 +86,12 @@ public:
         QPointer<CancelToken> cancelToken;
         /// When set, the bound of this request's body in place of the client's.
         std::optional<qint64> maxBodyBytes;
+        /// When set, a kept body is asked for compressed (gzip) and handed over as it came, in
+        /// its pieces, for the caller to `decode` off this thread: the toolkit would otherwise
+        /// decompress it, and this client gather it, on the thread of the client, the interface
+        /// thread of the program's API calls. The body bound then holds for the bytes that came,
+        /// and `decode` holds the decoded ones to it.
+        bool decodeAside = false;
     };
 
     explicit HttpClient(Options options, QObject* parent = nullptr);
@@ -98,6 +109,11 @@ public:
 
     /// True for an http or https address with a host.
     static bool isWebUrl(const QUrl& url);
+
+    /// Makes the body of a reply that was asked to decode aside: its pieces joined and decoded,
+    /// in place, to at most `maxBytes`; any thread. False for an encoding it does not know, a
+    /// damaged body or one that would decode past the bound.
+    static bool decode(Reply& reply, qint64 maxBytes);
 
     /// The most requests the client runs at once against one host (scheme, host and port); the
     /// others wait their turn, their limits not yet running.

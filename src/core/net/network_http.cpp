@@ -73,8 +73,9 @@ bool allFinite(const Json& value) {
 }
 
 // The deciphered envelope of an API reply, or nullopt; runs on a worker.
-std::optional<Json> readEnvelope(const std::optional<HttpClient::Reply>& reply) {
-    if (!reply || !reply->isJson())
+// On a reply worker: the body is decoded here rather than on the interface thread.
+std::optional<Json> readEnvelope(std::optional<HttpClient::Reply>& reply) {
+    if (!reply || !HttpClient::decode(*reply, NetworkHttp::kMaxReplyBytes) || !reply->isJson())
         return std::nullopt;
     const std::optional<Json> body = JsonText::parse(reply->body);
     if (!body)
@@ -235,6 +236,7 @@ void NetworkHttp::postRead(const QString& path, const Json& data, QObject* conte
     request.url = QUrl(AppGlobal::currentLine + path);
     request.headers = {{"Content-Type", kFormContentType}};
     request.body = body;
+    request.decodeAside = true;
     _apiDio().send(
         std::move(request), nullptr,
         [context, read, alive](std::optional<HttpClient::Reply> reply) {

@@ -16,6 +16,12 @@ void configureAllocator() {
     // (256 KiB each, a few KiB used) on its own, and every one read was unmapped again on the
     // interface thread, a flush of every core's address cache each, tens of milliseconds a reply.
     mallopt(M_ARENA_MAX, 2);
+    // Small blocks are merged with their free neighbours as they are freed rather than kept in
+    // lists of their own. Some reply workers share the interface thread's heap: the tens of
+    // thousands of blocks of a large reply they freed used to wait in those lists, and the
+    // interface thread's next larger allocation merged them all at once, holding it for 3 to
+    // 10 ms in the middle of a scroll.
+    mallopt(M_MXFAST, 0);
 #endif
 }
 
