@@ -97,6 +97,24 @@ class TestNetworkHttp : public QObject {
 
     std::vector<Json> logged(const char* path) const { return m_server->log().entriesFor(path); }
 
+    // The user call sent straight through the API's client, its reply as the client hands it on.
+    std::optional<HttpClient::Reply> sendUserInfo(bool decodeAside) {
+        HttpClient::Request request;
+        request.verb = "POST";
+        request.url = QUrl(AppGlobal::currentLine + kUserInfo);
+        request.body = EncDecrypt::encryptReqParams(*NetworkHttp::requestParams(Json()));
+        request.decodeAside = decodeAside;
+        std::optional<HttpClient::Reply> reply;
+        bool done = false;
+        NetworkHttp::_apiDio().send(request, nullptr, [&](std::optional<HttpClient::Reply> r) {
+            reply = std::move(r);
+            done = true;
+        });
+        if (!QTest::qWaitFor([&] { return done; }, 30000))
+            return std::nullopt;
+        return reply;
+    }
+
 private slots:
     void initTestCase() {
         StandinServer::Options options;
@@ -375,17 +393,7 @@ private slots:
         // A reply just inside the bound is read (and fails only for not deciphering).
         m_server->faults().set(kUserInfo.toStdString(),
                                Fault::oversize(NetworkHttp::kMaxReplyBytes, chunked));
-        HttpClient::Request request;
-        request.verb = "POST";
-        request.url = QUrl(AppGlobal::currentLine + kUserInfo);
-        request.body = EncDecrypt::encryptReqParams(*NetworkHttp::requestParams(Json()));
-        std::optional<HttpClient::Reply> reply;
-        bool done = false;
-        NetworkHttp::_apiDio().send(request, nullptr, [&](std::optional<HttpClient::Reply> r) {
-            reply = std::move(r);
-            done = true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        const std::optional<HttpClient::Reply> reply = sendUserInfo(false);
         QVERIFY(reply);
         QCOMPARE(reply->body.size(), NetworkHttp::kMaxReplyBytes);
     }
@@ -439,18 +447,7 @@ private slots:
     // The API asks for its replies compressed and leaves them so on the interface thread: the
     // stand-in compresses, and the pieces reach the reader as they came.
     void apiRepliesComeCompressed() {
-        HttpClient::Request request;
-        request.verb = "POST";
-        request.url = QUrl(AppGlobal::currentLine + kUserInfo);
-        request.body = EncDecrypt::encryptReqParams(*NetworkHttp::requestParams(Json()));
-        request.decodeAside = true;
-        std::optional<HttpClient::Reply> reply;
-        bool done = false;
-        NetworkHttp::_apiDio().send(request, nullptr, [&](std::optional<HttpClient::Reply> r) {
-            reply = std::move(r);
-            done = true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        std::optional<HttpClient::Reply> reply = sendUserInfo(true);
         QVERIFY(reply);
         QCOMPARE(reply->contentEncoding, QByteArray("gzip"));
         QVERIFY(reply->body.isEmpty());
