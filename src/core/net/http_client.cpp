@@ -316,25 +316,32 @@ int inflatePieces(const QList<QByteArray>& pieces, int windowBits, qint64 maxByt
     out.clear();
     out.reserve(qsizetype(std::min<qint64>(maxBytes, in * 4 + 64)));
     int rc = Z_OK;
+    // One call of inflate into the room left in `out`, grown first when it is full; false once
+    // `out` is full at the bound.
+    auto step = [&](int flush) {
+        if (out.size() == out.capacity()) {
+            if (out.size() >= maxBytes)
+                return false;
+            out.reserve(qsizetype(std::min<qint64>(maxBytes, qint64(out.capacity()) * 2 + 4096)));
+        }
+        const qsizetype at = out.size();
+        out.resize(out.capacity());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + at);
+        stream.avail_out = uInt(out.size() - at);
+        const uInt room = stream.avail_out;
+        rc = inflate(&stream, flush);
+        out.resize(out.size() - qsizetype(stream.avail_out));
+        if (rc == Z_BUF_ERROR && stream.avail_out != room)
+            rc = Z_OK; // the room was filled: more to come
+        return true;
+    };
     qsizetype i = 0;
     for (; i < pieces.size() && rc == Z_OK; ++i) {
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pieces.at(i).constData()));
         stream.avail_in = uInt(pieces.at(i).size());
         while (rc == Z_OK && stream.avail_in > 0) {
-            if (out.size() == out.capacity()) {
-                if (out.size() >= maxBytes) {
-                    rc = Z_BUF_ERROR;
-                    break;
-                }
-                out.reserve(
-                    qsizetype(std::min<qint64>(maxBytes, qint64(out.capacity()) * 2 + 4096)));
-            }
-            const qsizetype at = out.size();
-            out.resize(out.capacity());
-            stream.next_out = reinterpret_cast<Bytef*>(out.data() + at);
-            stream.avail_out = uInt(out.size() - at);
-            rc = inflate(&stream, Z_NO_FLUSH);
-            out.resize(out.size() - qsizetype(stream.avail_out));
+            if (!step(Z_NO_FLUSH))
+                rc = Z_BUF_ERROR;
         }
     }
     // Bytes after the end of the stream are a damaged body too.
@@ -342,21 +349,7 @@ int inflatePieces(const QList<QByteArray>& pieces, int windowBits, qint64 maxByt
     for (; i < pieces.size(); ++i)
         trailing = trailing || !pieces.at(i).isEmpty();
     // All the input is in: what is left of the output still comes out.
-    while (rc == Z_OK) {
-        if (out.size() == out.capacity()) {
-            if (out.size() >= maxBytes)
-                break;
-            out.reserve(qsizetype(std::min<qint64>(maxBytes, qint64(out.capacity()) * 2 + 4096)));
-        }
-        const qsizetype at = out.size();
-        out.resize(out.capacity());
-        stream.next_out = reinterpret_cast<Bytef*>(out.data() + at);
-        stream.avail_out = uInt(out.size() - at);
-        rc = inflate(&stream, Z_FINISH);
-        const bool madeNone = stream.avail_out == uInt(out.size() - at);
-        out.resize(out.size() - qsizetype(stream.avail_out));
-        if (rc == Z_BUF_ERROR && !madeNone)
-            rc = Z_OK; // more output to come
+    while (rc == Z_OK && step(Z_FINISH)) {
     }
     const bool whole = rc == Z_STREAM_END && !trailing && out.size() <= maxBytes;
     const bool notThisWrapper = rc == Z_DATA_ERROR && stream.total_out == 0;
