@@ -287,6 +287,7 @@ void Catalogue::showcase() {
         long long comments;
     } rows[] = {
         {ReadingRoutes::kArticle, "post", "城市漫步：一条老街的清晨 & 河岸", 1001, 12345, 120},
+        {ReadingRoutes::kLongArticle, "post", "长文：河岸三百节", 1001, 5210, 0},
         {SeriesRoutes::kSeries, "skits", "短剧《回声》", 1007, 48210, 0},
         {SeriesRoutes::kSeriesBought, "skits", "短剧《回声》已购", 1007, 48210, 0},
         {SeriesRoutes::kSeriesEmpty, "skits", "短剧《回声》筹备中", 1007, 3020, 0},

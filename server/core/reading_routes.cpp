@@ -83,6 +83,24 @@ std::string body(const DemoContent& c) {
     return b;
 }
 
+// The long article's body: every section the same shape, numbered, so that a reader (and a
+// test) can tell where in it the view stands.
+std::string longBody() {
+    std::string b;
+    for (int n = 1; n <= ReadingRoutes::kLongSections; ++n) {
+        const std::string i = std::to_string(n);
+        b += "<h3>第 " + i + " 节：河岸的清晨</h3>";
+        b += "<p>第 " + i +
+             " 段。老街的早餐铺五点就亮了灯，蒸笼的白气从门口一直飘到河边；<b>豆浆要趁热喝</b>，"
+             "<i>油条要刚出锅的</i>，细节见<a href=\"https://www.orvane.net/guide/" +
+             i + "\">第 " + i +
+             " 节的路线图</a>。沿着石板路往东走，能看到晨练的人和第一班渡船。</p>";
+        b += "<ul><li>第 " + i + " 节要点一：带上零钱</li><li>第 " + i +
+             " 节要点二：留意台阶</li></ul>";
+    }
+    return b;
+}
+
 Json member(const DemoContent& c, long long uid) {
     return c.member(uid);
 }
@@ -156,6 +174,24 @@ void ReadingRoutes::install(StandinServer& server) {
                  return Reply{RouteTable::envelope(0, "该内容已下架", Json::object()), 200};
              if (cid == kNoData)
                  return RouteTable::ok(nullptr);
+             if (cid == kLongArticle) {
+                 static const std::string text = longBody();
+                 Json cur = Json::object();
+                 cur["cid"] = kLongArticle;
+                 cur["title"] = "长文：河岸三百节";
+                 cur["type"] = "post";
+                 cur["content"] = text;
+                 cur["tags"] = Json::array({{{"mid", 3}, {"name", "城市漫步"}}});
+                 cur["category"] = Json::array({{{"mid", 2}, {"name", "生活"}}});
+                 cur["author"] = {{"uid", 1001}, {"screenName", member(c, 1001)["nickname"]}};
+                 cur["created"] = "2026-12-02 07:10:00";
+                 cur["view"] = 5210;
+                 cur["commentsNum"] = 0;
+                 cur["like_num"] = 8;
+                 cur["is_like"] = 0;
+                 cur["is_favorite"] = 0;
+                 return RouteTable::ok({{"cur", cur}, {"is_subscribe", 0}});
+             }
              if (cid != kArticle)
                  return std::nullopt;
              ensure(c);

@@ -5,6 +5,7 @@
 #include "html_body/html_body_builder.h"
 #include "html_body/html_body_view.h"
 #include "images/image_cache.h"
+#include "images/image_request_async.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/screen_scaler.h"
@@ -14,12 +15,14 @@
 #include <QPaintEvent>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -164,6 +167,11 @@ private slots:
         m_server = NetTest::startServer(StandinServer::Options{.lines = 1});
         QVERIFY(m_server);
         QVERIFY(WorkerPool::start(WorkerPool::workerCount(QThread::idealThreadCount())));
+        // Pictures held back by the server each keep a picture job waiting: the jobs get a pool
+        // of their own, as large on two processors as on many, so that those held do not keep
+        // the others out.
+        m_picturePool.setMaxThreadCount(4);
+        ImageRequestAsync::setPool(&m_picturePool);
         m_box = KvBox::open(m_dir.path(), QStringLiteral("vexabox_ImageCache"),
                             KvBox::OnCorrupt::RebuildEmpty);
         QVERIFY(m_box);
@@ -171,6 +179,8 @@ private slots:
     }
 
     void cleanupTestCase() {
+        m_picturePool.waitForDone();
+        ImageRequestAsync::setPool(nullptr);
         AppGlobal::imageCacheBox = nullptr;
         m_server.reset();
     }
@@ -567,7 +577,8 @@ private slots:
         view.setHtml(second);
         QVERIFY(HtmlBodyView::waitForBuilds(120000));
         QTRY_VERIFY_WITH_TIMEOUT(view.isBuilt(), 60000);
-        QTest::qWait(50); // a late call for the first text would come now
+        // A late call for the first text would have been posted by now.
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(built.count(), 1);
         QCOMPARE(words(view.document()), b);
     }
@@ -615,10 +626,10 @@ private slots:
                                                       .arg(whole)));
     }
 
-    // A long body comes to the view laid out: its head at the width the view has by then (not
-    // the one it had when it was made), with the sizes of the pictures not come yet and of those
-    // the cache holds already; a picture that comes later below what is shown draws nothing
-    // again, and one in view draws only from its own block down.
+    // A long body comes to the view with its head laid out at the width the view has by then
+    // (not the one it had when it was made), with the sizes of the pictures not come yet and of
+    // those the cache holds already; a picture that comes in view draws only from its own block
+    // down, and one that comes later below what is shown draws nothing again.
     void bodiesComeLaidOut() {
         StandinServer* server = m_server.get();
         ImageCache::instance().clear();
@@ -628,7 +639,7 @@ private slots:
         const QString below = ImageTest::serve(*server, "/img/laid-below.png", png);
         {
             HtmlBodyView first(QStringLiteral("<img src=\"%1\">").arg(cached), testStyle(false));
-            QTRY_COMPARE_WITH_TIMEOUT(first.picturesShown(), 1, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(first.picturesShown(), 1, 60000);
         }
         server->holdFile("/img/laid-top.png");
         server->holdFile("/img/laid-below.png");
@@ -662,34 +673,89 @@ private slots:
         QCOMPARE(atOnce[1].size(), QSizeF(width, std::round(width / 2.0)));
         QVERIFY(atOnce[2].isEmpty() || atOnce[2].top() > area.viewport()->height());
         QTRY_VERIFY_WITH_TIMEOUT(!view->isLayingOut(), 60000);
-        QTest::qWait(100);
-        const double belowTop = view->objectRect(2).top();
-        QVERIFY(belowTop > area.viewport()->height());
+        // The paints the layout asked for are done now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::sendPostedEvents();
 
+        // The picture in view comes first, then the one below what is shown.
         PaintRegions paints;
         view->installEventFilter(&paints);
-        server->releaseFile("/img/laid-below.png");
-        QTRY_COMPARE_WITH_TIMEOUT(view->picturesShown(), 2, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(view->objectRect(2).size(), QSizeF(40, 20), 5000);
-        QTest::qWait(100);
-        QCOMPARE(paints.regions.size(), size_t(0));
-
         const double topTop = view->objectRect(1).top();
         QVERIFY(topTop > 0 && topTop < area.viewport()->height());
         server->releaseFile("/img/laid-top.png");
-        QTRY_COMPARE_WITH_TIMEOUT(view->picturesShown(), 3, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(view->objectRect(1).size(), QSizeF(40, 20), 5000);
-        QTest::qWait(100);
+        QTRY_COMPARE_WITH_TIMEOUT(view->picturesShown(), 2, 60000);
+        QCOMPARE(view->objectRect(1).size(), QSizeF(40, 20));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QVERIFY(!paints.regions.empty());
         for (const QRegion& r : paints.regions)
             QVERIFY2(
                 r.boundingRect().top() >= int(topTop) - 1,
                 qPrintable(QStringLiteral("%1 above %2").arg(r.boundingRect().top()).arg(topTop)));
+
+        // The blocks under the new picture are laid out again before the one below has come.
+        QTRY_VERIFY_WITH_TIMEOUT(!view->objectRect(2).isEmpty(), 60000);
+        QVERIFY(view->objectRect(2).top() > area.viewport()->height());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        paints.regions.clear();
+        server->releaseFile("/img/laid-below.png");
+        QTRY_COMPARE_WITH_TIMEOUT(view->picturesShown(), 3, 60000);
+        QCOMPARE(view->objectRect(2).size(), QSizeF(40, 20));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCOMPARE(paints.regions.size(), size_t(0));
+    }
+
+    // A long body is laid out and drawn with the interface thread's fonts: the threads that
+    // built it ending, as an idle pool's do, takes nothing from what is drawn, scrolled or laid
+    // out again.
+    void bodiesOutliveTheThreadsThatBuiltThem() {
+        QString html;
+        for (int i = 0; i < 300; ++i)
+            html += QStringLiteral("<h3>第 %1 节</h3><p>正文 <b>粗体 bold</b> <i>斜体 italic</i> "
+                                   "<a href=\"https://e.example/%1\">链接 link</a></p>"
+                                   "<pre>code %1</pre><ul><li>一</li><li>二</li></ul>")
+                        .arg(i);
+        QVERIFY(html.size() > HtmlBodyView::kInlineBuildLength);
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.setFrameShape(QFrame::NoFrame);
+        // The width the view has from the start, while its body is being built.
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto* view = new HtmlBodyView(html, testStyle(false));
+        area.setWidget(view);
+        area.resize(600, 500);
+        area.show();
+        QTRY_VERIFY_WITH_TIMEOUT(view->isBuilt() && !view->isLayingOut(), 60000);
+        // Every thread of the build pool ends, with whatever it made for itself.
+        QVERIFY(HtmlBodyView::waitForBuilds(60000));
+        // The area hears of the height the layout came to.
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(view->height(), int(std::ceil(view->document()->size().height())));
+        const auto inked = [&] {
+            const QImage shot = area.viewport()->grab().toImage();
+            int dark = 0;
+            for (int y = 0; y < shot.height(); y += 2)
+                for (int x = 0; x < shot.width(); x += 2)
+                    dark += qGray(shot.pixel(x, y)) < 128;
+            return dark;
+        };
+        QScrollBar* bar = area.verticalScrollBar();
+        QVERIFY(bar->maximum() > 20 * area.viewport()->height());
+        for (int step = 0; step <= 4; ++step) {
+            bar->setValue(bar->maximum() * step / 4);
+            QVERIFY2(inked() > 100, qPrintable(QString::number(step)));
+        }
+        area.resize(420, 500);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isLayingOut(), 60000);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(view->height(), int(std::ceil(view->document()->size().height())));
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(inked() > 100);
     }
 
 private:
     HookDoubles m_hooks;
     std::unique_ptr<StandinServer> m_server;
+    QThreadPool m_picturePool;
     QTemporaryDir m_dir;
     std::unique_ptr<KvBox> m_box;
 };

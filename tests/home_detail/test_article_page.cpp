@@ -196,6 +196,65 @@ private slots:
         }
     }
 
+    // A long body (the stand-in's ordinary long read) stays drawn in the comments' header while
+    // it is read: its height in the header is its laid-out height after every wheel turn, End,
+    // Home and a resize, and its text is drawn at the top after the round trip.
+    void longBodyStaysDrawnWhileRead() {
+        HomeContentDetailState* s = open(ReadingRoutes::kLongArticle, 0);
+        QVERIFY(s);
+        HtmlBodyView* body = s->htmlView();
+        QVERIFY(body);
+        QVERIFY(body->html().size() > HtmlBodyView::kInlineBuildLength);
+        QTRY_VERIFY_WITH_TIMEOUT(body->isBuilt() && !body->isLayingOut(), 60000);
+        RefreshListView* view = s->listView();
+        QScrollBar* bar = view->verticalScrollBar();
+        const auto settled = [&] {
+            // The header's next placement and the layout's requests are posted events.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QWidget* header = view->headerWidget();
+            const int bodyHeight = int(std::ceil(body->document()->size().height()));
+            const int bottom = body->mapTo(header, QPoint(0, body->height())).y();
+            return !body->isLayingOut() && body->isVisibleTo(m_window.get()) &&
+                   body->height() == bodyHeight && bodyHeight > 20 * view->viewport()->height() &&
+                   view->headerExtent() >= bottom && header->height() == view->headerExtent();
+        };
+        const auto keepsItsBody = [&](const char* step) {
+            QVERIFY2(QTest::qWaitFor(settled, 30000),
+                     qPrintable(QStringLiteral("%1: body %2 of %3, header %4")
+                                    .arg(QLatin1String(step))
+                                    .arg(body->height())
+                                    .arg(body->document()->size().height())
+                                    .arg(view->headerExtent())));
+        };
+        keepsItsBody("opened");
+        for (int i = 0; i < 30; ++i)
+            wheel(view->viewport(), -120);
+        keepsItsBody("wheel");
+        QTest::keyClick(view, Qt::Key_End);
+        QCOMPARE(bar->value(), bar->maximum());
+        keepsItsBody("end");
+        QTest::keyClick(view, Qt::Key_Home);
+        QCOMPARE(bar->value(), 0);
+        keepsItsBody("home");
+        m_window->resize(1600, 1000);
+        m_split->resize(1600, 1000);
+        keepsItsBody("resized");
+        for (int i = 0; i < 30; ++i)
+            wheel(view->viewport(), -120);
+        bar->setValue(0);
+        keepsItsBody("back at the top");
+        // The body's first lines are drawn where the header shows them.
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRect first(body->mapTo(view->viewport(), QPoint(0, 0)),
+                          QSize(body->width(), view->viewport()->height() / 2));
+        int dark = 0;
+        for (int y = std::max(0, first.top()); y < std::min(shot.height(), first.bottom()); ++y)
+            for (int x = first.left(); x < std::min(shot.width(), first.right()); ++x)
+                dark += qGray(shot.pixel(x, y)) < 128;
+        QVERIFY2(dark > 200, qPrintable(QString::number(dark)));
+    }
+
     // The stale like (0 likes, marked liked) goes to 0 and back to 1, never -1; the badge and
     // the server count the same.
     void likeThenUnlike() {

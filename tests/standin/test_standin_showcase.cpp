@@ -256,10 +256,11 @@ void StandinShowcaseTest::showcaseIsReachedFromTheScreens() {
             card["fields"][0]["str_value"].get<std::string>().substr(m_server->filesUrl().size()));
         QCOMPARE(cover.status, 200);
     }
-    QCOMPARE(ids, (std::set<long long>{ReadingRoutes::kArticle, SeriesRoutes::kSeries,
-                                       SeriesRoutes::kSeriesBought, SeriesRoutes::kSeriesEmpty,
-                                       SeriesRoutes::kSeriesNoList, SeriesRoutes::kPlot,
-                                       SeriesRoutes::kPlotEmpty, SeriesRoutes::kPlotBare}));
+    QCOMPARE(ids, (std::set<long long>{ReadingRoutes::kArticle, ReadingRoutes::kLongArticle,
+                                       SeriesRoutes::kSeries, SeriesRoutes::kSeriesBought,
+                                       SeriesRoutes::kSeriesEmpty, SeriesRoutes::kSeriesNoList,
+                                       SeriesRoutes::kPlot, SeriesRoutes::kPlotEmpty,
+                                       SeriesRoutes::kPlotBare}));
     QVERIFY(data("/api/contents/list_contents_tag",
                  {{"mid", DemoContent::kShowcaseTag}, {"page", 2}})["list"]
                 .empty());

@@ -36,15 +36,6 @@ HtmlBodyObjects::HtmlBodyObjects(HtmlBodyStyle style) : m_style(std::move(style)
     m_geometry.noteLine = m_style.videoNoteKey.isEmpty() ? 0 : m_note.height + m_note.gap;
 }
 
-QFont HtmlBodyObjects::chipFontForWorker() const {
-    // A font copied shares its state with the original, and that state changes as it is used:
-    // changing a property and setting it back gives the copy its own.
-    QFont own = m_chipFont;
-    own.setKerning(!m_chipFont.kerning());
-    own.setKerning(m_chipFont.kerning());
-    return own;
-}
-
 QSizeF HtmlBodyObjects::size(const HtmlBodyObject& o, const QImage& image, double available) const {
     const double text = o.kind == HtmlBodyObject::Kind::Chip
                             ? QFontMetricsF(m_chipFont).horizontalAdvance(o.text)

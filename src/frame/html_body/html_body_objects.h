@@ -16,9 +16,7 @@ class QRectF;
 /// text. Made on the interface thread, where the theme's text styles are read.
 class HtmlBodyObjects {
 public:
-    /// The sizes without the fonts: plain numbers that any thread may use, and that give the
-    /// same size there for the same arguments, so that a body laid out on a worker needs no
-    /// layout again where it is shown.
+    /// The sizes without the fonts: plain numbers.
     struct Geometry {
         double videoWidth = 0;
         double chipGap = 0;
@@ -37,11 +35,6 @@ public:
     explicit HtmlBodyObjects(HtmlBodyStyle style);
 
     const HtmlBodyStyle& style() const { return m_style; }
-    const Geometry& geometry() const { return m_geometry; }
-    /// The font of a chip's text, of its own: a copy that shares nothing with the one drawn
-    /// here, for measuring on another thread.
-    QFont chipFontForWorker() const;
-
     /// The size of `object` showing `image`; on the interface thread.
     QSizeF size(const HtmlBodyObject& object, const QImage& image, double available) const;
     /// Draws `object` in `rect`; on the interface thread.

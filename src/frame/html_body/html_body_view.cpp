@@ -66,27 +66,12 @@ struct HtmlBodyView::Pending {
     QMutex mutex;
     HtmlBodyView* view = nullptr; // null once no longer wanted
     std::atomic<bool> cancel = false;
-    // The view's width as it is now, for the layout on the worker.
-    std::atomic<int> width = 0;
 
     void drop() {
         cancel = true;
         QMutexLocker lock(&mutex);
         view = nullptr;
     }
-};
-
-// A body as a worker hands it over: laid out at `width` from its start up to the block at
-// `laidTo` (-1: to its end), with the objects' sizes of pictures that have not come yet.
-struct HtmlBodyView::Built {
-    // Sizes the objects while the worker lays the body out; the view's own handler takes over.
-    // Declared first, so that it outlives the document when neither goes to a view.
-    std::unique_ptr<HtmlBodyHandler> sizes;
-    HtmlBody body;
-    std::vector<int> sizeQueries;
-    double width = -1;
-    int laidTo = 0;
-    double laidHeight = 0;
 };
 
 HtmlBodyView::HtmlBodyView(const QString& html, HtmlBodyStyle style, QWidget* parent)
@@ -138,39 +123,33 @@ void HtmlBodyView::rebuild() {
         m_pending.reset();
     }
     if (m_html.size() <= kInlineBuildLength) {
-        Built made;
-        made.body = HtmlBodyBuilder::build(m_html, m_style);
-        install(std::move(made));
+        install(HtmlBodyBuilder::build(m_html, m_style));
         return;
     }
-    if (!m_body.document) {
-        Built empty;
-        empty.body = HtmlBodyBuilder::build(QString(), m_style);
-        install(std::move(empty), false);
-    }
+    if (!m_body.document)
+        install(HtmlBodyBuilder::build(QString(), m_style), false);
     auto pending = std::make_shared<Pending>();
     pending->view = this;
-    // A width that no one gave yet (a widget's default) is not laid out for: the resize comes.
-    pending->width = testAttribute(Qt::WA_Resized) ? width() : 0;
     m_pending = pending;
     QThread* home = thread();
-    buildPool()->start([pending, home, html = m_html, style = m_style,
-                        geometry = m_objectLook.geometry(),
-                        chipFont = m_objectLook.chipFontForWorker()] {
+    // The worker parses and writes the document and makes its layout object, and nothing more:
+    // laying the text out shapes it with the fonts of the thread that does it, which must be
+    // the interface thread (a worker's fonts go with the worker).
+    buildPool()->start([pending, home, html = m_html, style = m_style] {
         if (pending->cancel || WorkerPool::closing())
             return;
-        auto built = std::make_shared<Built>();
-        built->body = HtmlBodyBuilder::build(html, style, &pending->cancel);
-        layOutHead(*built, geometry, chipFont, pending->width, pending->cancel);
+        auto built =
+            std::make_shared<HtmlBody>(HtmlBodyBuilder::build(html, style, &pending->cancel));
+        // Making the document's layout walks every block (tens of milliseconds for a large
+        // body); with no width given yet it lays nothing out.
+        built->document->documentLayout();
         QMutexLocker lock(&pending->mutex);
         if (!pending->view || WorkerPool::closing())
             return;
         // The document goes to the view's thread; the view takes it there, unless it has closed
         // or wanted another text in between (then the call never comes, or finds it unwanted).
         // The worker keeps no share of it: it is deleted on the view's thread in every case.
-        built->body.document->moveToThread(home);
-        if (built->sizes)
-            built->sizes->moveToThread(home);
+        built->document->moveToThread(home);
         HtmlBodyView* view = pending->view;
         QMetaObject::invokeMethod(
             view,
@@ -184,73 +163,31 @@ void HtmlBodyView::rebuild() {
     });
 }
 
-void HtmlBodyView::layOutHead(Built& built, const HtmlBodyObjects::Geometry& geometry,
-                              const QFont& chipFont, int width, const std::atomic<bool>& cancel) {
-    QTextDocument* doc = built.body.document.get();
-    const size_t count = built.body.objects.size();
-    built.sizeQueries.assign(count, 0);
-    // The vectors' elements stay where they are when the body moves to the view.
-    const HtmlBodyObject* objects = built.body.objects.data();
-    int* queries = built.sizeQueries.data();
-    std::vector<double> chipText(count, 0);
-    const QFontMetricsF chip(chipFont);
-    for (size_t i = 0; i < count; ++i)
-        if (objects[i].kind == HtmlBodyObject::Kind::Chip)
-            chipText[i] = chip.horizontalAdvance(objects[i].text);
-    // Making the document's layout, giving it its width and laying out its head each walk
-    // the document: here, not on the interface thread, with the sizes the view's objects have
-    // until their pictures come. The handler holds only numbers: it may be asked on either
-    // thread until the view's own takes over.
-    built.sizes = std::make_unique<HtmlBodyHandler>(
-        [objects, queries, count, geometry, chipText = std::move(chipText)](int index,
-                                                                            double available) {
-            if (index < 0 || size_t(index) >= count)
-                return QSizeF();
-            ++queries[index];
-            return geometry.size(objects[index], QImage(), available, chipText[size_t(index)]);
-        },
-        [](QPainter*, const QRectF&, int) {});
-    QAbstractTextDocumentLayout* layout = doc->documentLayout();
-    layout->registerHandler(HtmlBodyBuilder::kObjectType, built.sizes.get());
-    if (width <= 0 || cancel)
-        return;
-    doc->setTextWidth(width);
-    built.width = width;
-    QTextBlock block = doc->begin();
-    while (block.isValid() && block.position() < kSlicedLayoutLength && !cancel) {
-        built.laidHeight = std::max(built.laidHeight, layout->blockBoundingRect(block).bottom());
-        block = block.next();
-    }
-    built.laidTo = block.isValid() ? block.position() : -1;
-}
-
 bool HtmlBodyView::waitForBuilds(int msecs) {
     return buildPool()->waitForDone(msecs);
 }
 
-void HtmlBodyView::install(Built made, bool current) {
+void HtmlBodyView::install(HtmlBody made, bool current) {
     // The old document goes before anything it points at.
     m_body.document.reset();
-    QTextDocument* doc = made.body.document.get();
-    // The view's own sizes from here on, those of the pictures that have come among them.
+    m_body = std::move(made);
+    QTextDocument* doc = m_body.document.get();
     doc->documentLayout()->registerHandler(HtmlBodyBuilder::kObjectType, m_handler.get());
-    made.sizes.reset();
-    m_body = std::move(made.body);
     doc->documentLayout()->installEventFilter(this);
     // Where the builder wrote each object (on a worker, not walked again here).
     m_positions.clear();
     m_positions.reserve(m_body.objects.size());
     for (const HtmlBodyObject& o : m_body.objects)
         m_positions.push_back(o.position);
-    m_sizeQueries = std::move(made.sizeQueries);
-    m_sizeQueries.resize(m_body.objects.size(), 0);
-    if (width() > 0 && made.width == double(width())) {
-        // Laid out at this width on the worker: the layout goes on from where it stopped.
-        continueLayout(made.laidTo, made.laidHeight);
-    } else {
-        doc->setTextWidth(width() > 0 ? width() : -1);
-        startLayout();
-    }
+    m_sizeQueries.assign(m_body.objects.size(), 0);
+    // A new body grows from its top; nothing of the old one's height is kept for it.
+    m_estimate = 0;
+    doc->setTextWidth(testAttribute(Qt::WA_Resized) && width() > 0 ? width() : -1);
+    startLayout();
+    // The head is laid out at once, in one slice, so that the body shows with its first lines.
+    if (m_laying)
+        layoutSlice();
+
     m_built = current;
     m_nextPicture = 0;
     requestPictures();
@@ -333,28 +270,35 @@ int HtmlBodyView::sizeQueries(int index) const {
     return index >= 0 && index < int(m_sizeQueries.size()) ? m_sizeQueries[size_t(index)] : 0;
 }
 
+double HtmlBodyView::laidOutHeight() const {
+    if (m_laying)
+        return std::max(m_laidHeight, m_estimate);
+    return m_body.document->size().height();
+}
+
 void HtmlBodyView::layoutAt(double width) const {
     QTextDocument* doc = m_body.document.get();
-    if (width > 0 && !qFuzzyCompare(doc->textWidth(), width)) {
-        doc->setTextWidth(width);
-        const_cast<HtmlBodyView*>(this)->startLayout();
-    }
+    if (width <= 0 || qFuzzyCompare(doc->textWidth(), width))
+        return;
+    auto* self = const_cast<HtmlBodyView*>(this);
+    // Until the new width has laid it all out, the body keeps the height the old one gives at
+    // this width: a reader in its middle stays there through a resize or a maximise.
+    const double before = doc->textWidth() > 0 ? laidOutHeight() * doc->textWidth() / width : 0;
+    doc->setTextWidth(width);
+    self->startLayout();
+    self->m_estimate = m_laying ? before : 0;
 }
 
 void HtmlBodyView::startLayout() {
-    continueLayout(0, 0);
-}
-
-void HtmlBodyView::continueLayout(int from, double height) {
     QTextDocument* doc = m_body.document.get();
-    if (from < 0 || doc->characterCount() <= kSlicedLayoutLength || doc->textWidth() <= 0) {
+    if (doc->characterCount() <= kSlicedLayoutLength || doc->textWidth() <= 0) {
         m_laying = false;
         m_layoutTimer.stop();
         return;
     }
     m_laying = true;
-    m_layoutNext = doc->findBlock(from);
-    m_laidHeight = height;
+    m_layoutNext = doc->begin();
+    m_laidHeight = 0;
     m_layoutTimer.start(0, this);
 }
 
@@ -419,10 +363,18 @@ bool HtmlBodyView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 int HtmlBodyView::heightForWidth(int width) const {
-    layoutAt(width);
-    if (m_laying)
-        return int(std::ceil(m_laidHeight));
-    return int(std::ceil(m_body.document->size().height()));
+    QTextDocument* doc = m_body.document.get();
+    // Until the view has a width of its own the first one asked is the one it is laid out at.
+    if (!testAttribute(Qt::WA_Resized) || doc->textWidth() <= 0)
+        layoutAt(width);
+    const double laidAt = doc->textWidth();
+    const double height = laidOutHeight();
+    if (width <= 0 || laidAt <= 0 || qFuzzyCompare(laidAt, double(width)))
+        return int(std::ceil(height));
+    // Another width is only asked about (a layout's minimum, a width tried on the way): the
+    // answer comes from the height at the view's own width, without laying anything out, which
+    // would throw away the layout it is drawn with.
+    return int(std::ceil(height * laidAt / width));
 }
 
 QSize HtmlBodyView::sizeHint() const {
@@ -530,14 +482,13 @@ void HtmlBodyView::paintEvent(QPaintEvent* event) {
 
 void HtmlBodyView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_pending)
-        m_pending->width = width();
-    // Another width lays every line out anew (only a change of height keeps what is drawn).
+    // Another width lays every line out anew (only a change of height keeps what is drawn), and
+    // the height at it is told to the layout that placed the view.
+    const int before = int(std::ceil(laidOutHeight()));
+    layoutAt(width());
     if (event->oldSize().width() != width())
         update();
-    const int before = heightForWidth(width());
-    layoutAt(width());
-    if (before != heightForWidth(width()))
+    if (before != int(std::ceil(laidOutHeight())) || height() != int(std::ceil(laidOutHeight())))
         updateGeometry();
 }
 

@@ -27,10 +27,13 @@ class QTextDocument;
 /// item, another picture goes to `onImage`, a video to the player page (or to `onLockedVideo`
 /// when it is members-only).
 ///
-/// A long text is parsed, written and its head laid out on a worker: the view starts empty (or
-/// keeps the text it showed) and shows the body when it is done, so the interface thread never
-/// waits for a parse; the rest is laid out there in slices. A picture that arrives lays out again
-/// only the block it stands in, and what stands above that block is not drawn again.
+/// A long text is parsed and written on a worker: the view starts empty (or keeps the text it
+/// showed) and shows the body when it is done, so the interface thread never waits for a parse.
+/// The layout is the interface thread's (it shapes text with that thread's fonts): a long body is
+/// laid out at the view's width in slices of a few milliseconds, its head at once when it comes.
+/// A picture that arrives lays out again only the block it stands in, and what stands above that
+/// block is not drawn again. Asked its height at another width than its own, the view answers
+/// from the layout it has, without laying out again.
 class HtmlBodyView : public QWidget {
     Q_OBJECT
 public:
@@ -100,24 +103,22 @@ protected:
 
 private:
     struct Pending;
-    struct Built;
     void rebuild();
-    // Lays out the head of a body built on a worker, at `width`, with the sizes its objects
-    // have until their pictures come; on the worker.
-    static void layOutHead(Built& built, const HtmlBodyObjects::Geometry& geometry,
-                           const QFont& chipFont, int width, const std::atomic<bool>& cancel);
-    // Shows the body of `made`; `current` when it is the body of `html()`.
-    void install(Built made, bool current = true);
+    // Shows the body `made`; `current` when it is the body of `html()`.
+    void install(HtmlBody made, bool current = true);
     // Asks for the next pictures, the first in the body first, in a slice of a few milliseconds.
     void requestPictures();
     void arrived(const QString& url, const QImage& image);
     double blockTop(int position) const;
     // The body changed from `top` down: the page hears of its height, that part is drawn again.
     void relayoutFrom(double top);
+    // The height laid out at the document's width; while the layout goes on in slices, what it
+    // has laid out or the height kept from the width before, whichever is more.
+    double laidOutHeight() const;
+    // Lays the document out at `width` when it is not laid out at it.
     void layoutAt(double width) const;
+    // Lays the document out anew at its width: a long one in slices from its first block.
     void startLayout();
-    // Lays the rest out in slices from the block at `from` (-1: none left), `height` laid out.
-    void continueLayout(int from, double height);
     void layoutSlice();
     // Whether the block of the character at `position` is laid out at the current width.
     bool isLaidOut(int position) const;
@@ -141,6 +142,7 @@ private:
     bool m_laying = false;
     QTextBlock m_layoutNext;
     double m_laidHeight = 0;
+    double m_estimate = 0;
     QBasicTimer m_layoutTimer;
     size_t m_nextPicture = 0;
     QBasicTimer m_pictureTimer;

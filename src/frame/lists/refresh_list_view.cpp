@@ -3,6 +3,7 @@
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -26,7 +28,8 @@ RefreshListView::RefreshListView(QWidget* parent) : QListView(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(NoSelection);
     setEditTriggers(NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
+    // Taken by a click, for the keys that scroll; the rows themselves are never current.
+    setFocusPolicy(Qt::ClickFocus);
     setFrameShape(NoFrame);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
@@ -553,6 +556,40 @@ void RefreshListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start,
     if (!lazy())
         return QListView::rowsAboutToBeRemoved(parent, start, end);
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void RefreshListView::keyPressEvent(QKeyEvent* event) {
+    // The keys of a page, on the scroll bar; every other key goes on to the page (no row is
+    // looked for by the letters typed).
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const auto action = [&]() -> std::optional<QAbstractSlider::SliderAction> {
+        if (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+            return std::nullopt;
+        switch (event->key()) {
+        case Qt::Key_Home:
+            return QAbstractSlider::SliderToMinimum;
+        case Qt::Key_End:
+            return QAbstractSlider::SliderToMaximum;
+        case Qt::Key_PageUp:
+            return QAbstractSlider::SliderPageStepSub;
+        case Qt::Key_PageDown:
+            return QAbstractSlider::SliderPageStepAdd;
+        case Qt::Key_Space:
+            return shift ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd;
+        case Qt::Key_Up:
+            return QAbstractSlider::SliderSingleStepSub;
+        case Qt::Key_Down:
+            return QAbstractSlider::SliderSingleStepAdd;
+        default:
+            return std::nullopt;
+        }
+    }();
+    if (!action) {
+        event->ignore();
+        return;
+    }
+    verticalScrollBar()->triggerAction(*action);
+    event->accept();
 }
 
 void RefreshListView::paintEvent(QPaintEvent* event) {

@@ -14,7 +14,8 @@
 /// have an estimated place. So showing a list of ten thousand rows costs about what showing a
 /// hundred does. Cards of one height can stand side by side in equal columns; another wrapping
 /// flow is laid out by the base view. It scrolls by pixel, selects nothing, and can keep a strip
-/// under its last row for a load-more footer.
+/// under its last row for a load-more footer. A click gives it the keyboard, whose Home, End,
+/// Page Up, Page Down, Space and arrows scroll it as a page is scrolled.
 class RefreshListView : public QListView {
     Q_OBJECT
 public:
@@ -74,6 +75,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
