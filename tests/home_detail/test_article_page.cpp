@@ -202,49 +202,64 @@ private slots:
     void longBodyStaysDrawnWhileRead() {
         HomeContentDetailState* s = open(ReadingRoutes::kLongArticle, 0);
         QVERIFY(s);
-        HtmlBodyView* body = s->htmlView();
-        QVERIFY(body);
-        QVERIFY(body->html().size() > HtmlBodyView::kInlineBuildLength);
-        QTRY_VERIFY_WITH_TIMEOUT(body->isBuilt() && !body->isLayingOut(), 60000);
+        QVERIFY(s->htmlView());
+        QVERIFY(s->htmlView()->html().size() > HtmlBodyView::kInlineBuildLength);
         RefreshListView* view = s->listView();
         QScrollBar* bar = view->verticalScrollBar();
+        // The body shown now: a new scale makes the page's header, and the body in it, anew.
         const auto settled = [&] {
             // The header's next placement and the layout's requests are posted events.
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
+            const HtmlBodyView* body = s->htmlView();
             QWidget* header = view->headerWidget();
+            if (!body || !header || !body->isBuilt() || body->isLayingOut())
+                return false;
             const int bodyHeight = int(std::ceil(body->document()->size().height()));
             const int bottom = body->mapTo(header, QPoint(0, body->height())).y();
-            return !body->isLayingOut() && body->isVisibleTo(m_window.get()) &&
-                   body->height() == bodyHeight && bodyHeight > 20 * view->viewport()->height() &&
-                   view->headerExtent() >= bottom && header->height() == view->headerExtent();
+            return body->isVisibleTo(m_window.get()) && body->height() == bodyHeight &&
+                   bodyHeight > 20 * view->viewport()->height() && view->headerExtent() >= bottom &&
+                   header->height() == view->headerExtent();
         };
         const auto keepsItsBody = [&](const char* step) {
-            QVERIFY2(QTest::qWaitFor(settled, 30000),
-                     qPrintable(QStringLiteral("%1: body %2 of %3, header %4")
-                                    .arg(QLatin1String(step))
-                                    .arg(body->height())
-                                    .arg(body->document()->size().height())
-                                    .arg(view->headerExtent())));
+            const bool kept = QTest::qWaitFor(settled, 60000);
+            const HtmlBodyView* body = s->htmlView();
+            QVERIFY2(kept, qPrintable(QStringLiteral("%1: body %2 of %3, header %4")
+                                          .arg(QLatin1String(step))
+                                          .arg(body ? body->height() : -1)
+                                          .arg(body ? body->document()->size().height() : -1)
+                                          .arg(view->headerExtent())));
         };
         keepsItsBody("opened");
         for (int i = 0; i < 30; ++i)
             wheel(view->viewport(), -120);
         keepsItsBody("wheel");
-        QTest::keyClick(view, Qt::Key_End);
+        // A click in the body gives the list the keys that scroll it.
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(view->viewport()->width() - 8, view->viewport()->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view));
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_End);
         QCOMPARE(bar->value(), bar->maximum());
         keepsItsBody("end");
-        QTest::keyClick(view, Qt::Key_Home);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Home);
         QCOMPARE(bar->value(), 0);
         keepsItsBody("home");
+        // A maximise: the window grows and the page is made anew at the new scale, the list
+        // and the keyboard with it.
         m_window->resize(1600, 1000);
         m_split->resize(1600, 1000);
+        ScreenScaler::instance().setScreenSize(QSizeF(1600, 1000));
+        const auto restore =
+            qScopeGuard([] { ScreenScaler::instance().setScreenSize(QSizeF(1138, 761)); });
         keepsItsBody("resized");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view));
         for (int i = 0; i < 30; ++i)
             wheel(view->viewport(), -120);
         bar->setValue(0);
         keepsItsBody("back at the top");
         // The body's first lines are drawn where the header shows them.
+        const HtmlBodyView* body = s->htmlView();
         const QImage shot = view->viewport()->grab().toImage();
         const QRect first(body->mapTo(view->viewport(), QPoint(0, 0)),
                           QSize(body->width(), view->viewport()->height() / 2));

@@ -95,13 +95,14 @@ private:
     std::vector<Entry> m_areas;
 };
 
-// The keyboard focus in a body about to be made anew: the field of the same name in the new
-// body takes it, with the caret where it was.
+// The keyboard focus in a body about to be made anew: a widget the page keeps (a list, a field)
+// keeps it, else the field of the same name in the new body takes it, with the caret where it
+// was.
 class FocusMemory {
 public:
     explicit FocusMemory(QWidget* body) {
         QWidget* focus = QApplication::focusWidget();
-        if (!body || !focus || !body->isAncestorOf(focus) || focus->objectName().isEmpty())
+        if (!body || !focus || !body->isAncestorOf(focus))
             return;
         m_focus = focus;
         m_name = focus->objectName();
@@ -112,13 +113,15 @@ public:
     }
 
     void carryTo(QWidget* next) const {
-        if (m_name.isEmpty() || !next)
+        if (!next)
             return;
-        // A field the page kept keeps the focus itself.
+        // A widget the page kept keeps the focus itself.
         if (m_focus && next->isAncestorOf(m_focus)) {
             m_focus->setFocus();
             return;
         }
+        if (m_name.isEmpty())
+            return;
         auto* field = next->findChild<QWidget*>(m_name);
         if (!field)
             return;
