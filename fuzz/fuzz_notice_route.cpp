@@ -21,10 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput in;
     if (!splitInput(data, size, in))
         return 0;
-    const QString target =
-        (in.mode & 1)
-            ? QString(reinterpret_cast<const QChar*>(in.rest.constData()), in.rest.size() / 2)
-            : QString::fromUtf8(in.rest);
+    const QString target = inputText(in);
 
     const std::optional<QString> route = Utils::noticeRoute(target);
     const QStringList parts = target.split(QStringLiteral("??"));
