@@ -56,10 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput in;
     if (!splitInput(data, size, in))
         return 0;
-    const QString text =
-        (in.mode & 1)
-            ? QString(reinterpret_cast<const QChar*>(in.rest.constData()), in.rest.size() / 2)
-            : QString::fromUtf8(in.rest);
+    const QString text = inputText(in);
     const QString extra = (in.mode & 2) ? QStringLiteral("<b>&amp;\n") : QString();
 
     const QList<Utils::ContentSpan> spans = Utils::contentSpans(text);

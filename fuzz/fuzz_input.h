@@ -3,6 +3,7 @@
 #include "build_settings.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,13 @@ inline bool splitInput(const std::uint8_t* data, std::size_t size, FuzzInput& ou
     out.mode = data[0];
     out.rest = QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     return true;
+}
+
+// The rest of the input as text: raw UTF-16 when the mode's lowest bit is set, else UTF-8.
+inline QString inputText(const FuzzInput& in) {
+    return (in.mode & 1)
+               ? QString(reinterpret_cast<const QChar*>(in.rest.constData()), in.rest.size() / 2)
+               : QString::fromUtf8(in.rest);
 }
 
 inline QByteArray settingBytes(const char* value) {

@@ -13,10 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput in;
     if (!splitInput(data, size, in))
         return 0;
-    const QString path =
-        (in.mode & 1)
-            ? QString(reinterpret_cast<const QChar*>(in.rest.constData()), in.rest.size() / 2)
-            : QString::fromUtf8(in.rest);
+    const QString path = inputText(in);
 
     const std::optional<RouteString> route = RouteString::split(path);
     if (!route) {

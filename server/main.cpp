@@ -42,6 +42,8 @@ const char* kUsage =
     "registration makes more.\n"
     "No mail leaves it: each e-mail code is written to the standard error and listed by GET\n"
     "/admin/mail on the file server.\n"
+    "POST /admin/chat {\"user\":\"lin_xiaoyu\",\"picture\":\"800_5000000\"} (or \"message\":TEXT)\n"
+    "adds a service-desk message to that user's chat.\n"
     "Prints one JSON line with its addresses, then serves until SIGINT or SIGTERM.\n";
 
 int usageError(const std::string& message) {

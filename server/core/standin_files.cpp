@@ -232,5 +232,29 @@ void StandinServer::handleAdmin(const httplib::Request& req, httplib::Response& 
         setBackupListText(body["text"].get<std::string>());
         return answer(200, "");
     }
+    if (req.path == "/admin/chat") {
+        // A service-desk message in a user's chat, to see what the client makes of any text:
+        // "message" as given, or "picture": "W_H", the demo's chat picture naming that size.
+        if (!m_content)
+            return answer(400, "the chat needs the demo content");
+        const auto user = m_users.byUsername(body.value("user", std::string()));
+        if (!user)
+            return answer(400, "\"user\" must be a demo user's name");
+        const Json picture = body.value("picture", Json());
+        const Json message = body.value("message", Json());
+        if (picture.is_string() == message.is_string())
+            return answer(400, "either \"message\" or \"picture\" must be a text");
+        const bool isPicture = picture.is_string() || body.value("type", Json()) == Json(2);
+        std::lock_guard lock(m_content->mutex);
+        const std::string text = picture.is_string() ? m_content->files + "/img/chat/welcome.jpg" +
+                                                           "??" + picture.get<std::string>()
+                                                     : message.get<std::string>();
+        m_content->chats[user->value("uid", 0LL)].push_back(
+            {{"status", 2},
+             {"messageType", isPicture ? 2 : 1},
+             {"message", text},
+             {"createdAt", DemoContent::timeText(0)}});
+        return answer(200, text);
+    }
     answer(404, "no such admin endpoint");
 }

@@ -122,6 +122,14 @@ StandinServer::makeListener(int index, const CertFactory::Credential& cred) {
     // writing for seconds; the library's 5 s would cut its reply off.
     l->http->set_read_timeout(kStallSeconds, 0);
     l->http->set_write_timeout(kStallSeconds, 0);
+    // The library's own options add SO_REUSEPORT, with which a second stand-in on the same ports
+    // binds them too and the kernel shares the connections between the two (with two CAs). A
+    // port that is taken must stop this one instead; SO_REUSEADDR still lets a port that is only
+    // waiting out its closed connections be bound again.
+    l->http->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     l->http->set_exception_handler(
         [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
             sendPlain(res, 500, "服务器内部错误");
@@ -132,7 +140,8 @@ StandinServer::makeListener(int index, const CertFactory::Credential& cred) {
 bool StandinServer::bindListener(Listener& l, int port, std::string* error) {
     if (port > 0) {
         if (!l.http->bind_to_port(kHost, port))
-            return setError(error, "cannot bind port " + std::to_string(port));
+            return setError(error, "cannot bind port " + std::to_string(port) +
+                                       " (taken: another stand-in on the same port base?)");
         l.port = port;
     } else {
         l.port = l.http->bind_to_any_port(kHost);

@@ -1,5 +1,7 @@
 #include "mine/mine_service_page.h"
 
+#include "mine/service_message.h"
+
 #include "api/home_api.h"
 #include "cards/card_fields.h"
 #include "global/app_global.h"
@@ -38,19 +40,6 @@ using DesktopExtension::wi;
 
 namespace {
 
-const char* const kLinkPattern =
-    R"((http|ftp|https):\/\/[\w\-_]+(\.[\w\-_]+)+([\w\-\.,@?^=%&amp;:/~\+#]*[\w\-\@?^=%&amp;/~\+#])?)";
-const QString kCut = QStringLiteral("[vexa]");
-constexpr double kFallback = 150;
-
-std::optional<double> positiveNumber(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0)
-        return std::nullopt;
-    return value;
-}
-
 // A message's text: as wide as its lines want, and wrapped only where the row leaves less room.
 class MessageLabel : public QLabel {
 public:
@@ -84,55 +73,19 @@ BaseWidgetState* MineServicePage::cState() {
     return new MineServicePageState;
 }
 
-MineServicePageState::MineServicePageState() : m_link(QString::fromLatin1(kLinkPattern)) {}
+MineServicePageState::MineServicePageState() = default;
 
 QList<MineServicePageState::Piece> MineServicePageState::characterDeal(const QString& text) const {
-    if (!m_link.match(text).hasMatch())
-        return {{text, false}};
-    QList<Piece> out;
-    QString cut = text;
-    cut.replace(QStringLiteral("http"), kCut + QStringLiteral("http"));
-    for (const QString& piece : cut.split(kCut)) {
-        // Every address of the piece is a link of its own; the text around them stays plain.
-        qsizetype at = 0;
-        auto it = m_link.globalMatch(piece);
-        while (it.hasNext()) {
-            const auto match = it.next();
-            if (match.capturedStart() > at)
-                out.push_back({piece.mid(at, match.capturedStart() - at), false});
-            out.push_back({match.captured(0), true});
-            at = match.capturedEnd();
-        }
-        if (at < piece.size())
-            out.push_back({piece.mid(at), false});
-    }
-    return out;
+    return ServiceMessage::pieces(text);
 }
 
 QString MineServicePageState::pictureUrl(const QString& message) {
-    QString text = message;
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("?"));
-    return text.split(QStringLiteral("??")).first();
+    return ServiceMessage::pictureUrl(message);
 }
 
-QSizeF MineServicePageState::pictureSize(const QString& message, double windowWidth) {
-    QString text = message;
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("?"));
-    const QStringList parts = text.split(QStringLiteral("??"));
-    if (parts.size() >= 2) {
-        const QStringList size = parts.last().split(QLatin1Char('_'));
-        if (size.size() >= 2) {
-            const auto width = positiveNumber(size.first());
-            const auto height = positiveNumber(size.last());
-            // A size that is not two positive numbers would divide by zero.
-            if (width && height) {
-                const double shown =
-                    std::max(1.0, std::min(*width, windowWidth - 4 * 13 - 36 - 10));
-                return {shown, shown * *height / *width};
-            }
-        }
-    }
-    return {kFallback, kFallback};
+QSizeF MineServicePageState::pictureSize(const QString& message, double windowWidth,
+                                         double windowHeight) {
+    return ServiceMessage::pictureSize(message, windowWidth, windowHeight);
 }
 
 void MineServicePageState::onCreate() {
@@ -340,7 +293,8 @@ QWidget* MineServicePageState::bubbleContent(const Json& message) {
         // The conversation lies between the left column and the right-hand column, so a
         // picture is fitted to that part of the window rather than to all of it.
         const double areaUnits = StyleTheme::contentWidth() / std::max(0.01, w(1)) + 26;
-        const QSizeF size = pictureSize(text, areaUnits);
+        const double windowUnits = DesktopExtension::ScreenHeight() / std::max(0.01, w(1));
+        const QSizeF size = pictureSize(text, areaUnits, windowUnits);
         auto* picture =
             new NetImageTool(pictureUrl(text), w(size.width()), w(size.height()), BoxFit::Cover, 0);
         picture->setObjectName(QStringLiteral("picture"));

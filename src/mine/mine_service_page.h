@@ -1,12 +1,12 @@
 #pragma once
 
+#include "mine/service_message.h"
 #include "model/json.h"
 #include "page/base_widget.h"
 #include "page/base_widget_state.h"
 
 #include <QList>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSizeF>
 #include <QString>
 
@@ -32,20 +32,15 @@ protected:
 class MineServicePageState : public BaseWidgetState {
     Q_OBJECT
 public:
-    /// One run of a text message: plain, or an address that opens when tapped.
-    struct Piece {
-        QString text;
-        bool link = false;
-        bool operator==(const Piece&) const = default;
-    };
+    using Piece = ServiceMessage::Piece;
 
     MineServicePageState();
 
     /// The runs of a text message: only the parts that form an address are links.
     QList<Piece> characterDeal(const QString& text) const;
     /// The shown size, in design units, of a picture message in a window `windowWidth` units
-    /// wide: its "w_h" scaled to fit, or 150 x 150 without a usable size.
-    static QSizeF pictureSize(const QString& message, double windowWidth);
+    /// wide and `windowHeight` high (see `ServiceMessage::pictureSize`).
+    static QSizeF pictureSize(const QString& message, double windowWidth, double windowHeight);
     /// The address of a picture message.
     static QString pictureUrl(const QString& message);
 
@@ -85,7 +80,6 @@ private:
     int m_page = 1;
     bool m_loading = true;
     bool m_error = false;
-    QRegularExpression m_link;
 
     InputContainer* m_input = nullptr;
     QPointer<RightModuleUI> m_column;

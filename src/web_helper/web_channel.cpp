@@ -41,27 +41,38 @@ void WebChannel::close() {
     finish();
 }
 
+WebChannel::Frame WebChannel::takeFrame(QByteArray& buffer, QCborMap& message) {
+    if (buffer.size() < 4)
+        return Frame::Incomplete;
+    const quint32 length = qFromBigEndian<quint32>(buffer.constData());
+    if (length > quint32(kMaxFrame))
+        return Frame::Broken;
+    if (buffer.size() < qsizetype(4 + length))
+        return Frame::Incomplete;
+    QCborParserError error;
+    const QCborValue value = QCborValue::fromCbor(buffer.mid(4, length), &error);
+    buffer.remove(0, 4 + length);
+    if (error.error != QCborError::NoError || !value.isMap())
+        return Frame::Broken;
+    message = value.toMap();
+    return Frame::Message;
+}
+
 void WebChannel::readFrames() {
     if (!m_socket)
         return;
     m_buffer += m_socket->readAll();
-    while (!m_closed && m_buffer.size() >= 4) {
-        const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
-        if (length > quint32(kMaxFrame)) {
-            close();
+    while (!m_closed) {
+        QCborMap message;
+        const Frame frame = takeFrame(m_buffer, message);
+        if (frame == Frame::Incomplete)
             return;
-        }
-        if (m_buffer.size() < qsizetype(4 + length))
-            return;
-        QCborParserError error;
-        const QCborValue value = QCborValue::fromCbor(m_buffer.mid(4, length), &error);
-        m_buffer.remove(0, 4 + length);
-        if (error.error != QCborError::NoError || !value.isMap()) {
+        if (frame == Frame::Broken) {
             close();
             return;
         }
         QPointer<WebChannel> self(this);
-        emit received(value.toMap());
+        emit received(message);
         if (!self)
             return;
     }

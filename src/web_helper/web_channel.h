@@ -27,6 +27,13 @@ public:
     /// The longest frame either side accepts.
     static constexpr int kMaxFrame = 1 << 20;
 
+    /// What the next frame of received bytes is.
+    enum class Frame { Incomplete, Message, Broken };
+    /// Takes the first frame off `buffer`: `Message` with it in `message`; `Incomplete` (the
+    /// buffer left as it is) until its bytes are all there; `Broken` for one too long or not a
+    /// CBOR map, after which nothing more of the buffer may be read.
+    static Frame takeFrame(QByteArray& buffer, QCborMap& message);
+
 signals:
     void received(const QCborMap& message);
     /// Emitted once, when the socket has gone (closed, failed or a bad frame).

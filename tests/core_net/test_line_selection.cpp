@@ -6,6 +6,8 @@
 #include "net/network_http.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace NetTest;
 
@@ -264,6 +266,69 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(run->calls, 1, 8000);
         QVERIFY(run->succeeded);
         QCOMPARE(AppGlobal::currentLine, q(line(4)));
+    }
+
+    // A line without TLS would carry the token and the enciphered form in the clear: wherever it
+    // comes from it is refused, said so in the log, and never asked, though it would answer 200.
+    void plainHttpLinesAreRefused_data() {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("stored list") << QStringLiteral("the stored list");
+        QTest::newRow("built-in lines") << QStringLiteral("the built-in lines");
+        QTest::newRow("backup list") << QStringLiteral("the backup list");
+    }
+    void plainHttpLinesAreRefused() {
+        QFETCH(QString, source);
+        QTcpServer plain;
+        QVERIFY(plain.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        connect(&plain, &QTcpServer::newConnection, &plain, [&] {
+            while (QTcpSocket* socket = plain.nextPendingConnection()) {
+                ++connections;
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+                });
+            }
+        });
+        const QString http = QStringLiteral("http://127.0.0.1:%1/api.php").arg(plain.serverPort());
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("line refused, not an https address, from "
+                                                       "%1 : %2")
+                                            .arg(source, http)));
+        const bool backup = source == QLatin1String("the backup list");
+        if (source == QLatin1String("the stored list")) {
+            storeLines({http, q(line(0))});
+        } else if (source == QLatin1String("the built-in lines")) {
+            qputenv("ORVANE_LINES", (http + u',' + q(line(0))).toUtf8());
+        } else {
+            m_server->setProbe(0, ProbeBehaviour::withStatus(404));
+            storeLines({q(line(0))});
+            m_server->setBackupListText(http.toStdString() + "\n");
+            useBackupList();
+        }
+
+        QObject page;
+        auto run = select(&page);
+        QTRY_COMPARE_WITH_TIMEOUT(run->calls, 1, 8000);
+        if (backup) {
+            QVERIFY(run->failed);
+            QCOMPARE(AppGlobal::currentLine, QStringLiteral("previous"));
+        } else {
+            QVERIFY(run->succeeded);
+            QCOMPARE(AppGlobal::currentLine, q(line(0)));
+        }
+        QCOMPARE(m_server->log().entriesFor(kProbe).size(), size_t(1));
+        // Nothing is sent over the refused line later either.
+        AppGlobal::currentLine = http;
+        // Read on a reply worker.
+        auto failed = std::make_shared<std::atomic<bool>>(false);
+        NetworkHttp::postRead(QStringLiteral("/api/home/config"), Json::object(), &page,
+                              [failed](std::optional<Json> reply) -> NetworkHttp::Delivery {
+                                  *failed = !reply.has_value();
+                                  return {};
+                              });
+        QTRY_VERIFY(*failed);
+        QCOMPARE(connections, 0);
     }
 
     void noOutcomeReachesAGoneContext() {

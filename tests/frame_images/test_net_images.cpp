@@ -416,6 +416,52 @@ private slots:
         QVERIFY(!boxed(url));
     }
 
+    // A box may come from outside (a size that a message names): whatever box is asked for, the
+    // picture decoded for it holds no more than the pixel limit, its proportions kept.
+    void boxFromOutsideDecodesWithinTheLimit_data() {
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("cover, ten million high")
+            << QSize(800, 10'000'000) << int(BoxFit::Cover) << 1.0;
+        QTest::newRow("fill, ten million wide")
+            << QSize(10'000'000, 800) << int(BoxFit::Fill) << 1.0;
+        QTest::newRow("cover, one wide") << QSize(1, 2'000'000'000) << int(BoxFit::Cover) << 1.0;
+        QTest::newRow("contain, both huge")
+            << QSize(2'000'000'000, 2'000'000'000) << int(BoxFit::Contain) << 1.0;
+        QTest::newRow("scale-down at ratio 8")
+            << QSize(100'000, 100'000) << int(BoxFit::ScaleDown) << 8.0;
+        QTest::newRow("width only at ratio 8") << QSize(100'000, 0) << int(BoxFit::Contain) << 8.0;
+    }
+    void boxFromOutsideDecodesWithinTheLimit() {
+        QFETCH(QSize, box);
+        QFETCH(int, fit);
+        QFETCH(double, ratio);
+        ImageShape shape;
+        shape.pixels = box;
+        shape.fit = BoxFit(fit);
+        shape.ratio = ratio;
+        const QSize source(3000, 2000);
+        const QSize target = shape.decodedSize(source);
+        QVERIFY(!target.isEmpty());
+        QVERIFY2(qint64(target.width()) * target.height() <= ImageRequestAsync::kMaxPixels,
+                 qPrintable(QStringLiteral("%1 x %2").arg(target.width()).arg(target.height())));
+        if (box.height() > 0 && (shape.fit == BoxFit::Cover || shape.fit == BoxFit::Fill)) {
+            // Still the box's proportions, to within a pixel.
+            QVERIFY(qAbs(double(target.height()) / target.width() -
+                         double(box.height()) / box.width()) <=
+                    double(box.height()) / box.width() / std::min(target.width(), target.height()));
+        }
+        if (QTest::currentDataTag() != QByteArray("cover, ten million high"))
+            return;
+        // Decoded: the picture is there, within the limit, never the 32 GB the box asks for.
+        QString error;
+        const QImage image = ImageRequestAsync::decode(png(source, Qt::red), shape, &error);
+        QVERIFY2(!image.isNull(), qPrintable(error));
+        QCOMPARE(image.size(), target);
+        QVERIFY(qint64(image.width()) * image.height() <= ImageRequestAsync::kMaxPixels);
+    }
+
     // The pipeline's own connection to the box never recovers a file it finds unreadable: the
     // interface thread, which keeps the box open, decided on that when it opened it. A request
     // still gets its picture from the network; the file is left exactly as it was.

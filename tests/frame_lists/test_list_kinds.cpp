@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QStyleHints>
 
 using namespace NetTest;
 
@@ -409,9 +410,14 @@ private slots:
         }
         QWidget* window = retry->window();
         const QPoint at = retry->mapTo(window, retry->rect().center());
+        // A double-click time longer than any page takes to come, so that the second click is
+        // checked on a slow machine too.
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int normal = hints->mouseDoubleClickInterval();
+        hints->setMouseDoubleClickInterval(60000);
+        click(retry);
         QElapsedTimer since;
         since.start();
-        click(retry);
         QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), failedPage, 10000);
         QTRY_COMPARE(s.widget->shown(), PagedListWidget::Shown::Rows);
         const auto clickAt = [&] {
@@ -420,11 +426,12 @@ private slots:
             QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, at));
         };
         // The page came within the double-click time: the second click is still the first tap.
-        if (since.elapsed() < QApplication::doubleClickInterval() - 50) {
-            clickAt();
-            QCOMPARE(opened, QStringList());
-        }
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QVERIFY(since.elapsed() < 50000);
+        clickAt();
+        hints->setMouseDoubleClickInterval(normal);
+        QCOMPARE(opened, QStringList());
+        // Once the double-click time has passed, a click is a tap of its own.
+        QTRY_VERIFY_WITH_TIMEOUT(since.elapsed() > normal + 50, normal + 5000);
         clickAt();
         QCOMPARE(opened.size(), 1);
         Utils::hooks().jumpRoute = std::move(jump);

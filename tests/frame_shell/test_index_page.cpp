@@ -129,18 +129,32 @@ void TestIndexPage::configAndUserInOrder() {
 
 void TestIndexPage::startKeys_data() {
     QTest::addColumn<bool>("withSettings");
-    QTest::newRow("settings part") << true;
-    QTest::newRow("no settings part") << false;
+    QTest::addColumn<bool>("plainLine");
+    QTest::newRow("settings part") << true << false;
+    QTest::newRow("no settings part") << false << false;
+    // A line without TLS would carry the token and the form in the clear: never stored.
+    QTest::newRow("a plain-http line among them") << true << true;
 }
 
 void TestIndexPage::startKeys() {
     QFETCH(bool, withSettings);
+    QFETCH(bool, plainLine);
     // What an earlier run stored.
     QVERIFY(m_fx.settings->putTextList(QStringLiteral("lines_url"), {"https://old.example/api"}));
     QVERIFY(m_fx.settings->putText(QStringLiteral("github_url"), "https://old.example/line.txt"));
     QVERIFY(m_fx.settings->putText(QStringLiteral("office_web"), "https://old.example"));
     if (!withSettings)
         replaceConfig([](Json& data) { data.erase("config"); });
+    if (plainLine) {
+        replaceConfig([](Json& data) {
+            Json& lines = data["config"]["lines_url"];
+            lines.insert(lines.begin(), "http://127.0.0.1:9/api.php");
+        });
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(
+                                 "^line refused, not an https address, from the configuration : "
+                                 "http://127.0.0.1:9/api.php$")));
+    }
 
     IndexPage* shell = showShell();
     QTRY_VERIFY_WITH_TIMEOUT(!shell->loading(), 10000);

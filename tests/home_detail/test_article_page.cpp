@@ -869,9 +869,12 @@ private:
         if (!s || !QTest::qWaitFor([s] { return !s->isLoading(); }, 10000))
             return nullptr;
         // The body's pictures change its height, and the comments' places with it, as they come.
-        QTest::qWaitFor(
-            [s, pictures] { return s->htmlView() && s->htmlView()->picturesShown() >= pictures; },
-            10000);
+        if (!QTest::qWaitFor(
+                [s, pictures] {
+                    return s->htmlView() && s->htmlView()->picturesShown() >= pictures;
+                },
+                10000))
+            return nullptr;
         QCoreApplication::processEvents();
         QTest::qWait(50);
         return s;

@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 using Piece = MineServicePageState::Piece;
 Q_DECLARE_METATYPE(QList<Piece>)
 
@@ -39,6 +41,13 @@ struct RouteSwap {
     std::string m_path;
     RouteTable::Handler m_normal;
 };
+
+/// The most resident memory this process has had.
+qint64 peakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
 
 } // namespace
 
@@ -134,32 +143,79 @@ private slots:
     void pictureSizes_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<double>("window");
+        QTest::addColumn<double>("height");
         QTest::addColumn<QSizeF>("size");
         QTest::newRow("wide window")
-            << QStringLiteral("https://f/p.jpg??640_480") << 2000.0 << QSizeF(640, 480);
+            << QStringLiteral("https://f/p.jpg??640_480") << 2000.0 << 761.0 << QSizeF(640, 480);
         QTest::newRow("narrow window") << QStringLiteral("https://f/p.jpg??640_480") << 420.0
-                                       << QSizeF(322, 322 * 480.0 / 640);
-        QTest::newRow("0_0") << QStringLiteral("https://f/p.jpg??0_0") << 2000.0
+                                       << 761.0 << QSizeF(322, 322 * 480.0 / 640);
+        QTest::newRow("0_0") << QStringLiteral("https://f/p.jpg??0_0") << 2000.0 << 761.0
                              << QSizeF(150, 150);
-        QTest::newRow("x_y") << QStringLiteral("https://f/p.jpg??x_y") << 2000.0
+        QTest::newRow("x_y") << QStringLiteral("https://f/p.jpg??x_y") << 2000.0 << 761.0
                              << QSizeF(150, 150);
         QTest::newRow("one number")
-            << QStringLiteral("https://f/p.jpg??640") << 2000.0 << QSizeF(150, 150);
-        QTest::newRow("no size") << QStringLiteral("https://f/p_1.jpg") << 2000.0
+            << QStringLiteral("https://f/p.jpg??640") << 2000.0 << 761.0 << QSizeF(150, 150);
+        QTest::newRow("no size") << QStringLiteral("https://f/p_1.jpg") << 2000.0 << 761.0
                                  << QSizeF(150, 150);
-        QTest::newRow("negative") << QStringLiteral("https://f/p.jpg??-640_480") << 2000.0
+        QTest::newRow("negative") << QStringLiteral("https://f/p.jpg??-640_480") << 2000.0 << 761.0
                                   << QSizeF(150, 150);
+        // Higher than the window: the window's height, the proportions kept by the width.
+        QTest::newRow("higher than the window")
+            << QStringLiteral("https://f/p.jpg??300_1200") << 2000.0 << 600.0 << QSizeF(150, 600);
+        QTest::newRow("millions high")
+            << QStringLiteral("https://f/p.jpg??800_5000000") << 2000.0 << 761.0 << QSizeF(1, 761);
+        QTest::newRow("beyond any number")
+            << QStringLiteral("https://f/p.jpg??1_1e308") << 2000.0 << 761.0 << QSizeF(1, 761);
+        QTest::newRow("millions wide")
+            << QStringLiteral("https://f/p.jpg??5000000_800") << 2000.0 << 761.0 << QSizeF(1902, 1);
     }
     void pictureSizes() {
         QFETCH(QString, message);
         QFETCH(double, window);
+        QFETCH(double, height);
         QFETCH(QSizeF, size);
-        const QSizeF got = MineServicePageState::pictureSize(message, window);
+        const QSizeF got = MineServicePageState::pictureSize(message, window, height);
         QVERIFY2(qAbs(got.width() - size.width()) < 1e-6 &&
                      qAbs(got.height() - size.height()) < 1e-6,
                  qPrintable(QStringLiteral("%1 x %2").arg(got.width()).arg(got.height())));
         QCOMPARE(MineServicePageState::pictureUrl(QStringLiteral("https://f/p.jpg??1_2")),
                  QStringLiteral("https://f/p.jpg"));
+    }
+
+    // A picture message whose size the server gives as millions of units high: the chat shows
+    // it no higher than the window, decodes it for that box, and stays small and alive.
+    void absurdPictureSizeKeepsTheChatSmall() {
+        QVERIFY(!f.logIn("lin_xiaoyu").isEmpty());
+        const std::string picture = f.server->filesUrl() + "/img/chat/welcome.jpg";
+        RouteSwap feedback(
+            *f.server, "/api/message/feedback", [picture](const RouteTable::Request&) {
+                return RouteTable::ok(Json::array({Json{{"status", 2},
+                                                        {"messageType", 2},
+                                                        {"message", picture + "??800_5000000"},
+                                                        {"createdAt", "2026-01-01 10:00:00"}}}));
+            });
+        const qint64 before = peakResidentBytes();
+        MineServicePageState* state = openChat(nullptr);
+        QVERIFY(state);
+        QTRY_COMPARE(state->rows().size(), 1);
+        auto* shown = state->rows()[0]->findChild<NetImageTool*>(QStringLiteral("picture"));
+        QVERIFY(shown);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown->isLoading(), 20000);
+        QVERIFY2(shown->height() <= f.window->height(),
+                 qPrintable(QString::number(shown->height())));
+        QVERIFY(shown->width() >= 1);
+        const QImage image = shown->image();
+        QVERIFY(qint64(image.width()) * image.height() <=
+                qint64(shown->width() + 1) * (shown->height() + 1) * 4);
+        // Laid out, painted and scrolled to its end.
+        auto* scroll = qobject_cast<QScrollArea*>(
+            state->rows()[0]->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QTRY_COMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+        QVERIFY(!m_page->grab().isNull());
+        // The peak, so that a picture decoded and let go again still counts.
+        const qint64 grown = peakResidentBytes() - before;
+        QVERIFY2(grown < 150ll << 20, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
     }
 
     void conversationShowsBothSidesNewestLowest() {

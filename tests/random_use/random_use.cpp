@@ -1,14 +1,18 @@
 // Random use of the whole program: it starts as a user starts it (the program's pages and start-up)
 // against the stand-in, logs the demo user in through the login page, and then sends, from a
-// seed, a fixed number of random taps, double clicks, drags, wheels, keys (Esc, Enter, Alt+Left,
-// Tab) and typed text (Chinese, emoji, markup, addresses) to its window. It fails on a crash, on a
-// sanitizer report (which ends the program), and on an interface thread that answers nothing for
-// longer than 2 s (printing where it is held); then it prints the seed and the last actions, so
-// that the run can be replayed:
-//   random_use [--seed N] [--actions N] [--minutes M] [--verbose]
+// seed, a fixed number of random taps, double clicks, right clicks, drags, drops of text and
+// files, wheels, keys (Esc, Enter, Alt+Left, Tab), typed and pasted text (Chinese, emoji, markup,
+// addresses) and maximisings of the window and back to it. It fails on a crash, on a sanitizer
+// report (which ends the program), on an interface thread that answers nothing for longer than
+// 2 s (printing where it is held) and on a resident memory past its limit (1 GB unless told);
+// then it prints the seed and the last actions, so that the run can be replayed:
+//   random_use [--seed N | --seed commit] [--actions N] [--minutes M] [--max-resident-mb MB]
+//              [--verbose]
+// "--seed commit" takes the seed from the source tree's commit (printed with it), so that every
+// commit walks its own path and a failure replays with the seed printed.
 // With --minutes the run ends after M minutes of actions (or the actions, when given, first).
 // Exit codes: 0 done, 2 no start, 3 the interface thread was held, 4 the login never succeeded,
-// 5 a crash (signal).
+// 5 a crash (signal), 6 the resident memory passed its limit.
 #include "inputs/file_picker.h"
 #include "net_test_support.h"
 #include "program_wiring.h"
@@ -18,18 +22,22 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <atomic>
@@ -139,9 +147,30 @@ void printStack(int) {
     g_stackPrinted = true;
 }
 
+// The resident memory allowed, and this process's now (from /proc; 0 when it cannot be read).
+std::atomic<long long> g_maxResidentBytes{1024ll << 20};
+
+long long residentBytes() {
+    long long pages = 0, resident = 0;
+    if (FILE* file = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(file, "%lld %lld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(file);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
 void watchdog() {
     while (g_watching) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const long long resident = residentBytes();
+        if (g_watching && resident > g_maxResidentBytes) {
+            std::fprintf(stderr, "\nrandom use: the resident memory passed %lld MB: %lld MB\n",
+                         g_maxResidentBytes.load() >> 20, resident >> 20);
+            writeTrail();
+            std::fflush(stderr);
+            std::_Exit(6);
+        }
         const long long held = nowMs() - g_beat.load();
         if (g_watching && g_looping && held > kHeldLimitMs) {
             std::fprintf(stderr,
@@ -239,6 +268,11 @@ private:
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible())
                 dialog->reject();
+        }
+        // A context menu left open by a right click is closed, as a click elsewhere closes it.
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            if (!popup->close())
+                break;
         }
         QWidget* root = window();
         if (!root) {
@@ -343,46 +377,117 @@ private:
         QPointer<QWidget> target = under(root, at, &local);
         const QString where =
             QStringLiteral("%1,%2 on %3").arg(at.x()).arg(at.y()).arg(describe(target));
-        if (kind < 34) {
+        if (kind < 30) {
             note(QStringLiteral("tap ") + where);
             QTest::mouseClick(target, Qt::LeftButton, {}, local);
-        } else if (kind < 42) {
+        } else if (kind < 37) {
             note(QStringLiteral("double click ") + where);
             QTest::mouseDClick(target, Qt::LeftButton, {}, local);
-        } else if (kind < 54) {
+        } else if (kind < 47) {
             const QPoint by(int(pick(-60, 60)), int(pick(-500, 500)));
             note(QStringLiteral("drag %1 by %2,%3").arg(where).arg(by.x()).arg(by.y()));
             drag(target, local, by);
-        } else if (kind < 70) {
+        } else if (kind < 61) {
             const int delta = int(pick(-3, 3)) * 120;
             note(QStringLiteral("wheel %1 by %2").arg(where).arg(delta));
             QWheelEvent wheel(QPointF(local), QPointF(target->mapToGlobal(local)), {},
                               {0, delta == 0 ? -120 : delta}, Qt::NoButton, {}, Qt::NoScrollPhase,
                               false);
             QApplication::sendEvent(target, &wheel);
-        } else if (kind < 84) {
+        } else if (kind < 73) {
             key(root);
-        } else if (kind < 96) {
+        } else if (kind < 83) {
             type(root);
+        } else if (kind < 87) {
+            moveScrollBar(root);
+        } else if (kind < 89) {
+            maximiseAndBack(root);
+        } else if (kind < 93) {
+            paste(root);
+        } else if (kind < 97) {
+            note(QStringLiteral("right click ") + where);
+            rightClick(target, local);
         } else {
-            // A scroll bar moved as a user drags it.
-            const QList<QScrollBar*> bars = root->findChildren<QScrollBar*>();
-            QList<QScrollBar*> shown;
-            for (QScrollBar* bar : bars) {
-                if (bar->isVisible() && bar->maximum() > 0)
-                    shown.append(bar);
-            }
-            if (shown.isEmpty()) {
-                note(QStringLiteral("no scroll bar to move"));
-                return;
-            }
-            QScrollBar* bar = shown.at(int(pick(0, shown.size() - 1)));
-            const int value = int(pick(bar->minimum(), bar->maximum()));
-            note(QStringLiteral("scroll bar of %1 to %2")
-                     .arg(describe(bar->parentWidget()))
-                     .arg(value));
-            bar->setValue(value);
+            note(QStringLiteral("drop on ") + where);
+            drop(target, local);
         }
+    }
+
+    void moveScrollBar(QWidget* root) {
+        // A scroll bar moved as a user drags it.
+        const QList<QScrollBar*> bars = root->findChildren<QScrollBar*>();
+        QList<QScrollBar*> shown;
+        for (QScrollBar* bar : bars) {
+            if (bar->isVisible() && bar->maximum() > 0)
+                shown.append(bar);
+        }
+        if (shown.isEmpty()) {
+            note(QStringLiteral("no scroll bar to move"));
+            return;
+        }
+        QScrollBar* bar = shown.at(int(pick(0, shown.size() - 1)));
+        const int value = int(pick(bar->minimum(), bar->maximum()));
+        note(
+            QStringLiteral("scroll bar of %1 to %2").arg(describe(bar->parentWidget())).arg(value));
+        bar->setValue(value);
+    }
+
+    // The window maximised, shown a moment, and back to its size: every screen's scale changes
+    // twice.
+    void maximiseAndBack(QWidget* root) {
+        note(QStringLiteral("maximise and back"));
+        QPointer<QWidget> window = root;
+        window->showMaximized();
+        QTest::qWait(int(pick(10, 300)));
+        if (window)
+            window->showNormal();
+    }
+
+    // A text on the clipboard pasted with Ctrl+V where the focus is.
+    void paste(QWidget* root) {
+        const QString text = QString::fromUtf8(kTexts[pick(0, int(std::size(kTexts)) - 1)]);
+        QGuiApplication::clipboard()->setText(pick(0, 9) == 0 ? text.repeated(200) : text);
+        QPointer<QWidget> target = keyTarget(root);
+        note(QStringLiteral("paste \"%1\" into %2").arg(text, describe(target)));
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    }
+
+    // A right click: the button, and the context menu asked for as the system asks for it. A
+    // menu that opens is closed again by the next Esc or click, as a user would.
+    void rightClick(QPointer<QWidget> target, QPoint at) {
+        QTest::mouseClick(target, Qt::RightButton, {}, at);
+        if (!target)
+            return;
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &menu);
+    }
+
+    // Text, an address or a file dragged in from outside the program and dropped.
+    void drop(QPointer<QWidget> target, QPoint at) {
+        auto* data = new QMimeData;
+        switch (pick(0, 2)) {
+        case 0:
+            data->setText(QString::fromUtf8(kTexts[pick(0, int(std::size(kTexts)) - 1)]));
+            break;
+        case 1:
+            data->setUrls({QUrl(QStringLiteral("https://www.orvane.net/help"))});
+            break;
+        default:
+            data->setUrls({QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/drop.png"))});
+            break;
+        }
+        std::unique_ptr<QMimeData> owner(data);
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(at, actions, data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        if (!target)
+            return;
+        QDragMoveEvent move(at, actions, data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &move);
+        if (!target)
+            return;
+        QDropEvent dropped(QPointF(at), actions, data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &dropped);
     }
 
     void drag(QPointer<QWidget> target, QPoint from, QPoint by) {
@@ -494,6 +599,19 @@ private:
     QElapsedTimer m_actionClock;
 };
 
+// The commit of the source tree this program was built from (empty when it cannot be read).
+QString sourceCommit() {
+#ifdef RANDOM_USE_SOURCE_DIR
+    QProcess git;
+    git.start(QStringLiteral("git"), {QStringLiteral("-C"), QStringLiteral(RANDOM_USE_SOURCE_DIR),
+                                      QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+    if (git.waitForFinished(10000) && git.exitStatus() == QProcess::NormalExit &&
+        git.exitCode() == 0)
+        return QString::fromLatin1(git.readAllStandardOutput()).trimmed();
+#endif
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -517,8 +635,14 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("The seed."),
-                                        QStringLiteral("n"));
+    const QCommandLineOption seedOption(
+        QStringLiteral("seed"),
+        QStringLiteral("The seed, or \"commit\": taken from the source tree's commit."),
+        QStringLiteral("n"));
+    const QCommandLineOption residentOption(
+        QStringLiteral("max-resident-mb"),
+        QStringLiteral("Fails when the resident memory passes this many MB (default 1024)."),
+        QStringLiteral("mb"), QStringLiteral("1024"));
     const QCommandLineOption actionsOption(QStringLiteral("actions"),
                                            QStringLiteral("How many actions."), QStringLiteral("n"),
                                            QStringLiteral("300"));
@@ -529,12 +653,23 @@ int main(int argc, char** argv) {
         QStringLiteral("m"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Prints every action."));
-    parser.addOptions({seedOption, actionsOption, minutesOption, verboseOption});
+    parser.addOptions({seedOption, actionsOption, minutesOption, residentOption, verboseOption});
     parser.addHelpOption();
     parser.process(app);
-    const unsigned long long seed =
-        parser.isSet(seedOption) ? parser.value(seedOption).toULongLong()
-                                 : std::random_device()() * 1000003ull + std::random_device()();
+    unsigned long long seed = std::random_device()() * 1000003ull + std::random_device()();
+    if (parser.value(seedOption) == QLatin1String("commit")) {
+        const QString commit = sourceCommit();
+        if (commit.size() < 15) {
+            std::fprintf(stderr, "random use: no commit to take the seed from\n");
+            return 2;
+        }
+        // The commit's first 15 hex digits: a seed that fits, printed below for a replay.
+        seed = commit.left(15).toULongLong(nullptr, 16);
+        std::fprintf(stderr, "random use: seed from commit %s\n", qPrintable(commit));
+    } else if (parser.isSet(seedOption)) {
+        seed = parser.value(seedOption).toULongLong();
+    }
+    g_maxResidentBytes = std::max(1ll, parser.value(residentOption).toLongLong()) << 20;
     const double minutes = std::max(0.0, parser.value(minutesOption).toDouble());
     const int actions = minutes > 0 && !parser.isSet(actionsOption)
                             ? std::numeric_limits<int>::max()

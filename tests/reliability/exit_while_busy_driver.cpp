@@ -38,6 +38,9 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     std::unique_ptr<KvBox> box;
     int code = 1;
+    // Set by the slow reader below, on a reply worker; checked after the application has gone.
+    static std::atomic<int> reading{0};
+    static std::atomic<bool> readToEnd{false};
     {
         QApplication app(argc, argv);
         server = NetTest::startServer(StandinServer::Options{.lines = 1});
@@ -79,13 +82,11 @@ int main(int argc, char** argv) {
 
         // An API reply whose reading is slow: the program closes while a worker reads it.
         AppGlobal::currentLine = QString::fromStdString(server->lineUrl(0));
-        static std::atomic<int> reading{0};
-        static std::atomic<bool> read{false};
         NetworkHttp::postRead(QStringLiteral("/api/home/config"), Json::object(), window,
                               [](std::optional<Json>) -> NetworkHttp::Delivery {
                                   reading = 1;
                                   std::this_thread::sleep_for(std::chrono::milliseconds(800));
-                                  read = true;
+                                  readToEnd = true;
                                   return {};
                               });
 
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
     if (WorkerPool::instance() || !WorkerPool::closing())
         return 4;
     // The reply that was being read was read to its end before the application object went.
-    if (!read || ReplyPool::pool().activeThreadCount() != 0)
+    if (!readToEnd || ReplyPool::pool().activeThreadCount() != 0)
         return 5;
     AppGlobal::imageCacheBox = nullptr;
     std::puts("workers stopped");

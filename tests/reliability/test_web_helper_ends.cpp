@@ -1,9 +1,11 @@
 // A client killed outright (SIGKILL) with a web page open takes the web helper and the engine's
-// processes with it: none of them is left running five seconds later.
+// processes with it: none of them is left running five seconds later, whether the link to the
+// helper closes with the client or a child of the client holds it open.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -59,12 +61,28 @@ class TestWebHelperEnds : public QObject {
     Q_OBJECT
 
 private slots:
+    void helperEndsWithAKilledClient_data() {
+        QTest::addColumn<bool>("holdLink");
+        QTest::newRow("link closes with the client") << false;
+        // Only the helper's watch on its client ends it then: the link stays open.
+        QTest::newRow("link held open by a child of the client") << true;
+    }
     void helperEndsWithAKilledClient() {
+        QFETCH(bool, holdLink);
         QProcess client;
         client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // A page on a port where nothing listens: the engine starts and answers with an error.
-        client.start(QStringLiteral(WEB_CLIENT_DRIVER), {QStringLiteral("https://127.0.0.1:9/")});
+        QStringList arguments{QStringLiteral("https://127.0.0.1:9/")};
+        if (holdLink)
+            arguments << QStringLiteral("--hold-link");
+        client.start(QStringLiteral(WEB_CLIENT_DRIVER), arguments);
         QVERIFY(client.waitForStarted());
+        qint64 holder = 0;
+        // The holder is the test's to end, however the row ends.
+        auto endHolder = qScopeGuard([&holder] {
+            if (holder > 0)
+                ::kill(pid_t(holder), SIGKILL);
+        });
         qint64 helper = 0;
         QElapsedTimer waited;
         waited.start();
@@ -72,6 +90,8 @@ private slots:
             client.waitForReadyRead(500);
             while (client.canReadLine()) {
                 const QByteArray line = client.readLine().trimmed();
+                if (line.startsWith("holder "))
+                    holder = line.mid(7).toLongLong();
                 if (line.startsWith("helper "))
                     helper = line.mid(7).toLongLong();
                 QVERIFY2(line != "the page failed", "the web helper did not run");
@@ -79,6 +99,7 @@ private slots:
             QVERIFY2(client.state() == QProcess::Running, "the client ended by itself");
         }
         QVERIFY2(helper > 0, "the page never answered");
+        QVERIFY(!holdLink || running(holder));
         // The engine's processes have started below the helper.
         QList<qint64> processes;
         QTRY_VERIFY_WITH_TIMEOUT((processes = tree(helper)).size() > 1, 20000);

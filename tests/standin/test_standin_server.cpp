@@ -91,6 +91,7 @@ private slots:
     void qtClientTrustsOnlyTheCa();
     void certsFolderIsReused();
     void executablePrintsAddresses();
+    void takenPortStopsTheSecondStandin();
 
 private:
     Answer post(int line, const std::string& path, const QByteArray& body, int timeoutSec = 5);
@@ -467,6 +468,24 @@ void StandinServerTest::fileServerAndAdmin() {
     QCOMPARE(envelopeOf(call("/api/home/config", identity()))["status"], Json(1));
     const std::string token = m_server->users().startSession(1001);
     call("/api/user/userInfo", identity(token));
+    // A service-desk message of any text, here a picture naming an absurd size, in a chat.
+    r = admin.Post("/admin/chat", R"({"user":"lin_xiaoyu","picture":"800_5000000"})",
+                   "application/json");
+    QVERIFY(r && r->status == 200);
+    const Json chat = envelopeOf(call("/api/message/feedback", identity(token)))["data"];
+    const Json posted = {{"status", 2},
+                         {"messageType", 2},
+                         {"message", m_server->filesUrl() + "/img/chat/welcome.jpg??800_5000000"}};
+    QVERIFY(chat.is_array());
+    QCOMPARE(std::count_if(chat.begin(), chat.end(),
+                           [&](const Json& m) {
+                               return m["status"] == posted["status"] &&
+                                      m["messageType"] == posted["messageType"] &&
+                                      m["message"] == posted["message"];
+                           }),
+             1);
+    r = admin.Post("/admin/chat", R"({"user":"nobody","message":"x"})", "application/json");
+    QVERIFY(r && r->status == 400);
     r = admin.Get("/admin/log");
     QVERIFY(r && r->status == 200);
     QVERIFY(r->body.find("/api/home/config") != std::string::npos);
@@ -615,6 +634,30 @@ void StandinServerTest::executablePrintsAddresses() {
     QFile log(logFile);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll().count('\n'), 5);
+}
+
+// A stand-in started on ports another one holds stops, saying which port is taken, instead of
+// sharing the port (and its connections) with the first.
+void StandinServerTest::takenPortStopsTheSecondStandin() {
+    const int taken = m_server->linePort(0);
+    QProcess proc;
+    proc.start(STANDIN_SERVER_EXE,
+               {"--lines", "1", "--demo", "off", "--port-base", QString::number(taken)});
+    QVERIFY(proc.waitForStarted());
+    // Making its certificates takes a while on a busy machine.
+    if (!proc.waitForFinished(60000)) {
+        ::kill(pid_t(proc.processId()), SIGTERM);
+        proc.waitForFinished(10000);
+        QFAIL("the second stand-in runs on a taken port");
+    }
+    QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(proc.exitCode(), 1);
+    QCOMPARE(proc.readAllStandardOutput(), QByteArray());
+    const QString said = QString::fromUtf8(proc.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("cannot bind port %1").arg(taken)), qPrintable(said));
+    // The first one still answers every request on it.
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(post(0, StandinServer::kCheckLinePath, signedBody(identity())).status, 200);
 }
 
 QTEST_GUILESS_MAIN(StandinServerTest)

@@ -314,15 +314,18 @@ int inflatePieces(const QList<QByteArray>& pieces, int windowBits, qint64 maxByt
     for (const QByteArray& piece : pieces)
         in += piece.size();
     out.clear();
-    out.reserve(qsizetype(std::min<qint64>(maxBytes, in * 4 + 64)));
+    // One byte of room past the bound: a body of exactly `maxBytes` still reads to the end of its
+    // stream (its last block's end and the trailer), which inflate cannot reach with no room.
+    out.reserve(qsizetype(std::min<qint64>(maxBytes + 1, in * 4 + 64)));
     int rc = Z_OK;
     // One call of inflate into the room left in `out`, grown first when it is full; false once
     // `out` is full at the bound.
     auto step = [&](int flush) {
         if (out.size() == out.capacity()) {
-            if (out.size() >= maxBytes)
+            if (out.size() > maxBytes)
                 return false;
-            out.reserve(qsizetype(std::min<qint64>(maxBytes, qint64(out.capacity()) * 2 + 4096)));
+            out.reserve(
+                qsizetype(std::min<qint64>(maxBytes + 1, qint64(out.capacity()) * 2 + 4096)));
         }
         const qsizetype at = out.size();
         out.resize(out.capacity());

@@ -9,6 +9,8 @@
 #include "store/box_keys.h"
 #include "store/kv_box.h"
 
+#include <QUrl>
+
 #if defined(Q_OS_LINUX)
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -73,6 +75,17 @@ LineSelection::ConnectivitySource& connectivitySource() {
     return source;
 }
 
+// A line as the log shows it: scheme, host, port and path, nothing else, and never long.
+QString lineForLog(const QString& line) {
+    const QUrl url(line.trimmed());
+    const QString shown =
+        url.isValid()
+            ? url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                  .toDisplayString()
+            : line.trimmed();
+    return shown.size() > 200 ? shown.left(200) + QStringLiteral("...") : shown;
+}
+
 // The report outlives the start page's choice; its answer is not used.
 void postReport(const Json& list) {
     reqReportLine(list, nullptr, [](std::optional<ResponseModel<Json>>) {});
@@ -107,10 +120,31 @@ QStringList LineSelection::candidates() {
     if (AppGlobal::settingsBox) {
         // A value of another kind is treated as no list rather than leaving start-up waiting.
         const std::optional<QStringList> stored = BoxKeys::linesUrl.read(*AppGlobal::settingsBox);
-        if (stored && !stored->isEmpty())
-            return *stored;
+        if (stored && !stored->isEmpty()) {
+            const QStringList usable = usableLines(*stored, "the stored list");
+            if (!usable.isEmpty())
+                return usable;
+        }
     }
-    return AppGlobal::apiLines();
+    return usableLines(AppGlobal::apiLines(), "the built-in lines");
+}
+
+bool LineSelection::isUsableLine(const QString& line) {
+    const QUrl url(line.trimmed(), QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() &&
+           url.userInfo().isEmpty();
+}
+
+QStringList LineSelection::usableLines(const QStringList& lines, const char* source) {
+    QStringList usable;
+    for (const QString& line : lines) {
+        if (isUsableLine(line))
+            usable << line.trimmed();
+        else
+            qCWarning(lcNet).noquote()
+                << "line refused, not an https address, from" << source << ":" << lineForLog(line);
+    }
+    return usable;
 }
 
 QString LineSelection::backupListUrl() {
@@ -185,6 +219,10 @@ void LineSelection::choose() {
             return;
         }
     }
+    if (!m_backup.isEmpty() && !isUsableLine(m_backup)) {
+        usableLines({m_backup}, "the backup list");
+        m_backup.clear();
+    }
     if (m_backup.isEmpty()) {
         fail();
         return;
@@ -198,6 +236,10 @@ void LineSelection::choose() {
 }
 
 void LineSelection::succeed(const QString& line) {
+    if (!isUsableLine(line)) {
+        fail();
+        return;
+    }
     AppGlobal::currentLine = line;
     if (!m_hasContext || !m_context.isNull()) {
         if (m_onSuccess)

@@ -39,9 +39,15 @@ public:
     /// destroyed.
     static void start(QObject* context, Action onFail, Action onSuccess);
 
-    /// The candidate lines: "lines_url" of the settings box when it holds a non-empty list, else
-    /// the built-in lines.
+    /// The candidate lines: "lines_url" of the settings box when it holds a line that may be
+    /// used, else the built-in lines (see `usableLines`).
     static QStringList candidates();
+    /// True for a line that may carry the API: an https address with a host. Every call carries
+    /// the token and the enciphered form, which go over TLS only.
+    static bool isUsableLine(const QString& line);
+    /// The usable lines of `lines`, trimmed, in their order; each other one is refused and said
+    /// so in the log, naming where it came from (`source`).
+    static QStringList usableLines(const QStringList& lines, const char* source);
     /// The backup-list address: "github_url" of the settings box, else ORVANE_BACKUP_LIST_URL,
     /// else the built-in address.
     static QString backupListUrl();

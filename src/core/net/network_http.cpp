@@ -10,6 +10,7 @@
 #include "net/cancel_token.h"
 #include "net/enc_decrypt.h"
 #include "net/http_client.h"
+#include "net/line_selection.h"
 #include "net/reply_pool.h"
 #include "net/upload_form.h"
 #include "store/util_eventbus.h"
@@ -220,8 +221,9 @@ void NetworkHttp::postRead(const QString& path, const Json& data, QObject* conte
 
     const std::optional<QByteArray> params = requestParams(data);
     const QByteArray body = params ? EncDecrypt::encryptReqParams(*params) : QByteArray();
-    if (body.isEmpty()) {
-        // Nothing unsent or unenciphered ever goes out; the failure is read like any other.
+    if (body.isEmpty() || !LineSelection::isUsableLine(AppGlobal::currentLine)) {
+        // Nothing unsent or unenciphered ever goes out, and nothing over a line without TLS; the
+        // failure is read like any other.
         ReplyPool::run(context, [read, alive]() -> ReplyPool::Delivery {
             Delivery delivery = read ? read(std::nullopt) : Delivery();
             return [delivery, alive] {

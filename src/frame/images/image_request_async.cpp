@@ -419,28 +419,6 @@ ImageRequestAsync::Result ImageRequestAsync::isolatedImage(const QString& url) {
     return result;
 }
 
-QSize ImageShape::decodedSize(QSize source) const {
-    if (source.isEmpty())
-        return {};
-    if (natural())
-        return source;
-    const QSize box = pixels;
-    if (box.height() <= 0) {
-        const int width = std::min(box.width(), int(std::lround(source.width() * ratio)));
-        return QSize(
-            std::max(1, width),
-            std::max(1, int(std::lround(double(width) * source.height() / source.width()))));
-    }
-    if (fit == BoxFit::Cover || fit == BoxFit::Fill)
-        return box;
-    // The fits that keep a picture at its own size take it in device-independent pixels.
-    const bool ownSize = fit == BoxFit::ScaleDown || fit == BoxFit::None;
-    const QSizeF from = ownSize ? QSizeF(source) * ratio : QSizeF(source);
-    const QSizeF fitted = LocalPNG::fitRect(from, QRectF(QPointF(0, 0), QSizeF(box)), fit).size();
-    return QSize(std::max(1, int(std::lround(fitted.width()))),
-                 std::max(1, int(std::lround(fitted.height()))));
-}
-
 QImage ImageRequestAsync::decode(const QByteArray& bytes, const ImageShape& shape, QString* error,
                                  QSize* source) {
     ++g_decodes;

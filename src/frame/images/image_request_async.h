@@ -29,7 +29,9 @@ struct ImageShape {
 
     bool natural() const { return pixels.width() <= 0; }
     bool operator==(const ImageShape& other) const = default;
-    /// The size in pixels of the picture decoded for this shape from a source of `source`.
+    /// The size in pixels of the picture decoded for this shape from a source of `source`: never
+    /// more than `ImageRequestAsync::kMaxPixels`, whatever the box (made smaller, its proportions
+    /// kept).
     QSize decodedSize(QSize source) const;
 };
 

@@ -5,6 +5,7 @@
 #include "global/app_global.h"
 #include "images/image_box.h"
 #include "images/image_request_async.h"
+#include "net/line_selection.h"
 #include "overlays/load_status.h"
 #include "overlays/toasts.h"
 #include "page/split_view.h"
@@ -161,7 +162,8 @@ void IndexPage::storeStartKeys(KvBox* box, const ConfigModel& config) {
         BoxKeys::officeWeb.clear(*box);
         return;
     }
-    BoxKeys::linesUrl.write(*box, config.config->lines_url);
+    BoxKeys::linesUrl.write(
+        *box, LineSelection::usableLines(config.config->lines_url, "the configuration"));
     BoxKeys::githubUrl.write(*box, config.config->github_url);
     BoxKeys::officeWeb.write(*box, config.config->office_site);
 }
