@@ -125,4 +125,7 @@ private:
     quint64 m_refreshRun = 0;
     bool m_refreshEnabled = true;
     QElapsedTimer m_retryTap;
+    // The wheel's last turn, and whether its gesture has asked a failed page again.
+    QElapsedTimer m_wheelGesture;
+    bool m_wheelRetried = false;
 };
