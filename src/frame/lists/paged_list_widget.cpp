@@ -37,14 +37,7 @@ PagedListWidget::PagedListWidget(PagedList* list,
     m_container = new EasyPullRefresh(m_view, std::move(pull));
 
     m_loading = LoadStatus::showLoading(true);
-    m_error = LoadStatus::netErrorWork([this] {
-        // A later page that failed under the error view left the footer in its failure state,
-        // where it would load nothing more once the rows are back.
-        if (!m_list->isBusy())
-            m_container->container()->resetFooter();
-        m_container->container()->holdClicksAfterTap();
-        m_list->retry();
-    });
+    m_error = LoadStatus::netErrorWork([this] { retry(); });
     m_empty = LoadStatus::noData();
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -80,6 +73,15 @@ PagedListWidget::PagedListWidget(PagedList* list,
             Qt::QueuedConnection);
     });
     showState();
+}
+
+void PagedListWidget::retry() {
+    // A later page that failed under the error view left the footer in its failure state,
+    // where it would load nothing more once the rows are back.
+    if (!m_list->isBusy())
+        m_container->container()->resetFooter();
+    m_container->container()->holdClicksAfterTap();
+    m_list->retry();
 }
 
 bool PagedListWidget::eventFilter(QObject* watched, QEvent* event) {
