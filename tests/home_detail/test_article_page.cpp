@@ -405,6 +405,39 @@ private slots:
         QTRY_VERIFY(!s->inputBar()->isOpen());
     }
 
+    // In reply mode a tap on a part of a comment that takes no tap of its own (its author's
+    // name, the blank of its head row) is a tap on the content: it leaves reply mode.
+    void tapOnACommentsBarePartsLeavesReplyMode_data() {
+        QTest::addColumn<int>("part");
+        QTest::newRow("author's name") << 0;
+        QTest::newRow("blank of the head row") << 1;
+    }
+    void tapOnACommentsBarePartsLeavesReplyMode() {
+        QFETCH(int, part);
+        HomeContentDetailState* s = open(ReadingRoutes::kArticle);
+        QVERIFY(s);
+        clickPart(
+            s, 2,
+            [](CommentItem* item) -> QWidget* {
+                return item->findChild<QLabel*>(QStringLiteral("commentTime"));
+            },
+            true);
+        QVERIFY(s->isReply());
+        QTRY_VERIFY(s->inputBar()->isOpen());
+        const auto name = [](CommentItem* item) -> QWidget* {
+            return item->findChild<QLabel*>(QStringLiteral("commentAuthor"));
+        };
+        // The head row's middle, between the name and the like, holds nothing.
+        const auto headRow = [](CommentItem* item) -> QWidget* {
+            QWidget* row =
+                item->findChild<QLabel*>(QStringLiteral("commentAuthor"))->parentWidget();
+            return row->childAt(row->rect().center()) ? nullptr : row;
+        };
+        clickPart(s, 2, part == 0 ? +name : +headRow);
+        QVERIFY(!s->isReply());
+        QTRY_VERIFY(!s->inputBar()->isOpen());
+    }
+
     void failedFirstCommentsShowTheRetryUnderTheArticle() {
         Fault refusal = Fault::refusal("评论暂不可用");
         refusal.times = 1;

@@ -87,8 +87,16 @@ void PagedListWidget::retry() {
 bool PagedListWidget::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_view->viewport())
         return QWidget::eventFilter(watched, event);
+    // No row, or a part of a row that takes no tap (a comment's name, its padding).
     const auto blankAt = [this](QMouseEvent* e) {
-        return e->button() == Qt::LeftButton && !m_view->indexAt(e->position().toPoint()).isValid();
+        if (e->button() != Qt::LeftButton)
+            return false;
+        const QPoint at = e->position().toPoint();
+        const QModelIndex index = m_view->indexAt(at);
+        if (!index.isValid())
+            return true;
+        auto* card = qobject_cast<CardDelegate*>(m_view->itemDelegateForIndex(index));
+        return card && !card->takesTapAt(index, at);
     };
     if (event->type() == QEvent::MouseButtonPress) {
         auto* e = static_cast<QMouseEvent*>(event);
