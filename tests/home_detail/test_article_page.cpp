@@ -381,9 +381,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model->item(row)->value("is_like", 0), 1 - liked, 5000);
     }
 
-    // A tap on a comment's body (its time line) replies to it; a tap on a blank part of the page
-    // closes the panel and leaves reply mode.
+    // A tap on a comment's body (its time line) replies to it; a tap on the content (a blank
+    // part of the page, or a part of a comment that takes no tap of its own: its author's name,
+    // the blank of its head row) closes the panel and leaves reply mode.
+    void tapsOnTheContentReplyOrCloseThePanel_data() {
+        QTest::addColumn<QString>("outside");
+        QTest::newRow("blank of the page") << "page";
+        QTest::newRow("a comment's author's name") << "name";
+        QTest::newRow("blank of a comment's head row") << "head row";
+    }
     void tapsOnTheContentReplyOrCloseThePanel() {
+        QFETCH(QString, outside);
         HomeContentDetailState* s = open(ReadingRoutes::kArticle);
         QVERIFY(s);
         const qint64 coid = s->comments()->model()->item(2)->value("coid", 0LL);
@@ -396,44 +404,24 @@ private slots:
         QVERIFY(s->isReply());
         QCOMPARE(s->replyId(), QString::number(coid));
         QTRY_VERIFY(s->inputBar()->isOpen());
-        s->listView()->verticalScrollBar()->setValue(0);
-        auto* title = s->findChild<QLabel*>(QStringLiteral("detailTitle"));
-        QVERIFY(title);
-        QTest::mouseClick(s->listView()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          title->mapTo(s->listView()->viewport(), title->rect().center()));
-        QVERIFY(!s->isReply());
-        QTRY_VERIFY(!s->inputBar()->isOpen());
-    }
-
-    // In reply mode a tap on a part of a comment that takes no tap of its own (its author's
-    // name, the blank of its head row) is a tap on the content: it leaves reply mode.
-    void tapOnACommentsBarePartsLeavesReplyMode_data() {
-        QTest::addColumn<int>("part");
-        QTest::newRow("author's name") << 0;
-        QTest::newRow("blank of the head row") << 1;
-    }
-    void tapOnACommentsBarePartsLeavesReplyMode() {
-        QFETCH(int, part);
-        HomeContentDetailState* s = open(ReadingRoutes::kArticle);
-        QVERIFY(s);
-        clickPart(
-            s, 2,
-            [](CommentItem* item) -> QWidget* {
-                return item->findChild<QLabel*>(QStringLiteral("commentTime"));
-            },
-            true);
-        QVERIFY(s->isReply());
-        QTRY_VERIFY(s->inputBar()->isOpen());
-        const auto name = [](CommentItem* item) -> QWidget* {
-            return item->findChild<QLabel*>(QStringLiteral("commentAuthor"));
-        };
-        // The head row's middle, between the name and the like, holds nothing.
-        const auto headRow = [](CommentItem* item) -> QWidget* {
-            QWidget* row =
-                item->findChild<QLabel*>(QStringLiteral("commentAuthor"))->parentWidget();
-            return row->childAt(row->rect().center()) ? nullptr : row;
-        };
-        clickPart(s, 2, part == 0 ? +name : +headRow);
+        if (outside == u"page") {
+            s->listView()->verticalScrollBar()->setValue(0);
+            auto* title = s->findChild<QLabel*>(QStringLiteral("detailTitle"));
+            QVERIFY(title);
+            QTest::mouseClick(s->listView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              title->mapTo(s->listView()->viewport(), title->rect().center()));
+        } else if (outside == u"name") {
+            clickPart(s, 2, [](CommentItem* item) -> QWidget* {
+                return item->findChild<QLabel*>(QStringLiteral("commentAuthor"));
+            });
+        } else {
+            // The head row's middle, between the name and the like, holds nothing.
+            clickPart(s, 2, [](CommentItem* item) -> QWidget* {
+                QWidget* row =
+                    item->findChild<QLabel*>(QStringLiteral("commentAuthor"))->parentWidget();
+                return row->childAt(row->rect().center()) ? nullptr : row;
+            });
+        }
         QVERIFY(!s->isReply());
         QTRY_VERIFY(!s->inputBar()->isOpen());
     }
