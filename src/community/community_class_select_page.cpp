@@ -288,7 +288,9 @@ void CommunityClassSelectPageState::getRightData(bool isShow) {
     if (!m_list)
         return;
     m_busy = isShow;
-    if (m_list->hasNetError())
+    if (m_list->hasNetError() && m_area)
+        m_area->retry();
+    else if (m_list->hasNetError())
         m_list->retry();
     else
         m_list->load();

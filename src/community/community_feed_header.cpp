@@ -51,12 +51,18 @@ CommunityFeedHeader::CommunityFeedHeader(QWidget* parent) : QWidget(parent) {
 }
 
 void CommunityFeedHeader::setParts(Parts parts) {
+    const bool hasTopics = parts.topics.is_array() && !parts.topics.empty();
+    // The same topics at the same scale keep their strip, and with it where it was scrolled to.
+    QWidget* keptTopics = hasTopics && m_topicStrip && parts.topics == m_topicsShown &&
+                                  m_topicStrip->maximumHeight() == wi(kTopicStripHeight)
+                              ? m_topicStrip.data()
+                              : nullptr;
     QLayout* column = layout();
     while (QLayoutItem* item = column->takeAt(0)) {
         QWidget* part = item->widget();
         delete item;
         // Later: the part may be the one whose tap led here.
-        if (part && part != parts.banner) {
+        if (part && part != parts.banner && part != keptTopics) {
             part->hide();
             part->deleteLater();
         }
@@ -67,8 +73,10 @@ void CommunityFeedHeader::setParts(Parts parts) {
         m_banner->setParent(this);
         static_cast<QVBoxLayout*>(column)->addWidget(m_banner, 0, Qt::AlignHCenter);
     }
-    if (parts.topics.is_array() && !parts.topics.empty())
-        column->addWidget(topicStrip(parts.topics));
+    m_topicStrip = hasTopics ? (keptTopics ? keptTopics : topicStrip(parts.topics)) : nullptr;
+    m_topicsShown = hasTopics ? parts.topics : Json::array();
+    if (m_topicStrip)
+        column->addWidget(m_topicStrip);
     if (parts.ruleTip)
         column->addWidget(ruleTip());
     // Shown now, not on the layout's later call: the header is measured with them at once.

@@ -22,7 +22,8 @@ public:
     explicit CommunityFeedHeader(QWidget* parent = nullptr);
 
     /// Shows `parts` in place of what it showed; the carousel shown stays when `parts` holds it
-    /// again, and goes otherwise.
+    /// again, and goes otherwise, and the strip of topics stays, scrolled where it was, while the
+    /// topics are the same.
     void setParts(Parts parts);
     BannerSwiper* banner() const { return m_banner; }
     /// The height the header takes at its width; 0 when it shows nothing.
@@ -37,4 +38,6 @@ private:
     QWidget* ruleTip();
 
     QPointer<BannerSwiper> m_banner;
+    QPointer<QWidget> m_topicStrip;
+    Json m_topicsShown = Json::array();
 };

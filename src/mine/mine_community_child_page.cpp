@@ -22,8 +22,9 @@ using DesktopExtension::wi;
 CommunityChildPage::CommunityChildPage(QString type, OnCounts onCounts, QWidget* parent)
     : QWidget(parent), m_type(std::move(type)), m_onCounts(std::move(onCounts)) {
     QPointer<CommunityChildPage> self(this);
+    // The error view stays until its retry has been answered.
     m_controller = new ListController(
-        ListConfig{},
+        ListConfig{.retryKeepsError = true},
         [self](const Json& params, QObject* context, RawDone done) {
             if (!self)
                 return;

@@ -16,6 +16,8 @@ ContributionChildPage::ContributionChildPage(qint64 status, QWidget* parent)
     : LazyPage({}, parent), m_status(status) {
     ListConfig config;
     config.limit = std::nullopt;
+    // The error view stays until its retry has been answered.
+    config.retryKeepsError = true;
     m_controller = new ListController(
         config,
         [status](const Json& params, QObject* context, RawDone done) {

@@ -84,6 +84,8 @@ void MineContributionIncomePageState::onCreate() {
     ListConfig config;
     // The server decides the page size.
     config.limit.reset();
+    // The error view stays until its retry has been answered.
+    config.retryKeepsError = true;
     m_controller = new ListController(
         config,
         [this](const Json& params, QObject* context, RawDone done) {

@@ -38,7 +38,8 @@ PastRankChildPage::PastRankChildPage(const Json& entry, QWidget* parent)
                                            view->viewport()->setCursor(Qt::PointingHandCursor);
                                            return delegate;
                                        },
-                                       {});
+                                       // An empty ranking can still be pulled to load again.
+                                       {.emptyRefreshable = true});
     layout()->addWidget(m_listWidget);
 }
 

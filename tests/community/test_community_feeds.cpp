@@ -77,6 +77,7 @@ private slots:
     void refreshAfterTheEndStartsAgain();
     void headerScrollsAwayWithTheCards();
     void topicStripScrollsByWheelAndDrag();
+    void topicStripKeepsItsPlaceOverRebuilds();
     void ruleTipOnItsBeige();
     void feedShownAgainStartsFromPageOne();
     void refreshKeepsPostsAndStopsTheBannerUntilTheReply();
@@ -381,6 +382,39 @@ void TestCommunityFeeds::topicStripScrollsByWheelAndDrag() {
     QCOMPARE(taps[topics.indexOf(topic)]->count(), 1);
 }
 
+// The topic strip stays where it was scrolled to whenever the feed is built again: a new page,
+// a post's change heard from elsewhere (coming back from the post), a refresh.
+void TestCommunityFeeds::topicStripKeepsItsPlaceOverRebuilds() {
+    auto* feed = showFeed(new CommunityTypePage(QStringLiteral("recommend"), "new", 0, true));
+    const auto strip = [feed] {
+        QScrollArea* shown = nullptr;
+        for (auto* s : feed->header()->findChildren<QScrollArea*>(QStringLiteral("feedTopics")))
+            if (!s->isHidden())
+                shown = s;
+        return shown;
+    };
+    QVERIFY(strip());
+    QVERIFY(ShellTest::wheelDown(strip()->viewport()));
+    const int offset = strip()->horizontalScrollBar()->value();
+    QVERIFY(offset > 0);
+    const auto kept = [&] { return strip() && strip()->horizontalScrollBar()->value() == offset; };
+
+    QVERIFY(CommunityTest::dragUntil(barOf(feed), [feed] { return feed->list()->page() >= 2; }));
+    QTRY_VERIFY(!feed->list()->isBusy());
+    QVERIFY(kept());
+    UtilEventbus::instance().fire(EventbusClass(
+        QStringLiteral("postSubscript"), {{"is_fans", 1}, {"id", (*feed->posts().first())["id"]}}));
+    QVERIFY(kept());
+    barOf(feed)->setValue(0);
+    const size_t asked = firstPagesOf(m_fx, kConstruct).size();
+    feed->container()->callRefresh();
+    PullRefreshBase* pull = feed->container()->container();
+    QTRY_VERIFY_WITH_TIMEOUT(firstPagesOf(m_fx, kConstruct).size() > asked &&
+                                 pull->headerState() != PullState::Running,
+                             10000);
+    QVERIFY(kept());
+}
+
 void TestCommunityFeeds::ruleTipOnItsBeige() {
     auto* feed = showFeed(new CommunityTypePage(QStringLiteral("recommend"), "new", 0, true));
     // The tip paints its own ground: drawn by itself over a colour no screen uses, its blank
@@ -502,6 +536,14 @@ void TestCommunityFeeds::emptyFirstPage() {
     QVERIFY(follow->container()->container()->hasHeader());
     QCOMPARE(firstPagesOf(m_fx, kConstruct).back()["sort"], Json("new"));
     QCOMPARE(firstPagesOf(m_fx, kConstruct).back()["type"], Json("follow"));
+    // Its placeholder only: no second page asked by itself, no end mark under it.
+    QTest::qWait(300);
+    std::vector<Json> followPages;
+    for (const Json& p : paramsOf(m_fx, kConstruct))
+        if (p.value("type", Json()) == Json("follow"))
+            followPages.push_back(p.value("page", Json()));
+    QCOMPARE(followPages, std::vector<Json>({1}));
+    QVERIFY(!follow->container()->container()->footer()->isVisible());
 }
 
 void TestCommunityFeeds::ruleTipRule_data() {

@@ -1,3 +1,5 @@
+#include "overlays/alert_overlay.h"
+#include "overlays/bottom_sheet.h"
 #include "overlays/dialog_overlay.h"
 #include "overlays/dialogs.h"
 #include "overlays/load_status.h"
@@ -53,6 +55,7 @@ private slots:
     void dialogPills();
     void dialogBlocksThePageAndGivesTheFocusBack();
     void dialogOpensAnimated();
+    void everyPopUpGivesTheKeyboardBack();
 
     void busyOverlays();
     void closeAllLoadingLeavesToastsAndDialogs();
@@ -276,6 +279,66 @@ void TestFrameOverlays::dialogBlocksThePageAndGivesTheFocusBack() {
     QCOMPARE(dialog->box()->width(), 1138 - 800);
     QTest::keyClick(dialog, Qt::Key_Escape);
     QCOMPARE(QApplication::focusWidget(), m_field);
+}
+
+// Every pop-up that takes the keyboard gives it back, as it closes, to where it was when it
+// opened, also when pop-ups stand one over another and close out of order; the first field of
+// the window (where the toolkit's own order would hand it, its text selected) is left alone,
+// and a key typed after goes where the keyboard was.
+void TestFrameOverlays::everyPopUpGivesTheKeyboardBack() {
+    m_field->setText(QStringLiteral("title"));
+    auto* body = new QLineEdit;
+    m_host->layout()->addWidget(body);
+    body->setFocus();
+    QTRY_COMPARE(m_host->focusWidget(), body);
+    const auto alert = [this] {
+        auto* content = new QWidget;
+        auto* edit = new QLineEdit(content);
+        auto* overlay = new AlertOverlay(content, QColor(0, 0, 0, 80), m_host.get());
+        overlay->open();
+        edit->setFocus();
+        return std::pair{overlay, edit};
+    };
+    const auto typed = [this] {
+        QTest::keyClick(m_host->windowHandle(), Qt::Key_X);
+        QCOMPARE(m_field->text(), QStringLiteral("title"));
+        QVERIFY(!m_field->hasSelectedText());
+    };
+
+    // A pop-up of the window.
+    auto [overlay, edit] = alert();
+    QCOMPARE(m_host->focusWidget(), edit);
+    overlay->close();
+    QCOMPARE(m_host->focusWidget(), body);
+    typed();
+    QCOMPARE(body->text(), QStringLiteral("x"));
+
+    // A sheet, and a dialog over it.
+    auto* sheet = new BottomSheet(m_host.get(), {});
+    auto* sheetEdit = new QLineEdit;
+    (new QVBoxLayout(sheet->panel()))->addWidget(sheetEdit);
+    sheet->open();
+    sheetEdit->setFocus();
+    Utils::showDialog([] { return Utils::dialogText(QStringLiteral("x")); },
+                      {.cancelTxt = QStringLiteral("取消")});
+    QCOMPARE(m_host->focusWidget(), OverlayLayer::instance().topDialog());
+    OverlayLayer::instance().topDialog()->cancel();
+    QCOMPARE(m_host->focusWidget(), sheetEdit);
+    sheet->close();
+    QCOMPARE(m_host->focusWidget(), body);
+
+    // Two pop-ups closed out of order: the one below first, then the one opened from it.
+    [[maybe_unused]] auto [lower, lowerEdit] = alert();
+    auto [upper, upperEdit] = alert();
+    lower->close();
+    QCOMPARE(m_host->focusWidget(), upperEdit);
+    const auto busy = OverlayLayer::instance().showLoading(new QWidget, QColor(0, 0, 0, 60));
+    busy();
+    QCOMPARE(m_host->focusWidget(), upperEdit);
+    upper->close();
+    QCOMPARE(m_host->focusWidget(), body);
+    typed();
+    QCOMPARE(body->text(), QStringLiteral("xx"));
 }
 
 void TestFrameOverlays::dialogOpensAnimated() {

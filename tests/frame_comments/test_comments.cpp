@@ -13,6 +13,7 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/screen_scaler.h"
+#include "theme/style_theme.h"
 #include "util/utils_hooks.h"
 #include "widgets/tap_box.h"
 
@@ -301,6 +302,55 @@ private slots:
         QCOMPARE(part->childAt(at), nullptr);
         QTest::mouseClick(part, Qt::LeftButton, Qt::NoModifier, at);
         QCOMPARE(replied, replyId.isEmpty() ? QStringList() : QStringList{replyId});
+        delete item;
+    }
+
+    // The chip of a sub-reply stands two spaces after the end of its text: on the same line
+    // after a short text, after the last line of one that wraps.
+    void subReplyChipFollowsItsText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short") << "x";
+        QTest::newRow("wrapping") << QStringLiteral("很长的一段回复文字，").repeated(8);
+    }
+    void subReplyChipFollowsItsText() {
+        QFETCH(QString, text);
+        Json comment = withReplies(4, 9);
+        comment["items"][0]["text"] = text.toStdString();
+        auto* item = shownItem(comment, {.kind = CommentKind::Content});
+        QVERIFY(item->moreLine());
+        QWidget* box = item->moreLine()->parentWidget();
+        QLabel* chip = nullptr;
+        QLabel* name = nullptr;
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            const int top = label->mapTo(box, QPoint()).y();
+            if (label->text() == Utils::txt(QStringLiteral("hf")) &&
+                (!chip || top < chip->mapTo(box, QPoint()).y()))
+                chip = label;
+            if (label->text() == QStringLiteral("r：") &&
+                (!name || top < name->mapTo(box, QPoint()).y()))
+                name = label;
+        }
+        QVERIFY(chip && name);
+        const QRect chipAt(chip->mapTo(box, QPoint()), chip->size());
+        const QRect nameAt(name->mapTo(box, QPoint()), name->size());
+        const QFontMetrics metrics(
+            StyleTheme::font({.size = 15, .color = QColor::fromRgba(StyleTheme::gray102Color)})
+                .font());
+        const int textWidth = metrics.horizontalAdvance(text);
+        const int line = metrics.height();
+        QVERIFY(chipAt.right() < box->width());
+        if (text.size() == 1) {
+            const int expected = nameAt.right() + 1 + textWidth + metrics.horizontalAdvance("  ");
+            QVERIFY2(std::abs(chipAt.left() - expected) <= 2,
+                     qPrintable(QStringLiteral("chip at %1, text ends at %2")
+                                    .arg(chipAt.left())
+                                    .arg(expected)));
+            QVERIFY(std::abs(chipAt.center().y() - (nameAt.top() + line / 2)) <= line / 2);
+        } else {
+            // Below the text's first line, and not at the right end of the box.
+            QVERIFY(chipAt.top() > nameAt.top() + line / 2);
+            QVERIFY(chipAt.right() < box->width() - metrics.horizontalAdvance("  "));
+        }
         delete item;
     }
 

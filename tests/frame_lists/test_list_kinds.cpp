@@ -18,6 +18,7 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QWheelEvent>
 
 using namespace NetTest;
 
@@ -158,6 +159,9 @@ class TestListKinds : public QObject {
     };
 
     Screen open(Kind kind, QSize size = {420, 668}, QColor background = {}) {
+        return open(kind, size, PagedListWidget::Options{.background = background});
+    }
+    Screen open(Kind kind, QSize size, PagedListWidget::Options options) {
         m_kind = kind;
         auto* controller = new ListController(
             {.limit = kPageSize}, [](const Json& params, QObject* context, RawDone done) {
@@ -165,7 +169,7 @@ class TestListKinds : public QObject {
             });
         auto widget = std::make_unique<PagedListWidget>(
             controller->list(), [kind](RefreshListView* view) { return delegateOf(kind, view); },
-            PagedListWidget::Options{.background = background});
+            options);
         controller->setParent(widget.get());
         widget->resize(size);
         widget->show();
@@ -452,6 +456,128 @@ private slots:
         click(s.widget->current());
         QTRY_COMPARE_WITH_TIMEOUT(s.widget->shown(), PagedListWidget::Shown::Rows, 10000);
         QCOMPARE(pagesAsked(), (std::vector<int>{1, 1}));
+    }
+
+    // An empty list kept for its pull (the follow feed under its banner, a tab of my community)
+    // shows only its placeholder: it asks for no second page by itself and shows no end mark;
+    // a pull asks page 1 again, and still nothing more.
+    void emptyListAsksNothingMore_data() {
+        QTest::addColumn<bool>("header");
+        QTest::newRow("under a header") << true;
+        QTest::newRow("alone") << false;
+    }
+    void emptyListAsksNothingMore() {
+        QFETCH(bool, header);
+        m_total = 0;
+        Screen s = open(Kind::Post, {420, 668}, PagedListWidget::Options{.emptyRefreshable = true});
+        if (header) {
+            auto* banner = new QWidget;
+            banner->setFixedHeight(120);
+            s.widget->setHeader(banner);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(s.widget->shown(), PagedListWidget::Shown::Empty, 10000);
+        QTest::qWait(300);
+        QCOMPARE(pagesAsked(), (std::vector<int>{1}));
+        for (int round = 0; round < 2; ++round) {
+            s.widget->container()->callRefresh();
+            QTRY_COMPARE_WITH_TIMEOUT(s.pull()->headerState(), PullState::Succeeded, 10000);
+            QTest::qWait(300);
+            QCOMPARE(s.widget->shown(), PagedListWidget::Shown::Empty);
+            QCOMPARE(s.pull()->footerState(), PullState::Idle);
+            QVERIFY(!s.pull()->footer()->isVisible());
+        }
+        QCOMPARE(pagesAsked(), (std::vector<int>{1, 1, 1}));
+    }
+
+    // At the end of a list whose last page fails, a gesture of the wheel asks that page once,
+    // however many notches it turns and however fast the page fails again; a new gesture (a
+    // touchpad's next one) asks it once more.
+    void wheelAtAFailedEndRetriesOncePerGesture() {
+        m_total = 20;
+        Fault fail = Fault::of(Fault::Kind::BadGateway);
+        fail.page = 2;
+        m_server->faults().set(kFeed, fail);
+        Screen s = open(Kind::News);
+        QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (s.bar()->setValue(s.bar()->maximum()), s.pull()->footerState() == PullState::Failed),
+            10000);
+        QCOMPARE(pagesAsked(), (std::vector<int>{1, 2}));
+        QWidget* viewport = s.view()->viewport();
+        const auto turn = [viewport](Qt::ScrollPhase phase, int delta) {
+            const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+            const bool pixels = phase != Qt::NoScrollPhase;
+            QWheelEvent e(at, viewport->mapToGlobal(at), pixels ? QPoint(0, delta) : QPoint(),
+                          QPoint(0, pixels ? delta * 4 : delta), Qt::NoButton, Qt::NoModifier,
+                          phase, false);
+            QApplication::sendEvent(viewport, &e);
+        };
+        // Forty notches, each after the page asked by the one before (if any) has failed again.
+        // A pause of the wheel as long as the container's rest would end the gesture: those the
+        // machine imposed are counted.
+        QElapsedTimer gap;
+        int rests = 0;
+        int nearRests = 0;
+        for (int notch = 0; notch < 40; ++notch) {
+            if (gap.isValid()) {
+                rests += gap.elapsed() >= 260 ? 1 : 0;
+                nearRests += gap.elapsed() >= 240 ? 1 : 0;
+            }
+            turn(Qt::NoScrollPhase, -120);
+            gap.start();
+            QTRY_VERIFY_WITH_TIMEOUT(s.pull()->footerState() == PullState::Failed, 10000);
+        }
+        const int asked = int(pagesAsked().size()) - 2;
+        QVERIFY2(asked >= 1 + rests && asked <= 1 + nearRests,
+                 qPrintable(QStringLiteral("%1 asked, %2 rests").arg(asked).arg(rests)));
+        QCOMPARE(s.pull()->footer()->text(), QStringLiteral("失败"));
+
+        // A touchpad's gestures: each begins anew and asks once.
+        for (int gesture = 1; gesture <= 2; ++gesture) {
+            const size_t before = pagesAsked().size();
+            turn(Qt::ScrollBegin, 0);
+            for (int step = 0; step < 10; ++step) {
+                turn(Qt::ScrollUpdate, -30);
+                QTRY_VERIFY_WITH_TIMEOUT(s.pull()->footerState() == PullState::Failed, 10000);
+            }
+            turn(Qt::ScrollEnd, 0);
+            QCOMPARE(pagesAsked().size(), before + 1);
+        }
+        // Let through, the next gesture brings the page and the list ends.
+        m_server->faults().clearAll();
+        turn(Qt::ScrollBegin, 0);
+        turn(Qt::ScrollUpdate, -30);
+        QTRY_COMPARE_WITH_TIMEOUT(s.list()->model()->size(), m_total, 10000);
+    }
+
+    // A list scrolled while hidden (a page over it; the card opened was only partly in view)
+    // shows its header at the rows' offset when it is shown again, and after every scroll.
+    void headerFollowsScrollsWhileHidden() {
+        m_total = 40;
+        Screen s = open(Kind::Post);
+        auto* header = new QWidget;
+        header->setFixedHeight(200);
+        s.widget->setHeader(header);
+        QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.bar()->maximum() > 400, 10000);
+        QWidget* box = s.view()->headerWidget();
+        QVERIFY(box);
+        const auto headerAtRows = [&] { return box->y() == -s.bar()->value(); };
+        s.bar()->setValue(50);
+        QVERIFY(headerAtRows());
+        for (int to : {150, 0, 300, 120}) {
+            s.widget->hide();
+            s.bar()->setValue(to);
+            s.widget->show();
+            QVERIFY(QTest::qWaitForWindowExposed(s.widget.get()));
+            QCOMPARE(s.bar()->value(), to);
+            QCOMPARE(box->y(), -to);
+            // The rows' offset: the first row stands under the header.
+            const QRect first = s.view()->visualRect(s.view()->model()->index(0, 0));
+            QCOMPARE(first.top(), box->geometry().bottom() + 1);
+        }
+        s.bar()->setValue(10);
+        QVERIFY(headerAtRows());
     }
 
     // A failed refresh over rows says so in the header and keeps the rows and their paging.

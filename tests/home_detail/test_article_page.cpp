@@ -455,9 +455,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model->item(row)->value("is_like", 0), 1 - liked, 5000);
     }
 
-    // A tap on a comment's body (its time line) replies to it; a tap on a blank part of the page
-    // closes the panel and leaves reply mode.
+    // A tap on a comment's body (its time line) replies to it; a tap on the content (a blank
+    // part of the page, or a part of a comment that takes no tap of its own: its author's name,
+    // the blank of its head row) closes the panel and leaves reply mode.
+    void tapsOnTheContentReplyOrCloseThePanel_data() {
+        QTest::addColumn<QString>("outside");
+        QTest::newRow("blank of the page") << "page";
+        QTest::newRow("a comment's author's name") << "name";
+        QTest::newRow("blank of a comment's head row") << "head row";
+    }
     void tapsOnTheContentReplyOrCloseThePanel() {
+        QFETCH(QString, outside);
         HomeContentDetailState* s = open(ReadingRoutes::kArticle);
         QVERIFY(s);
         const qint64 coid = s->comments()->model()->item(2)->value("coid", 0LL);
@@ -470,11 +478,24 @@ private slots:
         QVERIFY(s->isReply());
         QCOMPARE(s->replyId(), QString::number(coid));
         QTRY_VERIFY(s->inputBar()->isOpen());
-        s->listView()->verticalScrollBar()->setValue(0);
-        auto* title = s->findChild<QLabel*>(QStringLiteral("detailTitle"));
-        QVERIFY(title);
-        QTest::mouseClick(s->listView()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          title->mapTo(s->listView()->viewport(), title->rect().center()));
+        if (outside == u"page") {
+            s->listView()->verticalScrollBar()->setValue(0);
+            auto* title = s->findChild<QLabel*>(QStringLiteral("detailTitle"));
+            QVERIFY(title);
+            QTest::mouseClick(s->listView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              title->mapTo(s->listView()->viewport(), title->rect().center()));
+        } else if (outside == u"name") {
+            clickPart(s, 2, [](CommentItem* item) -> QWidget* {
+                return item->findChild<QLabel*>(QStringLiteral("commentAuthor"));
+            });
+        } else {
+            // The head row's middle, between the name and the like, holds nothing.
+            clickPart(s, 2, [](CommentItem* item) -> QWidget* {
+                QWidget* row =
+                    item->findChild<QLabel*>(QStringLiteral("commentAuthor"))->parentWidget();
+                return row->childAt(row->rect().center()) ? nullptr : row;
+            });
+        }
         QVERIFY(!s->isReply());
         QTRY_VERIFY(!s->inputBar()->isOpen());
     }

@@ -308,9 +308,10 @@ private slots:
     void verifiedAuthorsBar() {
         HomeTopicDetailState* s = open(m_locked);
         QVERIFY(s);
-        auto* bar = s->findChild<QWidget*>(QStringLiteral("postBar"));
-        QVERIFY(bar);
-        QTRY_VERIFY(bar->findChild<QWidget*>(QStringLiteral("verifiedMark")));
+        // The bar is made anew when the post's follow state comes: it is looked up each time.
+        const auto barNow = [s] { return s->findChild<QWidget*>(QStringLiteral("postBar")); };
+        QTRY_VERIFY(barNow() && barNow()->findChild<QWidget*>(QStringLiteral("verifiedMark")));
+        QWidget* bar = barNow();
         QWidget* mark = bar->findChild<QWidget*>(QStringLiteral("verifiedMark"));
         QVERIFY(mark->isVisible());
         QCOMPARE(mark->width(), DesktopExtension::wi(12));

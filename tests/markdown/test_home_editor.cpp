@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTextDocument>
 
 using PublishTest::Fixture;
@@ -29,6 +30,8 @@ private slots:
     void tagDialogAndChips();
     void previewSendsTheTagsInOrder();
     void sampleLinkOnTheBar();
+    void keyAfterADialogLeavesTheTitle_data();
+    void keyAfterADialogLeavesTheTitle();
 
 private:
     HomeEditorPageState* openEditor();
@@ -246,6 +249,79 @@ void TestHomeEditor::sampleLinkOnTheBar() {
     QVERIFY(OverlayLayer::instance().topDialog());
     OverlayLayer::instance().topDialog()->cancel();
     QCOMPARE(s->body(), QStringLiteral("mine"));
+}
+
+void TestHomeEditor::keyAfterADialogLeavesTheTitle_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("close");
+    QTest::newRow("link on a selection, confirmed") << "linkDialog"
+                                                    << "linkConfirm";
+    QTest::newRow("link on a selection, closed") << "linkDialog"
+                                                 << "dialogClose";
+    QTest::newRow("preview") << "previewDialog"
+                             << "backdrop";
+    QTest::newRow("video") << "videoDialog"
+                           << "dialogClose";
+    QTest::newRow("tag") << "tagDialog"
+                         << "dialogClose";
+}
+
+// Closed, each dialog of the editor gives the keyboard back to where it was as it opened: a key
+// typed next neither replaces the title nor lands in it.
+void TestHomeEditor::keyAfterADialogLeavesTheTitle() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, close);
+    HomeEditorPageState* s = openEditor();
+    QWidget* window = s->widget()->window();
+    auto* title = s->findChild<QLineEdit*>(QStringLiteral("titleField"));
+    title->setText(QStringLiteral("标题"));
+    if (dialog == u"previewDialog")
+        addTag(s, QStringLiteral("x"));
+    QPlainTextEdit* body = s->toolView()->field();
+    s->controller()->setPlainText(QStringLiteral("abc def"));
+    QTRY_VERIFY(body->isVisible());
+    body->setFocus();
+    QTRY_VERIFY(window->focusWidget() == body);
+    Fixture::select(body, 4, 7);
+
+    QWidget* opener = nullptr;
+    if (dialog == u"linkDialog")
+        opener = Fixture::button(s->toolView(), MarkdownType::link);
+    else if (dialog == u"videoDialog")
+        opener = Fixture::button(s->toolView(), MarkdownType::video);
+    else if (dialog == u"previewDialog")
+        opener = s->findChild<QWidget*>(QStringLiteral("previewButton"));
+    else
+        opener = s->findChild<QWidget*>(QStringLiteral("tagAdd"));
+    QVERIFY(opener);
+    // A click gives the keyboard to the first widget from the one clicked out that takes it on
+    // a click.
+    QWidget* had = body;
+    for (QWidget* w = opener; w && !w->isWindow(); w = w->parentWidget())
+        if (w->focusPolicy() & Qt::ClickFocus) {
+            had = w;
+            break;
+        }
+    tap(opener);
+    QTRY_COMPARE_WITH_TIMEOUT(Fixture::topDialogName(), dialog, 10000);
+    AlertOverlay* open = Fixture::topDialog();
+    if (close == u"linkConfirm") {
+        auto* address = open->findChild<QLineEdit*>(QStringLiteral("linkAddress"));
+        QTRY_VERIFY(window->focusWidget() == address);
+        address->setText(QStringLiteral("https://a.example/x"));
+        tap(open->findChild<QWidget*>(QStringLiteral("linkConfirm")));
+    } else if (close == u"backdrop") {
+        QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(2, 2));
+    } else {
+        tap(open->findChild<QWidget*>(close));
+    }
+    QTRY_VERIFY(!Fixture::topDialog());
+    QCOMPARE(window->focusWidget(), had);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Z);
+    QCOMPARE(title->text(), QStringLiteral("标题"));
+    QVERIFY(!title->hasSelectedText());
+    if (had == body)
+        QVERIFY(body->toPlainText().contains(u'z'));
 }
 
 QTEST_MAIN(TestHomeEditor)

@@ -4,6 +4,7 @@
 #include "community/community_class_select_page.h"
 #include "community/community_post_page.h"
 #include "core/demo_content.h"
+#include "lists/easy_pull_refresh.h"
 #include "lists/json_list_model.h"
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
@@ -19,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <algorithm>
 
@@ -43,6 +45,7 @@ private slots:
     void previewDrawsEveryRule();
     void pickerCategoriesAndPages();
     void pickerErrorsAndRetry();
+    void pickerRetryOfTheLastPagePagesOn();
     void doubleTapOrBackLeavesTheComposerOpen();
 
 private:
@@ -390,6 +393,35 @@ void TestPostComposer::pickerErrorsAndRetry() {
     QTRY_VERIFY_WITH_TIMEOUT(s->topics()->model()->size() > 0, 10000);
     QVERIFY(!s->isNetError());
     QCOMPARE(m_fx.requests("/api/community/list_topic")[1]["params"]["page"], Json(1));
+}
+
+// The last page of a category's topics fails: the page's error view stands, and its retry
+// brings that page and leaves the footer ready, so the list pages on to its end mark.
+void TestPostComposer::pickerRetryOfTheLastPagePagesOn() {
+    CommunityClassSelectPageState* s = openPicker(QStringLiteral("0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!s->isLoading(), 10000);
+    tap(s->findChild<QWidget*>(QStringLiteral("category4")));
+    QTRY_COMPARE_WITH_TIMEOUT(s->topics()->model()->size(), 15, 10000);
+    Fault fail = Fault::of(Fault::Kind::BadGateway);
+    fail.page = 3;
+    fail.times = 1;
+    m_fx.server->faults().set("/api/community/list_topic", fail);
+    PagedListWidget* area = s->topicArea();
+    QScrollBar* bar = area->listView()->verticalScrollBar();
+    QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), s->isNetError()), 10000);
+    QCOMPARE(s->topics()->model()->size(), 30);
+    QTest::mouseClick(s->findChild<QWidget*>(QStringLiteral("pickerError")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(s->topics()->model()->size(), 32, 10000);
+    PullRefreshBase* pull = area->container()->container();
+    QVERIFY(pull->footerState() != PullState::Failed);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (bar->setValue(bar->maximum()), pull->footerState() == PullState::NoMore), 10000);
+    QCOMPARE(pull->footer()->text(), QStringLiteral("-----我是有底线的-----"));
+    std::vector<Json> pages;
+    for (const Json& e : m_fx.requests("/api/community/list_topic"))
+        if (e["params"]["cate_id"] == Json(PublishRoutes::kCate))
+            pages.push_back(e["params"]["page"]);
+    QCOMPARE(pages, (std::vector<Json>{1, 2, 3, 3, 4}));
 }
 
 void TestPostComposer::doubleTapOrBackLeavesTheComposerOpen() {

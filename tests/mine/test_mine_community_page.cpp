@@ -10,14 +10,18 @@
 #include "mine/mine_community_child_page.h"
 #include "mine/mine_community_page.h"
 #include "mine/mine_contribution_child_page.h"
+#include "mine/mine_contribution_income_page.h"
 #include "mine/mine_contribution_page.h"
 #include "mine/mine_contribution_row_delegate.h"
 #include "mine_peer_support.h"
 #include "overlays/busy_request.h"
 #include "overlays/dialog_overlay.h"
+#include "overlays/local_png.h"
 #include "shell/gen_custom_nav.h"
 #include "store/box_keys.h"
 #include "theme/style_theme.h"
+#include "widgets/spinner.h"
+#include "widgets/tap_box.h"
 
 #include <QImage>
 #include <QScrollBar>
@@ -306,6 +310,68 @@ private slots:
         state->nav()->select(0);
         QTest::qWait(200);
         QCOMPARE(firstPages(), (QList<qint64>{2, 3, 0, 1}));
+    }
+
+    // A failed first page shows the network-error view; its retry keeps it standing, with no
+    // spinner in its place, until the reply, and the rows then come.
+    void retryKeepsTheErrorViewUntilTheReply_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("contribution income") << "income"
+                                             << "/api/user/list_income_log";
+        QTest::newRow("my community's tab") << "community"
+                                            << "/api/community/list_my_new";
+        QTest::newRow("my contributions' tab") << "contributions"
+                                               << "/api/usercontents/list_usercontents";
+    }
+    void retryKeepsTheErrorViewUntilTheReply() {
+        QFETCH(QString, screen);
+        QFETCH(QString, path);
+        const std::string route = path.toStdString();
+        QVERIFY(MinePeer::logInAndLoad(f, "chen_mo"));
+        f.server->faults().set(route, Fault::of(Fault::Kind::BadGateway));
+        QWidget* shown = nullptr;
+        if (screen == u"income") {
+            shown = MinePeer::open<MineContributionIncomePageState>(f, m_split,
+                                                                    new MineContributionIncomePage);
+        } else if (screen == u"community") {
+            auto* state = MinePeer::open<MineCommunityPageState>(f, m_split, new MineCommunityPage);
+            QVERIFY(state);
+            QTRY_VERIFY_WITH_TIMEOUT(state->tab(0), 20000);
+            shown = state->tab(0);
+        } else {
+            auto* state =
+                MinePeer::open<MineContributionPageState>(f, m_split, new MineContributionPage);
+            QVERIFY(state);
+            QTRY_VERIFY_WITH_TIMEOUT(state->tab(0), 20000);
+            shown = state->tab(0);
+        }
+        QVERIFY(shown);
+        const auto errorView = [shown]() -> QWidget* {
+            for (LocalPNG* picture : shown->findChildren<LocalPNG*>())
+                if (picture->name() == u"ov_no_network" && picture->isVisible())
+                    for (QWidget* w = picture; w && w != shown; w = w->parentWidget())
+                        if (auto* tap = qobject_cast<TapBox*>(w))
+                            return tap;
+            return nullptr;
+        };
+        const auto spinning = [shown] {
+            const auto spinners = shown->findChildren<Spinner*>();
+            return std::any_of(spinners.begin(), spinners.end(),
+                               [](const Spinner* s) { return s->isVisible(); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(errorView(), 20000);
+        const size_t asked = f.requests(route.c_str()).size();
+        Fault slow = Fault::delay(300);
+        slow.times = 1;
+        f.server->faults().set(route, slow);
+        MineTest::tap(errorView());
+        QVERIFY(errorView());
+        QVERIFY(!spinning());
+        QTRY_VERIFY_WITH_TIMEOUT(f.requests(route.c_str()).size() > asked, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!errorView(), 20000);
+        QVERIFY(!spinning());
+        QCOMPARE(f.requests(route.c_str())[asked].value("params", Json())["page"], Json(1));
     }
 
     void contributionLines_data() {

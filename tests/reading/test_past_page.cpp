@@ -1,5 +1,7 @@
+#include "lists/easy_pull_refresh.h"
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
 #include "overlays/overlay_layer.h"
 #include "past/past_date_picker.h"
 #include "past/past_list_page.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTableView>
+#include <QWheelEvent>
 
 #include <memory>
 #include <mutex>
@@ -68,6 +71,7 @@ private slots:
     void rankTapsOpenByType();
     void rankPathsThatLeaveTheLineAreRefused();
     void noRankConfigShowsNoTabs();
+    void emptyRankingIsPulledToRefresh();
     void historySendsTheCursorAndPickedDates();
     void historyPastMidnightSendsTheDay();
     void failedDatePickKeepsTheDayShown();
@@ -241,6 +245,35 @@ void TestPastPage::noRankConfigShowsNoTabs() {
     QTRY_VERIFY_WITH_TIMEOUT(rankState(past), kWait);
     QVERIFY(!rankState(past)->nav());
     QVERIFY(rankState(past)->entries().empty());
+}
+
+// A ranking whose first page is empty shows the no-data placeholder, and the wheel turned up
+// over it pulls the list down and asks page 1 again.
+void TestPastPage::emptyRankingIsPulledToRefresh() {
+    m_routes.wrap(kRank, [](const RouteTable::Request&, const RouteTable::Handler&) {
+        return RouteTable::ok({{"list", Json::array()}});
+    });
+    PastPage* past = showPast();
+    QTRY_VERIFY_WITH_TIMEOUT(rankState(past) && rankState(past)->nav(), kWait);
+    PagedListWidget* list = rankState(past)->child(0)->listWidget();
+    QTRY_COMPARE_WITH_TIMEOUT(list->shown(), PagedListWidget::Shown::Empty, kWait);
+    QCOMPARE(paramsOf(m_fx, kRank).size(), size_t(1));
+    // The placeholder stands in the list, whose viewport takes the wheel.
+    QWidget* viewport = list->listView()->viewport();
+    QVERIFY(viewport->isVisible());
+    QVERIFY(viewport->isAncestorOf(list->current()));
+    for (int notch = 0; notch < 3; ++notch) {
+        const QPointF at = QRectF(viewport->rect()).center();
+        QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &e);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(paramsOf(m_fx, kRank).size(), size_t(2), kWait);
+    QCOMPARE(paramsOf(m_fx, kRank)[1]["page"], Json(1));
+    QTRY_COMPARE_WITH_TIMEOUT(list->container()->container()->headerState(), PullState::Idle,
+                              kWait);
+    QCOMPARE(list->shown(), PagedListWidget::Shown::Empty);
+    QCOMPARE(paramsOf(m_fx, kRank).size(), size_t(2));
 }
 
 void TestPastPage::historySendsTheCursorAndPickedDates() {

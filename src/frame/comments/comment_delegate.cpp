@@ -1,12 +1,15 @@
 #include "comments/comment_delegate.h"
 
 #include "cards/card_picture.h"
+#include "cards/user_thumb.h"
 #include "comments/comment_likes.h"
 #include "images/net_image_painter.h"
 #include "images/netimage_tool.h"
 #include "lists/refresh_list_view.h"
 #include "theme/desktop_extension.h"
+#include "widgets/tap_box.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLayout>
 #include <QMouseEvent>
@@ -122,6 +125,21 @@ CommentItem* CommentDelegate::itemAt(const QModelIndex& index, QRect* where) {
     if (where)
         *where = QRect(row.topLeft() + QPoint(m_side, 0), m_tap->size());
     return m_tap;
+}
+
+bool CommentDelegate::takesTapAt(const QModelIndex& index, const QPoint& point) {
+    QRect where;
+    CommentItem* item = itemAt(index, &where);
+    if (!item)
+        return false;
+    const QPoint at = point - where.topLeft();
+    if (!item->rect().contains(at))
+        return false;
+    for (QWidget* part = item->childAt(at); part && part != item; part = part->parentWidget())
+        if (qobject_cast<TapBox*>(part) || qobject_cast<UserThumb*>(part) ||
+            qobject_cast<QAbstractButton*>(part))
+            return true;
+    return false;
 }
 
 bool CommentDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem&,

@@ -28,6 +28,10 @@ public:
     /// The item that takes the taps, showing row `index` as it is drawn, and where it stands in
     /// the viewport; null for a row that is not in the model.
     CommentItem* itemAt(const QModelIndex& index, QRect* where = nullptr);
+    /// Only the parts of a comment with taps of their own take a tap (its body, the avatar, the
+    /// like, the names and texts of its sub-replies); its author's name, its padding and the
+    /// sub-reply box around its lines leave it to the list.
+    bool takesTapAt(const QModelIndex& index, const QPoint& point) override;
 
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

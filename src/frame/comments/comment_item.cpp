@@ -29,8 +29,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -95,6 +97,101 @@ protected:
 private:
     std::function<void()> m_tap;
     bool m_linked = false;
+};
+
+// A sub-reply's text and, two spaces after its last word, its chip: on the text's last line
+// where it fits, at the start of a line of its own otherwise.
+class TextThenChip : public QWidget {
+public:
+    TextThenChip(const QString& text, const TextStyle& style, QWidget* chip)
+        : m_text(text), m_font(style.font()), m_color(style.color), m_chip(chip) {
+        setObjectName(QStringLiteral("replyText"));
+        m_chip->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QString text() const { return m_text; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(width).height; }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(m_font);
+        const int oneLine =
+            metrics.horizontalAdvance(m_text) + gap() + m_chip->sizeHint().width() + 1;
+        return {oneLine, heightForWidth(oneLine)};
+    }
+    QSize minimumSizeHint() const override {
+        const int least = m_chip->sizeHint().width();
+        return {least, heightForWidth(least)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const Arrangement a = arrange(width());
+        m_chip->setGeometry(QRect(a.chip, m_chip->sizeHint()));
+    }
+    void paintEvent(QPaintEvent*) override {
+        arrange(width());
+        QPainter painter(this);
+        painter.setPen(m_color);
+        m_layout.draw(&painter, QPointF(0, 0));
+    }
+
+private:
+    struct Arrangement {
+        QPoint chip;
+        int height = 0;
+    };
+
+    int gap() const { return QFontMetrics(m_font).horizontalAdvance(QStringLiteral("  ")); }
+
+    Arrangement arrange(int width) const {
+        if (width == m_laidWidth)
+            return m_arranged;
+        width = std::max(1, width);
+        m_layout.setText(m_text);
+        m_layout.setFont(m_font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_layout.setTextOption(option);
+        m_layout.beginLayout();
+        qreal y = 0;
+        qreal lastEnd = 0;
+        qreal lastTop = 0;
+        qreal lastHeight = QFontMetricsF(m_font).height();
+        for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            lastEnd = line.naturalTextWidth();
+            lastTop = y;
+            lastHeight = line.height();
+            y += line.height();
+        }
+        m_layout.endLayout();
+        const QSize chip = m_chip->sizeHint();
+        Arrangement a;
+        const int after = m_text.isEmpty() ? 0 : int(std::ceil(lastEnd)) + gap();
+        if (after + chip.width() <= width) {
+            a.chip = QPoint(after, int(std::lround(lastTop + (lastHeight - chip.height()) / 2)));
+            a.height = int(std::ceil(std::max(y, qreal(a.chip.y() + chip.height()))));
+        } else {
+            a.chip = QPoint(0, int(std::ceil(y)));
+            a.height = a.chip.y() + chip.height();
+        }
+        a.chip.setY(std::max(0, a.chip.y()));
+        m_laidWidth = width;
+        m_arranged = a;
+        return a;
+    }
+
+    QString m_text;
+    QFont m_font;
+    QColor m_color;
+    QWidget* m_chip;
+    mutable QTextLayout m_layout;
+    mutable int m_laidWidth = -1;
+    mutable Arrangement m_arranged;
 };
 
 QWidget* replyChip() {
@@ -464,13 +561,10 @@ QWidget* CommentItem::replyBox() {
         });
         auto* sl = new QHBoxLayout(says);
         sl->setContentsMargins(0, 0, 0, 0);
-        sl->setSpacing(wi(6));
-        auto* text = Utils::plainLabel(
+        sl->addWidget(new TextThenChip(
             shown(CardFields::text(r, CommentKeys::of(kind).text)),
-            StyleTheme::font({.size = 15, .color = QColor::fromRgba(StyleTheme::gray102Color)}));
-        text->setWordWrap(true);
-        sl->addWidget(text, 1);
-        sl->addWidget(replyChip(), 0, Qt::AlignTop);
+            StyleTheme::font({.size = 15, .color = QColor::fromRgba(StyleTheme::gray102Color)}),
+            replyChip()));
         p->addWidget(says, 1);
         v->addWidget(para);
     }

@@ -26,6 +26,14 @@ public:
     /// Sets what this delegate's cards ask of the view beyond a list's own settings (a flow, a
     /// scroll step, a cursor). `PagedListWidget` calls it once the delegate paints its view.
     virtual void prepareView(QListView* view) { Q_UNUSED(view); }
+    /// True when a tap at `point` (in the viewport) on the card of `index` lands on a part of
+    /// the card that takes it; false where the card leaves the tap to the list around it, as a
+    /// tap on the list's blank content. A card takes all its taps unless it says otherwise.
+    virtual bool takesTapAt(const QModelIndex& index, const QPoint& point) {
+        Q_UNUSED(index);
+        Q_UNUSED(point);
+        return true;
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

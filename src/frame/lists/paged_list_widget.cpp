@@ -37,14 +37,7 @@ PagedListWidget::PagedListWidget(PagedList* list,
     m_container = new EasyPullRefresh(m_view, std::move(pull));
 
     m_loading = LoadStatus::showLoading(true);
-    m_error = LoadStatus::netErrorWork([this] {
-        // A later page that failed under the error view left the footer in its failure state,
-        // where it would load nothing more once the rows are back.
-        if (!m_list->isBusy())
-            m_container->container()->resetFooter();
-        m_container->container()->holdClicksAfterTap();
-        m_list->retry();
-    });
+    m_error = LoadStatus::netErrorWork([this] { retry(); });
     m_empty = LoadStatus::noData();
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -82,11 +75,28 @@ PagedListWidget::PagedListWidget(PagedList* list,
     showState();
 }
 
+void PagedListWidget::retry() {
+    // A later page that failed under the error view left the footer in its failure state,
+    // where it would load nothing more once the rows are back.
+    if (!m_list->isBusy())
+        m_container->container()->resetFooter();
+    m_container->container()->holdClicksAfterTap();
+    m_list->retry();
+}
+
 bool PagedListWidget::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_view->viewport())
         return QWidget::eventFilter(watched, event);
+    // No row, or a part of a row that takes no tap (a comment's name, its padding).
     const auto blankAt = [this](QMouseEvent* e) {
-        return e->button() == Qt::LeftButton && !m_view->indexAt(e->position().toPoint()).isValid();
+        if (e->button() != Qt::LeftButton)
+            return false;
+        const QPoint at = e->position().toPoint();
+        const QModelIndex index = m_view->indexAt(at);
+        if (!index.isValid())
+            return true;
+        auto* card = qobject_cast<CardDelegate*>(m_view->itemDelegateForIndex(index));
+        return card && !card->takesTapAt(index, at);
     };
     if (event->type() == QEvent::MouseButtonPress) {
         auto* e = static_cast<QMouseEvent*>(event);

@@ -56,6 +56,9 @@ public:
     EasyPullRefresh* container() const { return m_container; }
     /// The widget shown now: a placeholder or the container.
     QWidget* current() const;
+    /// The tap of the network-error placeholder: asks the failed page again, the footer ready
+    /// to page on from it. A screen whose own error view stands for the list retries through it.
+    void retry();
     /// What `current` is.
     enum class Shown { Loading, Error, Empty, Rows };
     Shown shown() const;

@@ -261,6 +261,10 @@ void PullRefreshBase::maybeLoad() {
     if (s == PullState::Running || s == PullState::NoMore || s == PullState::Failed ||
         headerState() == PullState::Running)
         return;
+    // An empty list has no next page to come near: it shows its placeholder and waits for a
+    // pull.
+    if (m_rows && (!m_rows->model() || m_rows->model()->rowCount(m_rows->rootIndex()) == 0))
+        return;
     if (nearEnd())
         startLoad();
 }
@@ -294,8 +298,18 @@ void PullRefreshBase::loadFinished(LoadResult result) {
 bool PullRefreshBase::wheel(QEvent* event) {
     auto* e = static_cast<QWheelEvent*>(event);
     const int turn = e->pixelDelta().isNull() ? e->angleDelta().y() : e->pixelDelta().y();
-    if (turn < 0 && footerState() == PullState::Failed && atBottom())
+    // One gesture of the wheel at the end asks a failed page once, as a tap on the footer does:
+    // a gesture ends where the wheel rests, or where a touchpad says it begins anew.
+    const bool newGesture = !m_wheelGesture.isValid() ||
+                            m_wheelGesture.elapsed() >= kWheelReleaseMs ||
+                            e->phase() == Qt::ScrollBegin;
+    m_wheelGesture.start();
+    if (newGesture)
+        m_wheelRetried = false;
+    if (turn < 0 && !m_wheelRetried && footerState() == PullState::Failed && atBottom()) {
         retryLoad();
+        m_wheelRetried = footerState() == PullState::Running;
+    }
     if (!hasHeader() || !m_refreshEnabled)
         return false;
     const PullState s = headerState();

@@ -18,7 +18,8 @@ class RefreshListView;
 /// that a pull opens above it and a load-more footer under its last row (or over the bottom of
 /// the viewport for other scroll views). The list is pulled down at its top by dragging it
 /// with the mouse or by turning the wheel up past its top; letting go past the trigger runs the
-/// refresh. A load starts by itself when the end of the list comes near the viewport's edge.
+/// refresh. A load starts by itself when the end of a list that has rows comes near the
+/// viewport's edge.
 class PullRefreshBase : public QWidget {
     Q_OBJECT
 public:
@@ -31,8 +32,8 @@ public:
         More,
         /// The list has reached its end.
         End,
-        /// The page did not come: the footer says so, and a tap on it or a pull past the end
-        /// asks for it again.
+        /// The page did not come: the footer says so, and a tap on it or a gesture of the wheel
+        /// past the end asks for it again, once.
         Failed,
     };
     /// Runs a load and calls `done` with how it ended.
@@ -125,4 +126,7 @@ private:
     quint64 m_refreshRun = 0;
     bool m_refreshEnabled = true;
     QElapsedTimer m_retryTap;
+    // The wheel's last turn, and whether its gesture has asked a failed page again.
+    QElapsedTimer m_wheelGesture;
+    bool m_wheelRetried = false;
 };

@@ -439,6 +439,9 @@ void RefreshListView::scrollContentsBy(int dx, int dy) {
         viewport()->scroll(0, dy);
     else
         QListView::scrollContentsBy(dx, dy);
+    // A hidden viewport moves no children when it scrolls: the header follows the rows anyway.
+    if (m_header && lazy())
+        m_header->move(0, -verticalOffset());
     emit contentMoved();
 }
 

@@ -1,5 +1,7 @@
 #include "overlays/alert_overlay.h"
 
+#include "overlays/overlay_layer.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -29,6 +31,8 @@ QList<AlertOverlay*> AlertOverlay::openOn(QWidget* host) {
 
 void AlertOverlay::open() {
     layoutContent();
+    // Closed, it gives the keyboard back to where it was.
+    OverlayLayer::instance().holdFocus(this);
     show();
     raise();
     setFocus(Qt::OtherFocusReason);

@@ -179,6 +179,8 @@ QHBoxLayout* BottomSheet::titleRow(QWidget* title, QWidget* closeMark) {
 void BottomSheet::open() {
     if (!m_guard)
         m_guard = new BottomSheetGuard(this);
+    // Closed, it gives the keyboard back to where it was.
+    OverlayLayer::instance().holdFocus(this);
     place();
     show();
     raise();

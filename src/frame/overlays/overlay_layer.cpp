@@ -230,12 +230,7 @@ void OverlayLayer::closeAll() {
 }
 
 void OverlayLayer::modalOpened(QWidget* overlay) {
-    if (!m_focusBefore) {
-        QWidget* focused = QApplication::focusWidget();
-        if (focused && !qobject_cast<LoadingOverlay*>(focused) &&
-            !qobject_cast<DialogOverlay*>(focused))
-            m_focusBefore = focused;
-    }
+    holdFocus(overlay);
     restack();
     overlay->setFocus(Qt::OtherFocusReason);
     emit changed();
@@ -243,15 +238,82 @@ void OverlayLayer::modalOpened(QWidget* overlay) {
 
 void OverlayLayer::modalClosed() {
     prune();
-    if (DialogOverlay* dialog = topDialog()) {
-        dialog->setFocus(Qt::OtherFocusReason);
-    } else if (!m_loading.isEmpty()) {
-        m_loading.last()->setFocus(Qt::OtherFocusReason);
-    } else if (m_focusBefore) {
-        m_focusBefore->setFocus(Qt::OtherFocusReason);
-        m_focusBefore = nullptr;
-    }
     emit changed();
+}
+
+namespace {
+
+bool holds(const QWidget* overlay, const QWidget* widget) {
+    return widget && (widget == overlay || overlay->isAncestorOf(widget));
+}
+
+// The widget with the keyboard in `widget`'s window, also while the window is not active.
+QWidget* keyboardIn(const QWidget* widget) {
+    if (QWidget* focused = QApplication::focusWidget();
+        focused && focused->window() == widget->window())
+        return focused;
+    return widget->window()->focusWidget();
+}
+
+} // namespace
+
+void OverlayLayer::holdFocus(QWidget* overlay) {
+    if (!overlay)
+        return;
+    for (const FocusHold& hold : m_holds)
+        if (hold.overlay == overlay)
+            return;
+    QWidget* before = keyboardIn(overlay);
+    m_holds.push_back({overlay, holds(overlay, before) ? nullptr : before});
+    // Its hide event comes before the toolkit hands the keyboard on to the next field in the
+    // window's order (which would select a text field's whole text for the next key to replace).
+    overlay->installEventFilter(this);
+    connect(overlay, &QObject::destroyed, this, &OverlayLayer::forgetHold);
+}
+
+void OverlayLayer::giveFocusBack(QWidget* overlay) {
+    const auto it = std::find_if(m_holds.begin(), m_holds.end(),
+                                 [overlay](const FocusHold& h) { return h.overlay == overlay; });
+    if (it == m_holds.end())
+        return;
+    const QPointer<QWidget> before = it->before;
+    const auto at = m_holds.erase(it);
+    overlay->removeEventFilter(this);
+    disconnect(overlay, &QObject::destroyed, this, &OverlayLayer::forgetHold);
+    // What opened over it from inside it gives the keyboard back to where this one would.
+    for (auto above = at; above != m_holds.end(); ++above)
+        if (holds(overlay, above->before))
+            above->before = before;
+    if (!holds(overlay, keyboardIn(overlay)))
+        return;
+    QWidget* target = before;
+    if (!target || !target->isVisible() || !target->isEnabled() ||
+        target->window() != overlay->window()) {
+        // The widget is gone: the newest pop-up still open takes the keyboard, else the window.
+        target = nullptr;
+        for (auto open = m_holds.rbegin(); open != m_holds.rend() && !target; ++open)
+            if (open->overlay && open->overlay->isVisible() &&
+                open->overlay->window() == overlay->window())
+                target = open->overlay;
+        if (!target)
+            target = overlay->parentWidget() ? overlay->parentWidget() : overlay->window();
+    }
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+void OverlayLayer::forgetHold(QObject* overlay) {
+    QPointer<QWidget> before;
+    for (auto it = m_holds.begin(); it != m_holds.end();) {
+        // A pop-up that went while shown (its guard is already cleared as it goes).
+        if (!it->overlay || it->overlay.data() == overlay) {
+            before = it->before;
+            it = m_holds.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (before && !QApplication::focusWidget() && before->isVisible() && before->isEnabled())
+        before->setFocus(Qt::OtherFocusReason);
 }
 
 void OverlayLayer::prune() {
@@ -278,6 +340,10 @@ void OverlayLayer::restack() {
 }
 
 bool OverlayLayer::eventFilter(QObject* watched, QEvent* event) {
+    // A pop-up put away, not one hidden with its window.
+    if (event->type() == QEvent::Hide && !event->spontaneous() && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isHidden())
+        giveFocusBack(static_cast<QWidget*>(watched));
     if (watched == m_host) {
         if (event->type() == QEvent::Resize) {
             const QRect area = m_host->rect();

@@ -61,6 +61,13 @@ public:
     /// True while a busy overlay or a dialog blocks the window.
     bool hasModal() const { return loadingCount() > 0 || dialogCount() > 0; }
 
+    /// Gives the keyboard back, when `overlay` is hidden or goes, to the widget that had it as
+    /// the overlay opened, unless it has moved on to something opened above since. Every
+    /// pop-up that takes the keyboard (busy overlays, dialogs, the window's other pop-ups,
+    /// sheets) calls it as it opens, before it takes the keyboard; calling it again for an
+    /// overlay already held changes nothing.
+    void holdFocus(QWidget* overlay);
+
 signals:
     void changed();
 
@@ -81,11 +88,20 @@ private:
     void modalOpened(QWidget* overlay);
     void modalClosed();
     void prune();
+    void giveFocusBack(QWidget* overlay);
+    void forgetHold(QObject* overlay);
+
+    /// A pop-up and the widget that had the keyboard when it opened.
+    struct FocusHold {
+        QPointer<QWidget> overlay;
+        QPointer<QWidget> before;
+    };
 
     QPointer<QWidget> m_host;
     std::vector<std::shared_ptr<LiveToast>> m_toasts;
     QList<QPointer<LoadingOverlay>> m_loading;
     QList<QPointer<DialogOverlay>> m_dialogs;
-    QPointer<QWidget> m_focusBefore;
+    /// Oldest first.
+    std::vector<FocusHold> m_holds;
     bool m_restackQueued = false;
 };
