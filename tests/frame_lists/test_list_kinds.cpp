@@ -11,6 +11,7 @@
 #include "mine/mine_reply_row_delegate.h"
 #include "text/text_table.h"
 #include "util/utils_hooks.h"
+#include "widgets/tap_rule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -188,6 +189,7 @@ class TestListKinds : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(Utils::loadJSON());
+        TapRule::install();
         m_server = startServer(StandinServer::Options{.lines = 1});
         QVERIFY(m_server);
         m_box = openSettingsBox(m_dir);

@@ -42,7 +42,6 @@ PagedListWidget::PagedListWidget(PagedList* list,
         // where it would load nothing more once the rows are back.
         if (!m_list->isBusy())
             m_container->container()->resetFooter();
-        m_container->container()->holdClicksAfterTap();
         m_list->retry();
     });
     m_empty = LoadStatus::noData();

@@ -60,9 +60,9 @@ public:
     /// Asks for the page whose load failed again, as a tap on the failed footer does; nothing
     /// while the footer is not in its failure state.
     void retryLoad();
-    /// The clicks of the next double-click interval reach no row: the second click of a double
-    /// click on a retry is part of that tap, whatever the page it asked for brings under it.
-    void holdClicksAfterTap() { m_retryTap.start(); }
+    /// The tap on a retry ends its gesture (`TapRule::endGesture`): the second click of a double
+    /// click on it is part of that tap, whatever the page it asked for brings under it.
+    static void holdClicksAfterTap();
 
 signals:
     void headerStateChanged(PullState state);
@@ -124,5 +124,4 @@ private:
     int m_dragStartOffset = 0;
     quint64 m_refreshRun = 0;
     bool m_refreshEnabled = true;
-    QElapsedTimer m_retryTap;
 };

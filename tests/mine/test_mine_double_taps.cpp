@@ -1,0 +1,378 @@
+// A double click is one tap: the personal centre's buttons, rows and retries, clicked twice as
+// the window system delivers a double click to whatever is under the pointer, against a
+// stand-in that answers at once (the first click's reply applied before the second click) and
+// one that answers slowly. One request per gesture, nothing opened under the pointer.
+#include "inputs/file_picker.h"
+#include "lists/json_list_model.h"
+#include "lists/paged_list.h"
+#include "lists/paged_list_widget.h"
+#include "lists/refresh_list_view.h"
+#include "mine/mine_centre_state.h"
+#include "mine/mine_follow_page.h"
+#include "mine/mine_other_user_center.h"
+#include "mine/mine_pay_sheet.h"
+#include "mine/mine_service_page.h"
+#include "mine/mine_set_page.h"
+#include "mine/mine_update_page.h"
+#include "mine/mine_user_row_delegate.h"
+#include "mine/mine_vip_center_page.h"
+#include "mine_peer_support.h"
+#include "net/reply_pool.h"
+#include "theme/style_theme.h"
+#include "widgets/pill_button.h"
+#include "widgets/tap_rule.h"
+
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QStyleHints>
+
+#include <functional>
+
+namespace {
+
+/// What one row sets up: the widget whose middle is double-clicked, when the first click's
+/// effect has been applied, and what must hold once everything has settled.
+struct Case {
+    QPointer<QWidget> target;
+    std::function<bool()> applied;
+    std::function<void()> check;
+};
+
+/// No API request of the client is still on its way or being read.
+bool settled() {
+    auto* manager = NetworkHttp::_apiDio().findChild<QNetworkAccessManager*>();
+    if (manager)
+        for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>())
+            if (!reply->isFinished())
+                return false;
+    QCoreApplication::sendPostedEvents();
+    return ReplyPool::pool().activeThreadCount() == 0;
+}
+
+/// The widget under `at` (window coordinates), as the window system picks it.
+QWidget* under(QWidget* window, QPoint at) {
+    QWidget* w = window->childAt(at);
+    return w ? w : window;
+}
+
+/// A double click in the middle of `target`, each event to the widget under the pointer at its
+/// time: press and release, the events processed until `applied`, then the second press as a
+/// double click and its release.
+void doubleClick(QWidget* target, const std::function<bool()>& applied) {
+    QWidget* window = target->window();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QPoint at = target->mapTo(window, target->rect().center());
+    QWidget* first = under(window, at);
+    QTest::mousePress(first, Qt::LeftButton, {}, first->mapFrom(window, at));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, first->mapFrom(window, at));
+    QTRY_VERIFY_WITH_TIMEOUT(applied(), 20000);
+    QWidget* second = under(window, at);
+    QTest::mouseDClick(second, Qt::LeftButton, {}, second->mapFrom(window, at));
+    QTest::mouseRelease(second, Qt::LeftButton, {}, second->mapFrom(window, at));
+}
+
+} // namespace
+
+class TestMineDoubleTaps : public QObject {
+    Q_OBJECT
+
+    MineTest::Fixture f;
+    QPointer<SplitView> m_split;
+    int m_picks = 0;
+
+    size_t count(const char* path) const { return f.requests(path).size(); }
+    bool logIn(const char* username) { return MinePeer::logInAndLoad(f, username); }
+    template <class State> State* open(BaseWidget* page, QWidget* under = nullptr) {
+        return MinePeer::open<State>(f, m_split, page, under);
+    }
+    static QWidget* named(QObject* root, const char* name) {
+        return root ? root->findChild<QWidget*>(QLatin1String(name)) : nullptr;
+    }
+    MineUpdatePageState* editor(const QString& mode, QWidget* under = nullptr) {
+        auto* page = new MineUpdatePage(mode, QStringLiteral("码"));
+        return open<MineUpdatePageState>(page, under);
+    }
+    /// The rows: each makes its screen and names its target.
+    Case make(const QString& name);
+
+private slots:
+    void initTestCase() {
+        QVERIFY(f.start(1));
+        FilePicker::setPicker(
+            [this](QWidget*, FilePicker::Kind, const FilePicker::Done&) { ++m_picks; });
+    }
+    void init() {
+        f.resetAll();
+        m_picks = 0;
+        // A press elsewhere: the row's first click starts a gesture of its own, however soon
+        // after the last row's.
+        if (f.window)
+            QTest::mouseClick(f.window.get(), Qt::LeftButton, {}, QPoint(1, 1));
+    }
+    void cleanup() {
+        if (QWidget* host = OverlayLayer::instance().host())
+            qDeleteAll(host->findChildren<BottomSheet*>());
+        f.clearWindow();
+        OverlayLayer::instance().closeAll();
+    }
+    void cleanupTestCase() {
+        FilePicker::setPicker({});
+        f.stop();
+    }
+
+    void doubleClickIsOneTap_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"balance payment", "online payment", "follow", "unfollow pill",
+                                 "redeem", "invitation", "code send", "nickname save",
+                                 "service retry, slow reply", "centre retry, slow reply"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void doubleClickIsOneTap() {
+        QFETCH(QString, name);
+        Case c = make(name);
+        QVERIFY(c.target);
+        QVERIFY(TapRule::isInstalled());
+        QTRY_VERIFY(c.target->isVisible());
+        doubleClick(c.target, c.applied);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(OverlayLayer::instance().loadingCount(), 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+        c.check();
+        // Nothing under the pointer opened a page, a dialog or the system browser.
+        QCOMPARE(f.routes, QStringList());
+        QCOMPARE(m_picks, 0);
+    }
+
+    // Two clicks further apart than the double-click interval are two taps; a field keeps its
+    // double click (the word under the pointer selected); a button takes one.
+    void theRuleItself() {
+        auto* page = new QWidget;
+        auto* button = new PillButton(QStringLiteral("按钮"), Qt::red,
+                                      StyleTheme::font_white_255_14.now(), page);
+        button->setGeometry(10, 10, 120, 40);
+        auto* field = new QLineEdit(QStringLiteral("hello world"), page);
+        field->setGeometry(10, 80, 300, 40);
+        f.show(page);
+        QTRY_VERIFY(button->isVisible());
+        int clicks = 0;
+        connect(button, &QAbstractButton::clicked, this, [&] { ++clicks; });
+        doubleClick(button, [] { return true; });
+        QCOMPARE(clicks, 1);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 2);
+        // The second click at the same place after the interval, as its own press.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 2 + 1);
+
+        field->setFocus();
+        const QPoint word(field->fontMetrics().horizontalAdvance(QStringLiteral("hel")) + 6,
+                          field->height() / 2);
+        QTest::mouseClick(field, Qt::LeftButton, {}, word);
+        QTest::mouseDClick(field, Qt::LeftButton, {}, word);
+        QTest::mouseRelease(field, Qt::LeftButton, {}, word);
+        QCOMPARE(field->selectedText(), QStringLiteral("hello"));
+    }
+};
+
+Case TestMineDoubleTaps::make(const QString& name) {
+    Case c;
+    if (name == QLatin1String("balance payment") || name == QLatin1String("online payment")) {
+        const bool balance = name.startsWith(QLatin1String("balance"));
+        if (!logIn("chen_mo"))
+            return c;
+        auto* state = open<MineCentreState>(new MineVIPCenterPage);
+        if (!state || !QTest::qWaitFor([state] { return !state->isLoading(); }, 20000))
+            return c;
+        const qint64 before = BaseStore::instance().user()->money;
+        MinePaySheet* sheet = state->pay();
+        if (!sheet)
+            return c;
+        for (int i = sheet->channelCount() - 1; i >= 0; --i)
+            if ((sheet->channelAt(i) == QLatin1String("money")) == balance)
+                sheet->select(i);
+        f.server->log().clear();
+        c.target = named(sheet, "paySubmit");
+        const char* path = balance ? "/api/order/exchange" : "/api/order/createPaying";
+        c.applied = [this, path] {
+            return count(path) == 1 && OverlayLayer::instance().loadingCount() == 0;
+        };
+        c.check = [this, path, balance, before] {
+            QCOMPARE(count(path), size_t(1));
+            if (balance) {
+                QTRY_VERIFY_WITH_TIMEOUT(count("/api/user/userInfo") >= 1, 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+                QCOMPARE(BaseStore::instance().user()->money, before - 300);
+            } else {
+                QCOMPARE(f.opened.size(), 1);
+                f.opened.clear();
+            }
+        };
+        return c;
+    }
+    if (name == QLatin1String("follow")) {
+        if (!logIn("zhao_ran"))
+            return c;
+        auto* state =
+            open<MineOtherUserCenterState>(new MineOtherUserCenter(QStringLiteral("81004")));
+        if (!state || !QTest::qWaitFor([state] { return !state->isLoading(); }, 20000))
+            return c;
+        f.server->log().clear();
+        c.target = named(state, "followButton");
+        c.applied = [this, state] {
+            return count("/api/user/toggle_follow") == 1 && settled() &&
+                   state->followText() == Utils::txt("yguanz");
+        };
+        c.check = [this, state] {
+            QCOMPARE(count("/api/user/toggle_follow"), size_t(1));
+            QCOMPARE(state->followText(), Utils::txt("yguanz"));
+            // The stand-in as it was.
+            state->tapFollow();
+            QTRY_COMPARE_WITH_TIMEOUT(state->followText(), Utils::txt("guanz"), 20000);
+        };
+        return c;
+    }
+    if (name == QLatin1String("unfollow pill")) {
+        if (!logIn("lin_xiaoyu"))
+            return c;
+        auto* state = open<MineFollowPageState>(new MineFollowPage);
+        if (!state || !QTest::qWaitFor([state] { return state->list()->isNoMore(); }, 20000))
+            return c;
+        JsonListModel* model = state->list()->model();
+        if (model->size() < 2)
+            return c;
+        const int before = model->size();
+        const qint64 next = model->item(1)->value("aff", qint64(0));
+        RefreshListView* view = state->listWidget()->listView();
+        const QRect rect = view->visualRect(view->model()->index(0, 0));
+        const QRectF pill = MineUserRowDelegate::layout(*model->item(0), rect.width(), true).pill;
+        // The pill's place as a widget of its own, for the clicks' point.
+        auto* spot = new QWidget(view->viewport());
+        spot->setAttribute(Qt::WA_TransparentForMouseEvents);
+        spot->setGeometry(QRectF(pill.translated(rect.topLeft())).toRect());
+        spot->show();
+        f.server->log().clear();
+        c.target = spot;
+        c.applied = [this, model, before] {
+            return count("/api/user/toggle_follow") == 1 && settled() &&
+                   model->size() == before - 1;
+        };
+        c.check = [this, model, next, before] {
+            QCOMPARE(count("/api/user/toggle_follow"), size_t(1));
+            QCOMPARE(model->size(), before - 1);
+            QCOMPARE(model->item(0)->value("aff", qint64(0)), next);
+        };
+        return c;
+    }
+    if (name == QLatin1String("redeem") || name == QLatin1String("invitation")) {
+        const bool redeem = name == QLatin1String("redeem");
+        if (!logIn("zhao_ran"))
+            return c;
+        MineUpdatePageState* state =
+            editor(redeem ? QStringLiteral("code") : QStringLiteral("invite"));
+        if (!state)
+            return c;
+        state->mainField()->insert(QStringLiteral("NOSUCH01"));
+        f.server->log().clear();
+        c.target = named(state, "updateConfirm");
+        const char* path = redeem ? "/api/home/exchange" : "/api/user/invitation";
+        c.applied = [this, path] {
+            return count(path) == 1 && OverlayLayer::instance().loadingCount() == 0;
+        };
+        c.check = [this, path] { QCOMPARE(count(path), size_t(1)); };
+        return c;
+    }
+    if (name == QLatin1String("code send")) {
+        if (!logIn("zhao_ran"))
+            return c;
+        MineUpdatePageState* state = editor(QStringLiteral("email"));
+        if (!state)
+            return c;
+        state->mainField()->insert(QStringLiteral("twice@orvane.net"));
+        f.server->log().clear();
+        c.target = named(state, "updateSendCode");
+        c.applied = [this] {
+            return count("/api/account/sendEmailCode") == 1 &&
+                   OverlayLayer::instance().loadingCount() == 0;
+        };
+        c.check = [this, state] {
+            QCOMPARE(count("/api/account/sendEmailCode"), size_t(1));
+            QVERIFY(state->sendCodeText().endsWith(Utils::txt(QStringLiteral("mhcf"))));
+        };
+        return c;
+    }
+    if (name == QLatin1String("nickname save")) {
+        if (!logIn("zhao_ran"))
+            return c;
+        // The editor over the settings page, its button where the avatar row is beneath.
+        auto* settings = open<BaseWidgetState>(new MineSetPage);
+        QWidget* avatar = settings ? named(settings->page<QWidget>(), "setAvatar") : nullptr;
+        if (!avatar || !QTest::qWaitFor([avatar] { return avatar->isVisible(); }))
+            return c;
+        const QRect avatarBox(avatar->mapTo(avatar->window(), QPoint()), avatar->size());
+        QPointer<BaseWidget> editorPage =
+            new MineUpdatePage(QStringLiteral("nickname"), QStringLiteral("昵称"));
+        m_split->push(editorPage);
+        if (!QTest::qWaitFor([editorPage] { return editorPage && editorPage->state(); }))
+            return c;
+        auto* state = static_cast<MineUpdatePageState*>(editorPage->state());
+        state->mainField()->insert(QStringLiteral("一次"));
+        QWidget* confirm = named(state, "updateConfirm");
+        if (!confirm || !QTest::qWaitFor([confirm] { return confirm->isVisible(); }))
+            return c;
+        confirm->setGeometry(
+            QRect(confirm->parentWidget()->mapFrom(confirm->window(), avatarBox.topLeft()),
+                  avatarBox.size()));
+        f.server->log().clear();
+        c.target = confirm;
+        c.applied = [editorPage, avatar] { return editorPage.isNull() && avatar->isVisible(); };
+        c.check = [this] { QCOMPARE(count("/api/user/updateUserInfo"), size_t(1)); };
+        return c;
+    }
+    if (name.contains(QLatin1String("retry"))) {
+        const bool slow = name.endsWith(QLatin1String("slow reply"));
+        const bool service = name.startsWith(QLatin1String("service"));
+        const char* path = service ? "/api/message/feedback" : "/api/order/goodsList";
+        f.server->faults().set(path, *Fault::parse("http502,times:1"));
+        if (!logIn("lin_xiaoyu"))
+            return c;
+        BaseWidgetState* state = nullptr;
+        QWidget* retry = nullptr;
+        std::function<bool()> failed;
+        if (service) {
+            auto* s = open<MineServicePageState>(new MineServicePage);
+            if (!s)
+                return c;
+            state = s;
+            retry = s->errorPlaceholder();
+            failed = [s] { return s->hasError(); };
+        } else {
+            auto* s = open<MineCentreState>(new MineVIPCenterPage);
+            if (!s)
+                return c;
+            state = s;
+            retry = s->errorPlaceholder();
+            failed = [s] { return s->isNetError(); };
+        }
+        if (!QTest::qWaitFor(failed, 20000))
+            return c;
+        if (slow)
+            f.server->faults().set(path, Fault::delay(1500));
+        c.target = retry;
+        // A slow reply is still on its way at the second click.
+        c.applied = [this, path, slow, failed] {
+            return slow ? count(path) >= 1 : (count(path) == 2 && settled() && !failed());
+        };
+        c.check = [this, path, state] {
+            QTRY_VERIFY_WITH_TIMEOUT(!state->statusStack()->retrying(), 20000);
+            QCOMPARE(count(path), size_t(2));
+        };
+        return c;
+    }
+    return c;
+}
+
+QTEST_MAIN(TestMineDoubleTaps)
+#include "test_mine_double_taps.moc"
