@@ -416,18 +416,25 @@ private slots:
         click(retry);
         QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), failedPage, 10000);
         QTRY_COMPARE(s.widget->shown(), PagedListWidget::Shown::Rows);
-        const auto clickAt = [&] {
+        // Each event to the widget under the pointer at its time.
+        const auto clickAt = [&](bool second) {
             QWidget* target = window->childAt(at);
             QVERIFY(target);
-            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, at));
+            const QPoint local = target->mapFrom(window, at);
+            if (second)
+                QTest::mouseDClick(target, Qt::LeftButton, {}, local);
+            else
+                QTest::mousePress(target, Qt::LeftButton, {}, local);
+            QTest::mouseRelease(target, Qt::LeftButton, {}, local);
         };
-        // The page came within the double-click time: the second click is still the first tap.
+        // The page came within the double-click time: the second click (the window system's
+        // double click) is still the first tap.
         if (since.elapsed() < QApplication::doubleClickInterval() - 50) {
-            clickAt();
+            clickAt(true);
             QCOMPARE(opened, QStringList());
         }
         QTest::qWait(QApplication::doubleClickInterval() + 50);
-        clickAt();
+        clickAt(false);
         QCOMPARE(opened.size(), 1);
         Utils::hooks().jumpRoute = std::move(jump);
     }

@@ -106,10 +106,6 @@ private slots:
     void init() {
         f.resetAll();
         m_picks = 0;
-        // A press elsewhere: the row's first click starts a gesture of its own, however soon
-        // after the last row's.
-        if (f.window)
-            QTest::mouseClick(f.window.get(), Qt::LeftButton, {}, QPoint(1, 1));
     }
     void cleanup() {
         if (QWidget* host = OverlayLayer::instance().host())

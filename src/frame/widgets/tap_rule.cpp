@@ -20,6 +20,7 @@ namespace {
 // What the rule knows of the gesture under way: its first press, and what of it is left.
 struct Gesture {
     QElapsedTimer pressedAt; // the gesture's first press, by the wall clock
+    quint64 pressStamp = 0;  // and by the window system's clock
     QPointF pressGlobal;
     Qt::MouseButton pressButton = Qt::NoButton;
     QPointer<QWidget> pressTarget;
@@ -41,9 +42,19 @@ Gesture& gesture() {
 
 TapRule* s_rule = nullptr;
 
+int interval() {
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
 bool withinInterval(const QElapsedTimer& since) {
-    return since.isValid() &&
-           since.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    return since.isValid() && since.elapsed() < interval();
+}
+
+// Whether a press at `stamp` is within the double-click interval of one at `first`, by the
+// events' own clock (the one the toolkit forms double clicks by). An event made without a time
+// is no one's second click.
+bool withinInterval(quint64 first, quint64 stamp) {
+    return first != 0 && stamp >= first && stamp - first < quint64(interval());
 }
 
 bool near(const QPointF& a, const QPointF& b) {
@@ -135,12 +146,13 @@ bool TapRule::eventFilter(QObject* watched, QEvent* event) {
     switch (type) {
     case QEvent::MouseButtonPress:
         if (g.ended && button == g.pressButton && withinInterval(g.pressedAt) &&
-            near(global, g.pressGlobal)) {
+            withinInterval(g.pressStamp, mouse->timestamp()) && near(global, g.pressGlobal)) {
             // The second click of a gesture that has ended: it belongs to that tap.
             g.swallowRelease |= button;
             return true;
         }
         g.pressedAt.start();
+        g.pressStamp = mouse->timestamp();
         g.pressGlobal = global;
         g.pressButton = button;
         g.pressTarget = widget;
