@@ -2,6 +2,7 @@
 // the window system delivers a double click to whatever is under the pointer, against a
 // stand-in that answers at once (the first click's reply applied before the second click) and
 // one that answers slowly. One request per gesture, nothing opened under the pointer.
+#include "cards/subscript_sheet.h"
 #include "inputs/file_picker.h"
 #include "lists/json_list_model.h"
 #include "lists/paged_list.h"
@@ -18,6 +19,7 @@
 #include "mine/mine_vip_center_page.h"
 #include "mine_peer_support.h"
 #include "net/reply_pool.h"
+#include "overlays/status_stack.h"
 #include "theme/style_theme.h"
 #include "widgets/pill_button.h"
 #include "widgets/tap_rule.h"
@@ -121,7 +123,7 @@ private slots:
     void doubleClickIsOneTap_data() {
         QTest::addColumn<QString>("name");
         for (const char* name : {"balance payment", "online payment", "follow", "unfollow pill",
-                                 "redeem", "invitation", "code send", "nickname save",
+                                 "redeem", "invitation", "code send", "nickname save", "club join",
                                  "service retry, slow reply", "centre retry, slow reply"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
@@ -230,6 +232,31 @@ Case TestMineDoubleTaps::make(const QString& name) {
         };
         return c;
     }
+    if (name == QLatin1String("club join")) {
+        f.server->users().update(1003, [](Json& u) { u["money"] = 100; });
+        if (!logIn("zhao_ran"))
+            return c;
+        auto* state =
+            open<MineOtherUserCenterState>(new MineOtherUserCenter(QStringLiteral("81004")));
+        if (!state || !QTest::qWaitFor([state] { return !state->isLoading(); }, 20000))
+            return c;
+        state->tapClub();
+        auto* sheet = f.window->findChild<SubscriptSheet*>();
+        if (!sheet)
+            return c;
+        sheet->select(0);
+        f.server->log().clear();
+        c.target = named(sheet, "sheetButton");
+        c.applied = [this, state] {
+            return count("/api/postclub/join_club") == 1 && settled() &&
+                   state->clubText() == Utils::txt("ydyue");
+        };
+        c.check = [this] {
+            QCOMPARE(count("/api/postclub/join_club"), size_t(1));
+            QCOMPARE(BaseStore::instance().user()->money, 75);
+        };
+        return c;
+    }
     if (name == QLatin1String("unfollow pill")) {
         if (!logIn("lin_xiaoyu"))
             return c;
@@ -328,41 +355,25 @@ Case TestMineDoubleTaps::make(const QString& name) {
         return c;
     }
     if (name.contains(QLatin1String("retry"))) {
-        const bool slow = name.endsWith(QLatin1String("slow reply"));
         const bool service = name.startsWith(QLatin1String("service"));
         const char* path = service ? "/api/message/feedback" : "/api/order/goodsList";
         f.server->faults().set(path, *Fault::parse("http502,times:1"));
         if (!logIn("lin_xiaoyu"))
             return c;
-        BaseWidgetState* state = nullptr;
-        QWidget* retry = nullptr;
-        std::function<bool()> failed;
-        if (service) {
-            auto* s = open<MineServicePageState>(new MineServicePage);
-            if (!s)
-                return c;
-            state = s;
-            retry = s->errorPlaceholder();
-            failed = [s] { return s->hasError(); };
-        } else {
-            auto* s = open<MineCentreState>(new MineVIPCenterPage);
-            if (!s)
-                return c;
-            state = s;
-            retry = s->errorPlaceholder();
-            failed = [s] { return s->isNetError(); };
-        }
-        if (!QTest::qWaitFor(failed, 20000))
+        BaseWidgetState* state =
+            service ? static_cast<BaseWidgetState*>(open<MineServicePageState>(new MineServicePage))
+                    : open<MineCentreState>(new MineVIPCenterPage);
+        StatusStack* status = state ? state->statusStack() : nullptr;
+        if (!status ||
+            !QTest::qWaitFor([status] { return status->status() == StatusStack::Status::Error; },
+                             20000))
             return c;
-        if (slow)
-            f.server->faults().set(path, Fault::delay(1500));
-        c.target = retry;
-        // A slow reply is still on its way at the second click.
-        c.applied = [this, path, slow, failed] {
-            return slow ? count(path) >= 1 : (count(path) == 2 && settled() && !failed());
-        };
-        c.check = [this, path, state] {
-            QTRY_VERIFY_WITH_TIMEOUT(!state->statusStack()->retrying(), 20000);
+        f.server->faults().set(path, Fault::delay(1500));
+        c.target = status->view(StatusStack::Status::Error);
+        // The slow reply is still on its way at the second click.
+        c.applied = [this, path] { return count(path) >= 1; };
+        c.check = [this, path, status] {
+            QTRY_VERIFY_WITH_TIMEOUT(!status->retrying(), 20000);
             QCOMPARE(count(path), size_t(2));
         };
         return c;
