@@ -28,6 +28,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyleHints>
 
 #include <functional>
@@ -164,6 +165,18 @@ private slots:
         // The second click at the same place after the interval, as its own press.
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(clicks, 2 + 1);
+
+        // A scroll bar's clicks each move it a page.
+        auto* bar = new QScrollBar(Qt::Vertical, page);
+        bar->setGeometry(400, 10, 20, 300);
+        bar->setRange(0, 100);
+        bar->setPageStep(10);
+        bar->show();
+        const QPoint low(10, 280);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, low);
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, low);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, low);
+        QCOMPARE(bar->value(), 20);
 
         field->setFocus();
         const QPoint word(field->fontMetrics().horizontalAdvance(QStringLiteral("hel")) + 6,

@@ -1,6 +1,7 @@
 #include "widgets/tap_rule.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -104,6 +105,9 @@ bool TapRule::keepsDoubleClicks(const QWidget* widget) {
         if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
             qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
             qobject_cast<const QFileDialog*>(w))
+            return true;
+        // A scroll bar's or a slider's quick clicks each move it.
+        if (qobject_cast<const QAbstractSlider*>(w))
             return true;
         if (const auto* combo = qobject_cast<const QComboBox*>(w))
             return combo->isEditable();

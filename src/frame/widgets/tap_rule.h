@@ -8,8 +8,9 @@ class QWidget;
 /// whole application): a double click is one tap.
 ///
 /// - The second press of a double click (the toolkit's double-click event) and the release
-///   after it reach no widget, except one that uses double clicks for its text (a field, an
-///   editor, selectable text, the file dialog's views) and that also took the first press.
+///   after it reach no widget, except one that uses double clicks of its own (a field, an
+///   editor, selectable text, the file dialog's views, a scroll bar) and that also took the
+///   first press.
 /// - A tap that opens or closes a page, a sheet, a dialog or a window, or that brings other
 ///   content under the pointer, ends its gesture (`endGesture`): nothing takes the rest of it,
 ///   neither the release of a press still held nor a second press at the same place within the
