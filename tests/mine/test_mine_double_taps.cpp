@@ -11,6 +11,7 @@
 #include "mine/mine_centre_state.h"
 #include "mine/mine_follow_page.h"
 #include "mine/mine_other_user_center.h"
+#include "mine/mine_page.h"
 #include "mine/mine_pay_sheet.h"
 #include "mine/mine_service_page.h"
 #include "mine/mine_set_page.h"
@@ -24,6 +25,7 @@
 #include "widgets/pill_button.h"
 #include "widgets/tap_rule.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -125,7 +127,7 @@ private slots:
         QTest::addColumn<QString>("name");
         for (const char* name : {"balance payment", "online payment", "follow", "unfollow pill",
                                  "redeem", "invitation", "code send", "nickname save", "club join",
-                                 "service retry, slow reply", "centre retry, slow reply"})
+                                 "logout", "service retry, slow reply", "centre retry, slow reply"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void doubleClickIsOneTap() {
@@ -365,6 +367,46 @@ Case TestMineDoubleTaps::make(const QString& name) {
         c.target = confirm;
         c.applied = [editorPage, avatar] { return editorPage.isNull() && avatar->isVisible(); };
         c.check = [this] { QCOMPARE(count("/api/user/updateUserInfo"), size_t(1)); };
+        return c;
+    }
+    if (name == QLatin1String("logout")) {
+        if (!logIn("lin_xiaoyu"))
+            return c;
+        // The settings page over the mine tab, its button where the tab's income cell is.
+        m_split = new SplitView;
+        f.show(m_split);
+        m_split->setMainPage(new QWidget);
+        auto* tab = new MinePage(false);
+        m_split->setSecondary(tab);
+        QLabel* income = nullptr;
+        const auto incomeShown = [tab, &income] {
+            for (QLabel* label : tab->findChildren<QLabel*>())
+                if (label->text() == Utils::txt("gfsy") && label->isVisible())
+                    income = label;
+            return !tab->isLoading() && income;
+        };
+        if (!QTest::qWaitFor(incomeShown, 20000))
+            return c;
+        QCoreApplication::sendPostedEvents();
+        const QRect cellBox(income->parentWidget()->mapTo(income->window(), QPoint()),
+                            income->parentWidget()->size());
+        QPointer<BaseWidget> settings = new MineSetPage;
+        m_split->push(settings);
+        if (!QTest::qWaitFor([settings] { return settings && settings->state(); }))
+            return c;
+        BaseWidgetState* state = settings->state();
+        QWidget* logout = named(state, "setLogout");
+        if (!logout || !QTest::qWaitFor([logout] { return logout->isVisible(); }))
+            return c;
+        logout->setGeometry(QRect(
+            logout->parentWidget()->mapFrom(logout->window(), cellBox.topLeft()), cellBox.size()));
+        f.server->log().clear();
+        c.target = logout;
+        c.applied = [settings, tab] { return settings.isNull() && tab->isVisible(); };
+        c.check = [this] {
+            QCOMPARE(count("/api/user/clear_cached"), size_t(1));
+            QCOMPARE(BaseStore::instance().user()->username, QString());
+        };
         return c;
     }
     if (name.contains(QLatin1String("retry"))) {
