@@ -8,6 +8,7 @@
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
+#include "mine/mine_agen_to_cash_page.h"
 #include "mine/mine_centre_state.h"
 #include "mine/mine_follow_page.h"
 #include "mine/mine_other_user_center.h"
@@ -20,6 +21,7 @@
 #include "mine/mine_vip_center_page.h"
 #include "mine_peer_support.h"
 #include "net/reply_pool.h"
+#include "overlays/dialog_overlay.h"
 #include "overlays/status_stack.h"
 #include "theme/style_theme.h"
 #include "widgets/pill_button.h"
@@ -125,9 +127,10 @@ private slots:
 
     void doubleClickIsOneTap_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"balance payment", "online payment", "follow", "unfollow pill",
-                                 "redeem", "invitation", "code send", "nickname save", "club join",
-                                 "logout", "service retry, slow reply", "centre retry, slow reply"})
+        for (const char* name :
+             {"balance payment", "online payment", "follow", "unfollow pill", "redeem",
+              "invitation", "code send", "nickname save", "club join", "logout",
+              "withdrawal confirm", "service retry, slow reply", "centre retry, slow reply"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void doubleClickIsOneTap() {
@@ -406,6 +409,45 @@ Case TestMineDoubleTaps::make(const QString& name) {
         c.check = [this] {
             QCOMPARE(count("/api/user/clear_cached"), size_t(1));
             QCOMPARE(BaseStore::instance().user()->username, QString());
+        };
+        return c;
+    }
+    if (name == QLatin1String("withdrawal confirm")) {
+        if (!logIn("chen_mo"))
+            return c;
+        auto* state = open<MineAgenToCashPageState>(new MineAgenToCashPage(QStringLiteral("1")));
+        if (!state || !QTest::qWaitFor([state] { return state->account().is_object(); }, 20000))
+            return c;
+        // More than the balance: the server refuses, the form stays.
+        state->amountField()->insert(QStringLiteral("99999999"));
+        state->askWithdraw();
+        DialogOverlay* dialog = OverlayLayer::instance().topDialog();
+        QList<PillButton*> buttons =
+            dialog ? dialog->findChildren<PillButton*>() : QList<PillButton*>();
+        if (buttons.isEmpty())
+            return c;
+        // The dialog's confirm, the rightmost button, over the form's own button.
+        PillButton* confirm = buttons.first();
+        for (PillButton* b : buttons)
+            if (b->mapToGlobal(QPoint()).x() > confirm->mapToGlobal(QPoint()).x())
+                confirm = b;
+        QWidget* submit = named(state, "cashSubmit");
+        if (!submit || !QTest::qWaitFor([confirm] { return confirm->isVisible(); }))
+            return c;
+        submit->setGeometry(
+            QRect(submit->parentWidget()->mapFrom(submit->window(),
+                                                  confirm->mapTo(confirm->window(), QPoint())),
+                  confirm->size()));
+        f.server->log().clear();
+        c.target = confirm;
+        c.applied = [this] {
+            return count("/api/order/withdraw") == 1 && !f.toastText().isEmpty() &&
+                   OverlayLayer::instance().dialogCount() == 0;
+        };
+        c.check = [this, state] {
+            QCOMPARE(count("/api/order/withdraw"), size_t(1));
+            QCOMPARE(OverlayLayer::instance().dialogCount(), 0);
+            QVERIFY(!state->isDone());
         };
         return c;
     }
