@@ -93,8 +93,6 @@ void TapRule::endGesture() {
     if (!withinInterval(g.pressedAt))
         return;
     g.ended = true;
-    // A press still held: its release is the rest of the gesture.
-    g.swallowRelease |= g.down;
 }
 
 bool TapRule::keepsDoubleClicks(const QWidget* widget) {
@@ -172,9 +170,15 @@ bool TapRule::eventFilter(QObject* watched, QEvent* event) {
         g.swallowRelease |= button;
         return true;
     default: { // the release
+        const bool held = g.down.testFlag(button);
         g.down &= ~button;
-        const bool swallow = g.swallowRelease.testFlag(button);
+        bool swallow = g.swallowRelease.testFlag(button);
         g.swallowRelease &= ~button;
+        // The release of a press whose tap ended the gesture while it was held (a tap that acts
+        // on the press): nothing takes it once what was pressed has gone from under the pointer.
+        if (held && g.ended &&
+            (!g.pressTarget || !g.pressTarget->isVisible() || g.pressTarget != widget))
+            swallow = true;
         return swallow;
     }
     }

@@ -13,8 +13,9 @@ class QWidget;
 ///   first press.
 /// - A tap that opens or closes a page, a sheet, a dialog or a window, or that brings other
 ///   content under the pointer, ends its gesture (`endGesture`): nothing takes the rest of it,
-///   neither the release of a press still held nor a second press at the same place within the
-///   double-click interval (with its release), whatever is under the pointer by then.
+///   neither the release of a press still held once what was pressed has gone from under the
+///   pointer, nor a second press at the same place within the double-click interval (with its
+///   release), whatever is under the pointer by then.
 ///
 /// Two clicks further apart than the system's double-click interval, or at two places, stay two
 /// taps. The tap targets themselves (buttons, tap boxes, list rows and their delegates) need no
