@@ -101,6 +101,16 @@ class TestMineDoubleTaps : public QObject {
         auto* page = new MineUpdatePage(mode, QStringLiteral("码"));
         return open<MineUpdatePageState>(page, under);
     }
+    /// Another user's centre, loaded, for a reader who has coins.
+    MineOtherUserCenterState* peerCentre() {
+        if (!logIn("zhao_ran"))
+            return nullptr;
+        auto* state =
+            open<MineOtherUserCenterState>(new MineOtherUserCenter(QStringLiteral("81004")));
+        if (!state || !QTest::qWaitFor([state] { return !state->isLoading(); }, 20000))
+            return nullptr;
+        return state;
+    }
     /// The rows: each makes its screen and names its target.
     Case make(const QString& name);
 
@@ -229,11 +239,8 @@ Case TestMineDoubleTaps::make(const QString& name) {
         return c;
     }
     if (name == QLatin1String("follow")) {
-        if (!logIn("zhao_ran"))
-            return c;
-        auto* state =
-            open<MineOtherUserCenterState>(new MineOtherUserCenter(QStringLiteral("81004")));
-        if (!state || !QTest::qWaitFor([state] { return !state->isLoading(); }, 20000))
+        MineOtherUserCenterState* state = peerCentre();
+        if (!state)
             return c;
         f.server->log().clear();
         c.target = named(state, "followButton");
@@ -252,11 +259,8 @@ Case TestMineDoubleTaps::make(const QString& name) {
     }
     if (name == QLatin1String("club join")) {
         f.server->users().update(1003, [](Json& u) { u["money"] = 100; });
-        if (!logIn("zhao_ran"))
-            return c;
-        auto* state =
-            open<MineOtherUserCenterState>(new MineOtherUserCenter(QStringLiteral("81004")));
-        if (!state || !QTest::qWaitFor([state] { return !state->isLoading(); }, 20000))
+        MineOtherUserCenterState* state = peerCentre();
+        if (!state)
             return c;
         state->tapClub();
         auto* sheet = f.window->findChild<SubscriptSheet*>();
