@@ -26,6 +26,9 @@ namespace {
 
 constexpr QRgb kAccent = StyleTheme::yellow206Color;
 
+// Set at the submit's tap, cleared by its reply: one order at a time.
+bool s_orderOnItsWay = false;
+
 /// The selection mark of a channel row: a filled check circle when on, an empty ring otherwise.
 class ChannelMark : public QWidget {
 public:
@@ -248,12 +251,16 @@ void MinePaySheet::submit() {
     const QString channel = channelAt(m_selected);
     if (channel.isEmpty() && channelCount() == 0)
         return;
+    if (s_orderOnItsWay)
+        return;
+    s_orderOnItsWay = true;
     LoadStatus::showSLoading(Utils::txt("zzqqzf"));
     // The replies are handled whatever becomes of the sheet: the busy overlay must go, and a
     // charged balance must reach the store.
     QObject* always = QCoreApplication::instance();
     if (channel == QLatin1String("money")) {
         reqOrderExchange(m_productId, always, [always](std::optional<RawResponseModel> reply) {
+            s_orderOnItsWay = false;
             Utils::closeAllLoading();
             const Outcome out = exchangeOutcome(reply);
             if (out.reloadUser)
@@ -264,6 +271,7 @@ void MinePaySheet::submit() {
         return;
     }
     reqCreatePaying(channel, m_productId, always, [](std::optional<RawResponseModel> reply) {
+        s_orderOnItsWay = false;
         Utils::closeAllLoading();
         const Outcome out = payingOutcome(reply);
         if (!out.openUrl.isEmpty())
@@ -271,6 +279,10 @@ void MinePaySheet::submit() {
         else if (out.toast)
             Utils::showText(*out.toast);
     });
+}
+
+bool MinePaySheet::orderOnItsWay() {
+    return s_orderOnItsWay;
 }
 
 bool MinePaySheet::eventFilter(QObject* watched, QEvent* event) {

@@ -26,8 +26,11 @@ public:
     /// The channel code of row `index`.
     QString channelAt(int index) const;
     void select(int index);
-    /// The submit button.
+    /// The submit button. Nothing while an order of this program is on its way (from the tap to
+    /// its reply, whatever became of the sheet that sent it): money moves once per tap.
     void submit();
+    /// Whether an order is on its way.
+    static bool orderOnItsWay();
 
     /// The icon asset of a channel code; codes the table lacks get the balance icon's shape.
     static QString iconOf(const QString& channel);

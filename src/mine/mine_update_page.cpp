@@ -147,7 +147,9 @@ QWidget* MineUpdatePageState::pageBody() {
 }
 
 QString MineUpdatePageState::sendCodeText() const {
-    return m_countdown == kCountdown
+    if (m_sendingCode)
+        return Utils::txt(QStringLiteral("fasz"));
+    return m_countdown == kCountdown && !m_timer
                ? Utils::txt(QStringLiteral("hqyzm"))
                : QString::number(m_countdown) + Utils::txt(QStringLiteral("mhcf"));
 }
@@ -160,7 +162,8 @@ void MineUpdatePageState::render() {
     if (!m_code || !m_sendCode)
         return;
     m_sendCode->setText(sendCodeText());
-    (m_countdown == kCountdown ? StyleTheme::font_red_246_13 : StyleTheme::font_gray_153_13)
+    (m_countdown == kCountdown && !m_sendingCode && !m_timer ? StyleTheme::font_red_246_13
+                                                             : StyleTheme::font_gray_153_13)
         .now()
         .applyTo(m_sendCode);
     m_mark->setVisible(markShown());
@@ -198,22 +201,28 @@ void MineUpdatePageState::sendCode() {
         Utils::showText(Utils::txt(QStringLiteral("qsrzqyx")));
         return;
     }
-    if (m_countdown < kCountdown)
+    if (m_countdown < kCountdown || m_timer || m_sendingCode)
         return;
+    m_sendingCode = true;
+    render();
     auto* busy = new BusyRequest(Utils::txt(QStringLiteral("fasz")));
     QPointer<MineUpdatePageState> self(this);
     reqEmailCode(m_field->text(), busy, [self, busy](std::optional<RawResponseModel> reply) {
         busy->finish();
-        if (!reply || reply->status != 1) {
+        const bool sent = reply && reply->status == 1;
+        if (!sent)
             Utils::showText(textOf(reply));
+        if (!self)
             return;
+        // Sending until the countdown starts: a tap in between sends nothing.
+        self->m_sendingCode = false;
+        if (sent && !self->m_timer) {
+            self->m_timer = new QTimer(self);
+            self->m_timer->setInterval(1000);
+            connect(self->m_timer, &QTimer::timeout, self, [s = self.data()] { s->tick(); });
+            self->m_timer->start();
         }
-        if (!self || self->m_timer)
-            return;
-        self->m_timer = new QTimer(self);
-        self->m_timer->setInterval(1000);
-        connect(self->m_timer, &QTimer::timeout, self, [s = self.data()] { s->tick(); });
-        self->m_timer->start();
+        self->render();
     });
 }
 
@@ -229,6 +238,9 @@ void MineUpdatePageState::tick() {
 }
 
 void MineUpdatePageState::dealPostData() {
+    // One request from the tap to its reply.
+    if (m_posting)
+        return;
     const QString type = mode();
     const QString text = m_field->text();
     QPointer<MineUpdatePageState> self(this);
@@ -240,9 +252,12 @@ void MineUpdatePageState::dealPostData() {
         if (!m_codeValid)
             return;
         const bool change = !BaseStore::instance().user().value_or(UserModel()).email.isEmpty();
+        m_posting = true;
         auto* busy = new BusyRequest(Utils::txt(QStringLiteral("jzz")));
         const auto done = [self, busy, text](std::optional<RawResponseModel> reply) {
             busy->finish();
+            if (self)
+                self->m_posting = false;
             if (!reply || reply->status != 1) {
                 Utils::showText(textOf(reply));
                 return;
@@ -276,11 +291,14 @@ void MineUpdatePageState::dealPostData() {
         Utils::showText(Utils::txt(QStringLiteral("qtxnrong")));
         return;
     }
+    m_posting = true;
     auto* busy = new BusyRequest(Utils::txt(QStringLiteral("jzz")));
     if (type == QLatin1String("nickname")) {
         reqUpdateUserInfo(Json(text.toStdString()), std::nullopt, busy,
                           [self, busy, text](std::optional<RawResponseModel> reply) {
                               busy->finish();
+                              if (self)
+                                  self->m_posting = false;
                               if (reply && reply->status == 1) {
                                   UserModel user =
                                       BaseStore::instance().user().value_or(UserModel());
@@ -294,8 +312,10 @@ void MineUpdatePageState::dealPostData() {
                               }
                           });
     } else if (type == QLatin1String("invite")) {
-        reqInvitation(text, busy, [busy, text](std::optional<RawResponseModel> reply) {
+        reqInvitation(text, busy, [self, busy, text](std::optional<RawResponseModel> reply) {
             busy->finish();
+            if (self)
+                self->m_posting = false;
             if (reply && reply->status == 1) {
                 UserModel user = BaseStore::instance().user().value_or(UserModel());
                 user.invited_by = text;
@@ -305,8 +325,10 @@ void MineUpdatePageState::dealPostData() {
                 Utils::showText(reply->msg);
         });
     } else {
-        reqOnExchange(text, busy, [busy](std::optional<RawResponseModel> reply) {
+        reqOnExchange(text, busy, [self, busy](std::optional<RawResponseModel> reply) {
             busy->finish();
+            if (self)
+                self->m_posting = false;
             if (reply && !reply->msg.isEmpty())
                 Utils::showText(reply->msg);
         });

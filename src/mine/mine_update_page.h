@@ -48,10 +48,13 @@ public:
     /// Whether the mark beside the code shows, and whether it is the check mark.
     bool markShown() const;
 
-    /// The send-code label's tap.
+    /// The send-code label's tap; nothing while a code is being sent (from the tap until the
+    /// countdown starts or the sending has failed) or the countdown runs.
     void sendCode();
-    /// The confirm button.
+    /// The confirm button; nothing while the request it sent is on its way.
     void dealPostData();
+    bool sendingCode() const { return m_sendingCode; }
+    bool posting() const { return m_posting; }
 
 protected:
     void onCreate() override;
@@ -71,5 +74,7 @@ private:
     QTimer* m_timer = nullptr;
     int m_countdown = kCountdown;
     bool m_codeValid = false;
+    bool m_sendingCode = false;
+    bool m_posting = false;
     QString m_lastCode;
 };

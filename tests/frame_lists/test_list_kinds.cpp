@@ -11,6 +11,7 @@
 #include "mine/mine_reply_row_delegate.h"
 #include "text/text_table.h"
 #include "util/utils_hooks.h"
+#include "widgets/tap_rule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -193,6 +194,7 @@ class TestListKinds : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(Utils::loadJSON());
+        TapRule::install();
         m_server = startServer(StandinServer::Options{.lines = 1});
         QVERIFY(m_server);
         m_box = openSettingsBox(m_dir);
@@ -424,19 +426,26 @@ private slots:
         since.start();
         QTRY_COMPARE_WITH_TIMEOUT(s.list()->page(), failedPage, 10000);
         QTRY_COMPARE(s.widget->shown(), PagedListWidget::Shown::Rows);
-        const auto clickAt = [&] {
+        // Each event to the widget under the pointer at its time.
+        const auto clickAt = [&](bool second) {
             QWidget* target = window->childAt(at);
             QVERIFY(target);
-            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, at));
+            const QPoint local = target->mapFrom(window, at);
+            if (second)
+                QTest::mouseDClick(target, Qt::LeftButton, {}, local);
+            else
+                QTest::mousePress(target, Qt::LeftButton, {}, local);
+            QTest::mouseRelease(target, Qt::LeftButton, {}, local);
         };
-        // The page came within the double-click time: the second click is still the first tap.
+        // The page came within the double-click time: the second click (the window system's
+        // double click) is still the first tap.
         QVERIFY(since.elapsed() < 50000);
-        clickAt();
+        clickAt(true);
         hints->setMouseDoubleClickInterval(normal);
         QCOMPARE(opened, QStringList());
         // Once the double-click time has passed, a click is a tap of its own.
         QTRY_VERIFY_WITH_TIMEOUT(since.elapsed() > normal + 50, normal + 5000);
-        clickAt();
+        clickAt(false);
         QCOMPARE(opened.size(), 1);
         Utils::hooks().jumpRoute = std::move(jump);
     }

@@ -42,6 +42,7 @@ private slots:
     void cursorGoesOnThroughRefreshAndPages();
     void draggingToTheEndAsksEachPageOnceAndStops();
     void doubleClickOnTheRetrySendsOneRequest();
+    void doubleClickOnTheCategoriesRetryOpensNoApp();
     void laterPageFailureShowsErrorAndRetryAsksThatPage();
     void headerScrollsAwayWithTheTiles();
     void categoryKeepsItsListAndPlace();
@@ -214,6 +215,33 @@ void TestWelfarePage::doubleClickOnTheRetrySendsOneRequest() {
     // Page 1 twice: the failed one and one retry (a list that does not fill the view goes on).
     const std::vector<int> pages = pagesOf(m_fx, kApps);
     QCOMPARE(std::count(pages.begin(), pages.end(), 1), 2);
+}
+
+// The categories' retry answered before the second click of a double click: the apps that came
+// under the pointer open nothing, and the categories are asked once more, not twice.
+void TestWelfarePage::doubleClickOnTheCategoriesRetryOpensNoApp() {
+    m_fx.server->faults().set("/api/app/index", *Fault::parse("http502,times:1"));
+    auto* page = new WelfarePage(false);
+    m_fx.show(page);
+    auto* retry = page->findChild<QWidget*>(QStringLiteral("welfareCategoriesError"));
+    QVERIFY(retry);
+    QTRY_VERIFY_WITH_TIMEOUT(retry->isVisible(), 10000);
+    QWidget* window = retry->window();
+    const QPoint at = retry->mapTo(window, retry->rect().center());
+    // Each event to the widget under the pointer at its time.
+    const auto under = [&] {
+        QWidget* w = window->childAt(at);
+        return w ? w : window;
+    };
+    QWidget* first = under();
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->mapFrom(window, at));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        page->nav() && page->appsPage(0) && page->appsPage(0)->shown() == Shown::Rows, 10000);
+    QWidget* second = under();
+    QTest::mouseDClick(second, Qt::LeftButton, {}, second->mapFrom(window, at));
+    QTest::mouseRelease(second, Qt::LeftButton, {}, second->mapFrom(window, at));
+    QCOMPARE(m_fx.opened, QList<QUrl>());
+    QCOMPARE(m_fx.requests("/api/app/index").size(), size_t(2));
 }
 
 void TestWelfarePage::laterPageFailureShowsErrorAndRetryAsksThatPage() {

@@ -1,6 +1,7 @@
 #include "lists/pull_refresh_base.h"
 
 #include "lists/refresh_list_view.h"
+#include "widgets/tap_rule.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -251,6 +252,10 @@ void PullRefreshBase::retryLoad() {
     startLoad();
 }
 
+void PullRefreshBase::holdClicksAfterTap() {
+    TapRule::endGesture();
+}
+
 void PullRefreshBase::maybeLoad() {
     placeFooter();
     if (!m_footer || !isVisible())
@@ -345,12 +350,6 @@ bool PullRefreshBase::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched != m_content->viewport())
         return QWidget::eventFilter(watched, event);
-    // The second click of a double click on a retry is part of that one tap: it does not open
-    // the row that the page it asked for brought under the pointer.
-    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
-         event->type() == QEvent::MouseButtonDblClick) &&
-        m_retryTap.isValid() && m_retryTap.elapsed() < QApplication::doubleClickInterval())
-        return true;
     switch (event->type()) {
     case QEvent::Wheel:
         return wheel(event);

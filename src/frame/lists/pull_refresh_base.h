@@ -61,9 +61,9 @@ public:
     /// Asks for the page whose load failed again, as a tap on the failed footer does; nothing
     /// while the footer is not in its failure state.
     void retryLoad();
-    /// The clicks of the next double-click interval reach no row: the second click of a double
-    /// click on a retry is part of that tap, whatever the page it asked for brings under it.
-    void holdClicksAfterTap() { m_retryTap.start(); }
+    /// The tap on a retry ends its gesture (`TapRule::endGesture`): the second click of a double
+    /// click on it is part of that tap, whatever the page it asked for brings under it.
+    static void holdClicksAfterTap();
 
 signals:
     void headerStateChanged(PullState state);
@@ -125,7 +125,6 @@ private:
     int m_dragStartOffset = 0;
     quint64 m_refreshRun = 0;
     bool m_refreshEnabled = true;
-    QElapsedTimer m_retryTap;
     // The wheel's last turn, and whether its gesture has asked a failed page again.
     QElapsedTimer m_wheelGesture;
     bool m_wheelRetried = false;

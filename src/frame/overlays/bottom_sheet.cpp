@@ -3,6 +3,7 @@
 #include "overlays/overlay_layer.h"
 #include "theme/desktop_extension.h"
 #include "widgets/rounded_box.h"
+#include "widgets/tap_rule.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -177,6 +178,7 @@ QHBoxLayout* BottomSheet::titleRow(QWidget* title, QWidget* closeMark) {
 }
 
 void BottomSheet::open() {
+    TapRule::endGesture();
     if (!m_guard)
         m_guard = new BottomSheetGuard(this);
     // Closed, it gives the keyboard back to where it was.
@@ -235,6 +237,7 @@ void BottomSheet::closeEvent(QCloseEvent* event) {
     if (m_closed)
         return;
     m_closed = true;
+    TapRule::endGesture();
     // The guard must not hear anything more, not even the keyboard leaving the sheet.
     if (m_guard) {
         static_cast<BottomSheetGuard*>(m_guard)->stop();

@@ -9,6 +9,7 @@
 #include "theme/style_theme.h"
 #include "widgets/spinner.h"
 #include "widgets/tap_box.h"
+#include "widgets/tap_rule.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -78,7 +79,12 @@ QWidget* LoadStatus::noData(const std::optional<QString>& text) {
 }
 
 QWidget* LoadStatus::netErrorWork(std::function<void()> onTap, const std::optional<QString>& text) {
-    auto* target = new TapBox(std::move(onTap));
+    // A retry brings the screen's content under the pointer: the rest of its gesture is its own.
+    auto* target = new TapBox([onTap = std::move(onTap)] {
+        TapRule::endGesture();
+        if (onTap)
+            onTap();
+    });
     auto* picture = new LocalPNG(QStringLiteral("ov_no_network"), w(291), w(156), BoxFit::Cover);
     return centredColumn(target, picture, 5,
                          hintLabel(text.value_or(Utils::txt(QStringLiteral("zzsb")))), 14,

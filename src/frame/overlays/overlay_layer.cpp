@@ -5,6 +5,7 @@
 #include "overlays/toast_box.h"
 #include "theme/desktop_extension.h"
 #include "theme/screen_scaler.h"
+#include "widgets/tap_rule.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -30,6 +31,9 @@ OverlayLayer::OverlayLayer() {
 }
 
 void OverlayLayer::install(QWidget* host) {
+    // The window that holds the overlays is the program's root: its taps follow the one rule.
+    if (host)
+        TapRule::install();
     if (m_host == host)
         return;
     if (m_host)
@@ -230,6 +234,7 @@ void OverlayLayer::closeAll() {
 }
 
 void OverlayLayer::modalOpened(QWidget* overlay) {
+    TapRule::endGesture();
     holdFocus(overlay);
     restack();
     overlay->setFocus(Qt::OtherFocusReason);
@@ -237,6 +242,7 @@ void OverlayLayer::modalOpened(QWidget* overlay) {
 }
 
 void OverlayLayer::modalClosed() {
+    TapRule::endGesture();
     prune();
     emit changed();
 }

@@ -65,8 +65,8 @@ QWidget* StatusStack::make(Status status) {
         // Looked up at the tap, so that a retry set later is the one that runs.
         return LoadStatus::netErrorWork(
             [self = QPointer<StatusStack>(this)] {
-                if (self && self->m_retry)
-                    self->m_retry();
+                if (self)
+                    self->retryTapped();
             },
             m_options.errorText);
     case Status::Empty:
@@ -95,7 +95,23 @@ QWidget* StatusStack::current() const {
     return m_views[size_t(slotOf(m_status))];
 }
 
+void StatusStack::retryTapped() {
+    if (!m_retry || m_retrying)
+        return;
+    m_retrying = true;
+    m_inRetry = true;
+    // The retry may close the screen and this stack with it.
+    QPointer<StatusStack> self(this);
+    m_retry();
+    if (self)
+        m_inRetry = false;
+}
+
 void StatusStack::setStatus(Status status) {
+    // The screen says where it stands: the retry's load has answered (what the retry itself
+    // says, a loading view, is said while its load is still on its way).
+    if (!m_inRetry)
+        m_retrying = false;
     const bool changed = status != m_status;
     m_status = status;
     if (QWidget* shown = view(status))

@@ -48,8 +48,12 @@ public:
     /// and deleted once the event being handled is over (it may be the one whose tap got here).
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
-    /// What a tap on the network-error view does (nothing until set).
+    /// What a tap on the network-error view does (nothing until set). From the tap until the
+    /// screen next says its status (`setStatus`, once the retry's load has answered), further
+    /// taps on the view do nothing: one load at a time.
     void setRetry(std::function<void()> retry);
+    /// Whether a retry's load is on its way (tapped, and no status said since).
+    bool retrying() const { return m_retrying; }
     /// A view of the screen's own in place of the standard placeholder of `status` (not
     /// `Content`), made when it is first shown; null goes back to the standard one.
     void setFactory(Status status, ViewFactory factory);
@@ -69,6 +73,7 @@ signals:
 
 private:
     QWidget* make(Status status);
+    void retryTapped();
 
     QWidget* m_host;
     Options m_options;
@@ -78,4 +83,6 @@ private:
     QPointer<QWidget> m_content;
     QStackedLayout* m_stack = nullptr;
     Status m_status = Status::Content;
+    bool m_retrying = false;
+    bool m_inRetry = false;
 };

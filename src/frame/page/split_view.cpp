@@ -4,6 +4,7 @@
 #include "overlays/overlay_layer.h"
 #include "page/base_widget.h"
 #include "page/base_widget_state.h"
+#include "widgets/tap_rule.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -67,6 +68,7 @@ void SplitView::setBreakpoint(double width) {
 void SplitView::push(QWidget* page) {
     if (!page)
         return;
+    TapRule::endGesture();
     m_pane->addWidget(page);
     showTop();
     if (auto* template_ = qobject_cast<BaseWidget*>(page))
@@ -157,6 +159,7 @@ bool SplitView::canPop(const QWidget* page) const {
 }
 
 void SplitView::remove(QWidget* page) {
+    TapRule::endGesture();
     m_pane->removeWidget(page);
     page->hide();
     // The page may be closing itself from one of its own handlers.

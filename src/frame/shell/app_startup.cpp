@@ -17,6 +17,7 @@
 #include "util/utils_hooks.h"
 #include "util/utils_platform.h"
 #include "util/worker_pool.h"
+#include "widgets/tap_rule.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -191,6 +192,8 @@ void AppStartup::reportFailure(const QString& reason, bool messageBox) {
 
 int AppStartup::run(QApplication& app, const StartupOptions& options) {
     installLocale(app);
+    // A double click is one tap, in every window of the program.
+    TapRule::install();
     QString error;
     if (!_initData(options, &error)) {
         reportFailure(error);
