@@ -143,10 +143,14 @@ QWidget* MineBankcardListPageState::addBankcardWidget() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(scroll);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     m_dialogBody = new QWidget;
     m_dialogBody->setObjectName(QStringLiteral("bankcardDialogBody"));
     scroll->setWidget(m_dialogBody);
+    // The white rounded box shows through: neither the area nor the form paints a ground.
+    scroll->viewport()->setAutoFillBackground(false);
+    m_dialogBody->setAutoFillBackground(false);
     outer->addWidget(scroll);
     fillDialog();
     return box;
@@ -329,7 +333,7 @@ QWidget* MineBankcardListPageState::pageBody() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Utils::thinScrollBars(scroll);
     auto* cards = new QWidget;
     m_cards = new QVBoxLayout(cards);
     m_cards->setContentsMargins(wi(13), 0, wi(13), 0);

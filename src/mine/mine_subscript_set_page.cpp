@@ -11,6 +11,7 @@
 #include "theme/style_theme.h"
 #include "util/utils_platform.h"
 #include "widgets/gradient_button.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -63,6 +64,7 @@ QWidget* MineSubscriptSetPageState::pageBody() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(scroll);
     auto* content = new TapBox([this] { Utils::unFocusNode(this); });
     content->setCursor(Qt::ArrowCursor);
     auto* column = new QVBoxLayout(content);
