@@ -69,7 +69,7 @@ QWidget* MineSubscriptSetPageState::pageBody() {
     content->setCursor(Qt::ArrowCursor);
     auto* column = new QVBoxLayout(content);
     const int side = int(StyleTheme::singleMargin());
-    column->setContentsMargins(side + wi(13), wi(15), side + wi(13), wi(20));
+    column->setContentsMargins(side, wi(15), side, wi(20));
     column->setSpacing(wi(10));
     for (size_t i = 0; i < m_plans.size(); ++i) {
         auto* head = new QLabel;

@@ -1,6 +1,7 @@
 // How the personal centre's screens and the other scrolling screens look once drawn: the VIP
 // centre's equity picture, the hairlines of the money records, the add-account dialog, the
-// scroll bars of every scrolling area, the chat's line spacing and the password mask.
+// scroll bars of every scrolling area, the chat's line spacing, the password mask, another
+// user's verified mark, the club prices' margins and my contributions' back arrow.
 #include "api/user_api.h"
 #include "home/home_search_page.h"
 #include "lists/paged_list.h"
@@ -10,11 +11,14 @@
 #include "mine/mine_agen_to_cash_page.h"
 #include "mine/mine_bankcard_list_page.h"
 #include "mine/mine_cash_record_page.h"
+#include "mine/mine_contribution_page.h"
 #include "mine/mine_earn_list_page.h"
 #include "mine/mine_gold_center_page.h"
 #include "mine/mine_login_page.h"
+#include "mine/mine_other_user_center.h"
 #include "mine/mine_service_page.h"
 #include "mine/mine_share_page.h"
+#include "mine/mine_subscript_set_page.h"
 #include "mine/mine_vip_center_page.h"
 #include "mine_test_support.h"
 #include "overlays/alert_overlay.h"
@@ -294,6 +298,54 @@ private slots:
             qAbs(spacing - w(15 * 1.7)) <= 1.5,
             qPrintable(
                 QStringLiteral("%1 px between lines, %2 wanted").arg(spacing).arg(w(15 * 1.7))));
+    }
+
+    // Another user's verified mark is the ticked mark of 12 units.
+    void peerVerifiedMark() {
+        loadUser("lin_xiaoyu");
+        auto* state =
+            open<MineOtherUserCenterState>(new MineOtherUserCenter(QStringLiteral("81004")));
+        QVERIFY(state);
+        LocalPNG* mark = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (mark = state->findChild<LocalPNG*>(QStringLiteral("verifiedMark"))) &&
+                mark->isVisible(),
+            20000);
+        QCOMPARE(mark->name(), QStringLiteral("ov_check_circle"));
+        QCOMPARE(mark->size(), QSize(wi(12), wi(12)));
+    }
+
+    // The club prices' column stands the page's margin in from both sides, no more.
+    void clubPriceMargins() {
+        loadUser("chen_mo");
+        auto* state = open<MineSubscriptSetPageState>(new MineSubscriptSetPage);
+        QVERIFY(state);
+        QWidget* box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (box = state->findChild<QWidget*>(QStringLiteral("clubPriceBox"))) && box->isVisible(),
+            20000);
+        QWidget* column = box->parentWidget();
+        const int side = int(StyleTheme::singleMargin());
+        QCOMPARE(box->x(), side);
+        QCOMPARE(column->width() - (box->x() + box->width()), side);
+    }
+
+    // My contributions' back arrow is the ordinary one: 17 units in a box 27 wide and 40 high.
+    void contributionsBackArrow() {
+        loadUser("chen_mo");
+        auto* state = open<MineContributionPageState>(new MineContributionPage);
+        QVERIFY(state);
+        LocalPNG* arrow = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (LocalPNG* png : state->findChildren<LocalPNG*>())
+                    if (png->name() == QLatin1String("ov_nav_back") && png->isVisible())
+                        arrow = png;
+                return arrow != nullptr;
+            }(),
+            20000);
+        QCOMPARE(arrow->size(), QSize(wi(17), wi(17)));
+        QCOMPARE(arrow->parentWidget()->size(), QSize(wi(27), wi(40)));
     }
 
     // A typed password shows one "•" for each character.
