@@ -344,6 +344,7 @@ QWidget* MineSharePageState::buildPoster() {
                         text);
     }
     auto* slogan = new QLabel(run);
+    slogan->setObjectName(QStringLiteral("shareSlogan"));
     slogan->setTextFormat(Qt::RichText);
     slogan->setWordWrap(true);
     slogan->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

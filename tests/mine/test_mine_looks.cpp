@@ -30,6 +30,7 @@
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
@@ -44,6 +45,19 @@ namespace {
 bool near(QColor got, QColor want, int slack = 6) {
     return qAbs(got.red() - want.red()) <= slack && qAbs(got.green() - want.green()) <= slack &&
            qAbs(got.blue() - want.blue()) <= slack;
+}
+
+/// The contrast of two colours, 1 (none) to 21 (black on white).
+double contrast(QColor a, QColor b) {
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) {
+            v /= 255;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 /// Every scrolling area under `root` that scrolls up and down.
@@ -346,6 +360,38 @@ private slots:
             20000);
         QCOMPARE(arrow->size(), QSize(wi(17), wi(17)));
         QCOMPARE(arrow->parentWidget()->size(), QSize(wi(27), wi(40)));
+    }
+
+    // The poster's slogan, red and black runs, stands on a part of its picture where both read:
+    // at least 3:1 for the red and 4.5:1 for the black against every pixel beneath it.
+    void posterSloganReads() {
+        loadUser("lin_xiaoyu");
+        auto* state = open<MineSharePageState>(new MineSharePage);
+        QVERIFY(state);
+        QWidget* poster = nullptr;
+        QLabel* slogan = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (poster = state->findChild<QWidget*>(QStringLiteral("sharePoster"))) &&
+                (slogan = poster->findChild<QLabel*>(QStringLiteral("shareSlogan"))) &&
+                !slogan->size().isEmpty(),
+            20000);
+        QImage picture(poster->size(), QImage::Format_RGB32);
+        {
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRect(QPoint(), poster->size()), LocalPNG::image("ov_mine_share_pic_bg"));
+        }
+        const QRect under(slogan->mapTo(poster, QPoint()), slogan->size());
+        double red = 21, black = 21;
+        for (int y = under.top(); y <= under.bottom(); y += 2)
+            for (int x = under.left(); x <= under.right(); x += 2) {
+                const QColor ground = picture.pixelColor(x, y);
+                red = std::min(red, contrast(QColor::fromRgba(StyleTheme::red246Color), ground));
+                black =
+                    std::min(black, contrast(QColor::fromRgba(StyleTheme::black31Color), ground));
+            }
+        QVERIFY2(red >= 3.0, qPrintable(QString::number(red)));
+        QVERIFY2(black >= 4.5, qPrintable(QString::number(black)));
     }
 
     // A typed password shows one "•" for each character.
