@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
@@ -60,11 +61,13 @@ double contrast(QColor a, QColor b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-/// Every scrolling area under `root` that scrolls up and down.
+/// Every scrolling area under `root` that scrolls up and down, the text fields that take a bar
+/// once their text is taller than they are included.
 QList<QAbstractScrollArea*> verticalAreas(QWidget* root) {
     QList<QAbstractScrollArea*> out;
     for (QAbstractScrollArea* area : root->findChildren<QAbstractScrollArea*>())
-        if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
+            qobject_cast<QPlainTextEdit*>(area))
             out << area;
     return out;
 }
@@ -272,7 +275,7 @@ private slots:
             const QString name = QString::fromLatin1(area->metaObject()->className()) +
                                  QLatin1Char(' ') + area->objectName();
             QScrollBar* bar = area->verticalScrollBar();
-            QVERIFY2(area->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded, qPrintable(name));
+            QVERIFY2(area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn, qPrintable(name));
             QVERIFY2(bar->sizeHint().width() == wi(6),
                      qPrintable(name + QStringLiteral(": %1").arg(bar->sizeHint().width())));
             QStyleOptionSlider option;
