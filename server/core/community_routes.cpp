@@ -42,6 +42,16 @@ Json mediaOf(const std::string& html) {
     return medias;
 }
 
+// The body as its summary reads it: its pictures and videos left out (they are the media).
+std::string withoutMedia(const std::string& markdown) {
+    static const std::regex media(R"re(!\[[^\]]*\]\([^\s)]+\)|\[dplayer [^\]]*\])re");
+    std::string text = std::regex_replace(markdown, media, "");
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 long long steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -249,7 +259,7 @@ void installPosts(StandinServer& server) {
         Json p = Json::object();
         p["id"] = id;
         p["title"] = title;
-        p["content_word"] = CommunityRoutes::summary(body);
+        p["content_word"] = CommunityRoutes::summary(withoutMedia(body));
         p["created_at"] = DemoContent::timeText(0);
         p["is_best"] = 0;
         p["comment_num"] = 0;

@@ -629,6 +629,7 @@ void StandinDemoTest::publishedPostsAreApproved() {
     QVERIFY(shown.is_object());
     QVERIFY(listed("/api/community/list_my_new", pending, approved).is_null());
     QVERIFY(listed("/api/community/list_topic_post", feed, waiting).is_null());
+    QCOMPARE(shown["content_word"], Json("看图"));
     const Json& medias = shown["medias"];
     QCOMPARE(medias.size(), size_t(2));
     QCOMPARE(medias[0]["type"], Json(1));
