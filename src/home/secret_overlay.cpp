@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QThreadPool>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using DesktopExtension::w;
@@ -107,12 +109,30 @@ QRect SecretOverlay::buttonRect() const {
 void SecretOverlay::setBackdrop(QWidget* source) {
     m_source = source;
     // The rows are drawn in the lists' viewports: a paint there is something new beneath.
-    if (source)
-        for (QAbstractScrollArea* area : source->findChildren<QAbstractScrollArea*>())
+    if (source) {
+        QList<QAbstractScrollArea*> areas = source->findChildren<QAbstractScrollArea*>();
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(source))
+            areas << area;
+        for (QAbstractScrollArea* area : areas)
             area->viewport()->installEventFilter(this);
+    }
     m_stale = true;
     if (isVisible())
         refreshBackdrop();
+}
+
+void SecretOverlay::queueRefresh() {
+    m_stale = true;
+    if (std::exchange(m_refreshQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshQueued = false;
+            if (m_stale)
+                refreshBackdrop();
+        },
+        Qt::QueuedConnection);
 }
 
 void SecretOverlay::refreshBackdrop() {
@@ -148,22 +168,27 @@ void SecretOverlay::refreshBackdrop() {
 
 bool SecretOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && !m_grabbing && !m_selfPaint && !m_stale) {
-        m_stale = true;
-        QMetaObject::invokeMethod(this, &SecretOverlay::refreshBackdrop, Qt::QueuedConnection);
+        // What the viewport's own widgets draw (a carousel turning) stays as it was taken: only
+        // the rows drawn anew change the picture.
+        QRegion rows = static_cast<QPaintEvent*>(event)->region();
+        for (QObject* child : watched->children())
+            if (auto* part = qobject_cast<QWidget*>(child); part && part->isVisible())
+                rows -= part->geometry();
+        if (!rows.isEmpty()) {
+            queueRefresh();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void SecretOverlay::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_stale = true;
-    QMetaObject::invokeMethod(this, &SecretOverlay::refreshBackdrop, Qt::QueuedConnection);
+    queueRefresh();
 }
 
 void SecretOverlay::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_stale = true;
-    QMetaObject::invokeMethod(this, &SecretOverlay::refreshBackdrop, Qt::QueuedConnection);
+    queueRefresh();
 }
 
 void SecretOverlay::paintEvent(QPaintEvent*) {

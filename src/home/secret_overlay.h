@@ -25,6 +25,8 @@ public:
     void refreshBackdrop();
     /// Whether the blurred picture of the backdrop as it is now is what is painted.
     bool backdropReady() const { return !m_blurred.isNull() && !m_stale; }
+    /// How many pictures of the backdrop have been taken.
+    int backdropsTaken() const { return m_generation; }
     /// `image` blurred by a Gaussian of `sigma` pixels (three box passes each way), the pixels
     /// past its edges taken as the edge's own.
     static QImage blurred(const QImage& image, double sigma);
@@ -47,6 +49,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    /// Marks the picture stale and takes it again on the next turn of the event loop, once
+    /// however often it is asked meanwhile.
+    void queueRefresh();
     int lineHeight() const;
     int blockTop() const;
 
@@ -60,6 +65,7 @@ private:
     // nothing beneath it.
     bool m_grabbing = false;
     bool m_selfPaint = false;
+    bool m_refreshQueued = false;
     // Which grab the worker's answer belongs to; an older one is dropped.
     int m_generation = 0;
 };

@@ -12,6 +12,7 @@
 #include "store/base_store.h"
 
 #include <QPaintEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -333,18 +334,20 @@ void TestHomePage::secretCategoryIsCoveredForNonMembers() {
 void TestHomePage::secretOverlayBlursEvenly() {
     QWidget frame;
     frame.resize(600, 400);
-    auto* list = new QWidget(&frame);
+    auto* list = new QScrollArea(&frame);
+    list->setFrameShape(QFrame::NoFrame);
     list->setGeometry(frame.rect());
-    list->setAutoFillBackground(true);
     QPalette white = list->palette();
     white.setColor(QPalette::Window, Qt::white);
-    list->setPalette(white);
-    auto* block = new QWidget(list);
+    white.setColor(QPalette::Base, Qt::white);
+    list->viewport()->setPalette(white);
+    list->viewport()->setAutoFillBackground(true);
+    // A widget of the viewport's own, as a carousel is.
+    auto* block = new QWidget(list->viewport());
     block->setGeometry(40, 40, 60, 60);
-    block->setAutoFillBackground(true);
-    QPalette black = block->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    block->setPalette(black);
+    // Drawn by its style sheet: not opaque, so the viewport draws beneath it each time.
+    block->setAttribute(Qt::WA_StyledBackground);
+    block->setStyleSheet(QStringLiteral("background:black;"));
     auto* overlay = new SecretOverlay(QStringLiteral("仅限会员"), &frame);
     overlay->setBackdrop(list);
     overlay->setGeometry(frame.rect());
@@ -366,6 +369,18 @@ void TestHomePage::secretOverlayBlursEvenly() {
     const QRect button = overlay->buttonRect();
     for (int y = button.bottom() + 30; y < 399; y += 5)
         QVERIFY2(qAbs(grey(300, y) - 127) <= 3, qPrintable(QString::number(y)));
+
+    // The viewport's own widget drawing anew (a carousel turning) takes no new picture; rows
+    // drawn anew do (the grab above drew them too).
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->backdropReady(), kWait);
+    const int taken = overlay->backdropsTaken();
+    block->repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(overlay->backdropsTaken(), taken);
+    QVERIFY(overlay->backdropReady());
+    list->viewport()->repaint(QRect(300, 300, 20, 20));
+    QTRY_COMPARE_WITH_TIMEOUT(overlay->backdropsTaken(), taken + 1, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->backdropReady(), kWait);
 }
 
 void TestHomePage::answersForAClosedTabAreDropped() {
