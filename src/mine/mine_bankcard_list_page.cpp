@@ -138,7 +138,9 @@ QWidget* MineBankcardListPageState::addBankcardWidget() {
     QWidget* host = OverlayLayer::instance().host();
     box->setFixedSize(std::max(wi(200), (host ? host->width() : 800) / 2), wi(300));
     auto* outer = new QVBoxLayout(box);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // The scroll bar stays clear of the rounded corners; the form's own margins are less by as
+    // much.
+    outer->setContentsMargins(0, wi(10), 0, wi(10));
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -163,7 +165,7 @@ void MineBankcardListPageState::fillDialog() {
             static_cast<QWidget*>(child)->deleteLater();
     delete m_dialogBody->layout();
     auto* column = new QVBoxLayout(m_dialogBody);
-    column->setContentsMargins(wi(20), wi(15), wi(20), wi(15));
+    column->setContentsMargins(wi(20), wi(5), wi(20), wi(5));
     column->setSpacing(wi(10));
     auto* title = Utils::plainLabel(Utils::txt("tjzh"), StyleTheme::font_black_31_16_semi);
     title->setAlignment(Qt::AlignCenter);
