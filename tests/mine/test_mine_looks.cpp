@@ -2,7 +2,6 @@
 // centre's equity picture, the hairlines of the money records, the add-account dialog, the
 // scroll bars of every scrolling area, the chat's line spacing, the password mask, another
 // user's verified mark, the club prices' margins and my contributions' back arrow.
-#include "api/user_api.h"
 #include "home/home_search_page.h"
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
@@ -20,7 +19,7 @@
 #include "mine/mine_share_page.h"
 #include "mine/mine_subscript_set_page.h"
 #include "mine/mine_vip_center_page.h"
-#include "mine_test_support.h"
+#include "mine_peer_support.h"
 #include "overlays/alert_overlay.h"
 #include "overlays/local_png.h"
 #include "page/split_view.h"
@@ -80,32 +79,14 @@ class TestMineLooks : public QObject {
     MineTest::Fixture f;
     QPointer<SplitView> m_split;
 
-    void showSplit() {
-        if (m_split)
-            return;
-        m_split = new SplitView;
-        f.show(m_split);
-        m_split->setMainPage(new QWidget);
-        m_split->setSecondary(new QWidget);
-    }
     template <class State> State* open(BaseWidget* page) {
-        showSplit();
-        QPointer<BaseWidget> guard(page);
-        m_split->push(page);
-        if (!QTest::qWaitFor([&] { return guard && guard->state() != nullptr; }, 5000))
-            return nullptr;
-        auto* state = static_cast<State*>(page->state());
+        State* state = MinePeer::open<State>(f, m_split, page);
         if constexpr (requires { state->isLoading(); })
-            if (!QTest::qWaitFor([&] { return guard && !state->isLoading(); }, 20000))
+            if (state && !QTest::qWaitFor([&] { return m_split && !state->isLoading(); }, 20000))
                 return nullptr;
         return state;
     }
-    void loadUser(const char* username) {
-        QVERIFY(!f.logIn(username).isEmpty());
-        bool loaded = false;
-        reqUserInfo(this, [&](auto) { loaded = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(loaded, 20000);
-    }
+    void loadUser(const char* username) { QVERIFY(MinePeer::logInAndLoad(f, username)); }
     /// The window as it is on screen now.
     QImage shown() const { return f.window->grab().toImage(); }
     QPoint inWindow(QWidget* widget, QPoint at = {}) const {
@@ -114,11 +95,8 @@ class TestMineLooks : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(f.start(1)); }
+    // Each test starts on an empty window without overlays (the reset clears them).
     void init() { f.resetAll(); }
-    void cleanup() {
-        f.clearWindow();
-        OverlayLayer::instance().closeAll();
-    }
     void cleanupTestCase() { f.stop(); }
 
     // The equity picture stands across the card, 28 units high, and is drawn.
@@ -261,7 +239,7 @@ private slots:
             opened = open<MineSharePageState>(new MineSharePage);
             break;
         case 8:
-            showSplit();
+            f.show(new QWidget);
             opened = PreviewContent::showPreview(QStringLiteral("<p>预览</p>").repeated(200),
                                                  QStringLiteral("yl"));
             break;
@@ -384,6 +362,8 @@ private slots:
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawImage(QRect(QPoint(), poster->size()), LocalPNG::image("ov_mine_share_pic_bg"));
         }
+        // Drawn once, as a save draws it: every part of it then stands where it is laid out.
+        (void)poster->grab();
         const QRect under(slogan->mapTo(poster, QPoint()), slogan->size());
         double red = 21, black = 21;
         for (int y = under.top(); y <= under.bottom(); y += 2)
