@@ -32,8 +32,9 @@ constexpr double kButtonGap = 20;
 constexpr double kButtonWidth = 160;
 constexpr double kButtonHeight = 32;
 
-// One box blur of `radius` along each row (`step` 1) or column (`step` the row length) of
-// premultiplied pixels, the pixels past the ends taken as the ends' own.
+// One box blur of `radius` along each of `lines` lines of `length` premultiplied pixels, which
+// lie `along` apart, the lines `across` apart (rows: 1 and the row length; columns: the other
+// way round); the pixels past the ends are taken as the ends' own.
 void boxPass(std::vector<quint32>& pixels, int lines, int length, int along, int across,
              int radius) {
     std::vector<quint32> line(static_cast<size_t>(length));
@@ -145,7 +146,7 @@ void SecretOverlay::refreshBackdrop() {
     const int generation = ++m_generation;
     const double sigma = w(kBlurSigma) * shot.devicePixelRatio();
     QPointer<SecretOverlay> self(this);
-    const auto done = [self, generation](QImage picture) {
+    auto done = [self, generation](QImage picture) {
         if (!self || generation != self->m_generation)
             return;
         self->m_blurred = std::move(picture);
@@ -157,11 +158,15 @@ void SecretOverlay::refreshBackdrop() {
         done(blurred(shot, sigma));
         return;
     }
-    pool->start([shot, sigma, done] {
+    // The answer, and the page's guard with it, is handed back whole: the worker neither reads
+    // nor copies the guard.
+    pool->start([shot, sigma, done = std::move(done)]() mutable {
         QImage picture = blurred(shot, sigma);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [done, picture = std::move(picture)]() mutable { done(std::move(picture)); },
+            [done = std::move(done), picture = std::move(picture)]() mutable {
+                done(std::move(picture));
+            },
             Qt::QueuedConnection);
     });
 }
