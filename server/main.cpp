@@ -36,7 +36,7 @@ const char* kUsage =
     "                       /admin/version {\"newer\":true} switches it while running)\n"
     "Environment: ORVANE_STANDIN_FAULTS=\"PATH=SETTING;PATH=SETTING\" sets faults as --fault\n"
     "does (entries separated by ';' or line breaks), before the --fault options.\n"
-    "Demo accounts: lin_xiaoyu, chen_mo (creator), zhao_ran, su_wan, zhou_ye, xu_an (asks\n"
+    "Demo accounts: lin_xiaoyu, chen_mo (creator), zhao_ran, su_wan88, zhou_ye, xu_an66 (asks\n"
     "before the club prices), series_buyer, series_short, series_plain, ... with the password\n"
     "orvane123 (the name may be typed without its underscore, as the client must);\n"
     "registration makes more.\n"

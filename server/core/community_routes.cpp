@@ -8,7 +8,9 @@
 #include "core/user_table.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <regex>
 
 namespace {
 
@@ -16,6 +18,44 @@ using Reply = RouteTable::Reply;
 
 bool isPublic(const Json& p) {
     return p["status"] == 1 && p["is_finished"] == 1;
+}
+
+// The pictures and videos of a post's rendered body, in their order, as the post's media.
+Json mediaOf(const std::string& html) {
+    static const std::regex item(R"re(<img src="([^"]+)"|<video pic="([^"]+)" src="([^"]+)")re");
+    const auto plain = [](std::string text) {
+        for (size_t at = 0; (at = text.find("&amp;", at)) != std::string::npos; ++at)
+            text.replace(at, 5, "&");
+        return text;
+    };
+    Json medias = Json::array();
+    for (std::sregex_iterator it(html.begin(), html.end(), item), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        const bool picture = m[1].matched;
+        const std::string url = plain(picture ? m.str(1) : m.str(3));
+        medias.push_back({{"media_url", url},
+                          {"cover", picture ? url : plain(m.str(2))},
+                          {"thumb_width", picture ? 800 : 1600},
+                          {"thumb_height", picture ? 600 : 900},
+                          {"type", picture ? 1 : 2}});
+    }
+    return medias;
+}
+
+// The body as its summary reads it: its pictures and videos left out (they are the media).
+std::string withoutMedia(const std::string& markdown) {
+    static const std::regex media(R"re(!\[[^\]]*\]\([^\s)]+\)|\[dplayer [^\]]*\])re");
+    std::string text = std::regex_replace(markdown, media, "");
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+long long steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void sortPosts(std::vector<const Json*>& items, const std::string& sort) {
@@ -28,6 +68,10 @@ void sortPosts(std::vector<const Json*>& items, const std::string& sort) {
             if (a->at("is_best") != b->at("is_best"))
                 return a->at("is_best") > b->at("is_best");
             return a->at("_hot").get<long long>() > b->at("_hot").get<long long>();
+        });
+    else if (sort == "new") // newest first, so that a post just approved leads
+        std::stable_sort(items.begin(), items.end(), [](const Json* a, const Json* b) {
+            return a->at("created_at").get<std::string>() > b->at("created_at").get<std::string>();
         });
 }
 
@@ -215,8 +259,7 @@ void installPosts(StandinServer& server) {
         Json p = Json::object();
         p["id"] = id;
         p["title"] = title;
-        p["content_word"] = CommunityRoutes::summary(body);
-        p["medias"] = Json::array();
+        p["content_word"] = CommunityRoutes::summary(withoutMedia(body));
         p["created_at"] = DemoContent::timeText(0);
         p["is_best"] = 0;
         p["comment_num"] = 0;
@@ -230,7 +273,10 @@ void installPosts(StandinServer& server) {
         p["_author"] = call.uid();
         p["_cate"] = (*t)["cate_id"];
         p["_body"] = MarkdownHtml::render(body, c.files);
+        p["medias"] = mediaOf(p["_body"].get<std::string>());
         p["_hot"] = 0;
+        // Approved once its wait is over (`DemoContent::approveDue`).
+        p["_approve_at"] = steadyMs() + c.approvalDelay.count();
         c.posts.push_back(std::move(p));
         return Reply{RouteTable::envelope(1, "发布成功，审核通过后展示", {{"id", id}}), 200};
     });
@@ -491,4 +537,16 @@ void CommunityRoutes::install(StandinServer& server) {
     installPosts(server);
     installPostComments(server);
     installCommunityPeople(server);
+}
+
+void DemoContent::approveDue() {
+    const long long now = steadyMs();
+    for (Json& p : posts) {
+        const auto at = p.find("_approve_at");
+        if (at == p.end() || at->get<long long>() > now)
+            continue;
+        p.erase(at);
+        p["status"] = 1;
+        p["is_finished"] = 1;
+    }
 }

@@ -231,7 +231,7 @@ Json Comments::postMedias(long long pid, int i, int count) const {
     if (i == 1 && pid % 3 == 1)
         for (long long k = 0; k < 3; ++k)
             picture(pid + k * 8, 800, 600);
-    if (i == 2 && pid % 10 == 0)
+    if (i == 2 && pid % 5 == 0)
         medias.push_back({{"media_url", img("ads/comment.jpg")},
                           {"cover", ""},
                           {"thumb_width", 600},

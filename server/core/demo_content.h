@@ -2,6 +2,7 @@
 
 #include "model/json.h"
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -51,6 +52,11 @@ public:
     std::vector<Json> topics;
     std::vector<Json> posts;
     Json communityBanner = Json::array();
+    /// How long a published post waits before it is approved.
+    std::chrono::milliseconds approvalDelay{5000};
+    /// Approves the published posts whose wait is over; called under `mutex` before every
+    /// operation answers.
+    void approveDue();
 
     // Comments: content comments keyed "coid", post comments keyed "id"; replies sit in their
     // parent's "_replies" and a quoted comment in "_quote" (kept apart from what is sent).

@@ -85,6 +85,7 @@ void DemoRoutes::add(StandinServer& server, const std::string& path, Handler han
         if (!content)
             return RouteTable::refuse("演示内容未加载");
         std::lock_guard lock(content->mutex);
+        content->approveDue();
         const DemoCall call(r, server.users().uidOf(r.token).value_or(0));
         return handler(*content, call);
     });

@@ -133,7 +133,7 @@ void PeerRoutes::install(StandinServer& server) {
 }
 
 void PeerRoutes::seed(DemoContent& c) {
-    // Counts on the edges of their abbreviations: su_wan's fans, likes and members, and zhou_ye's
+    // Counts on the edges of their abbreviations: su_wan88's fans, likes and members, and zhou_ye's
     // fans just under one K.
     c.users.update(1004, [](Json& u) {
         u["followed_count"] = 1048576;

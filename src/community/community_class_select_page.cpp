@@ -150,6 +150,7 @@ QWidget* CommunityClassSelectPageState::pageBody() {
     cates->setFrameShape(QFrame::NoFrame);
     cates->setWidgetResizable(true);
     cates->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(cates);
     cates->setFixedWidth(wi(105));
     auto* cateHolder = new QWidget;
     m_cateColumn = new QVBoxLayout(cateHolder);

@@ -9,6 +9,7 @@
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 #include "widgets/gradient_button.h"
+#include "widgets/screen_kit.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -42,6 +43,7 @@ QWidget* CommunityRulePageState::pageBody() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(scroll);
 
     auto* column = new QWidget;
     column->setAutoFillBackground(false);

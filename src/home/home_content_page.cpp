@@ -14,7 +14,6 @@
 #include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
 
-#include <QGraphicsBlurEffect>
 #include <QVBoxLayout>
 
 using DesktopExtension::w;
@@ -143,19 +142,16 @@ void HomeContentPage::updateOverlay() {
         rows && overlayRule(m_type, user ? std::optional<qint64>(user->vip_level) : std::nullopt);
     if (!cover) {
         delete m_overlay;
-        m_listWidget->setGraphicsEffect(nullptr);
         return;
     }
-    if (m_overlay)
+    if (m_overlay) {
+        m_overlay->refreshBackdrop();
         return;
+    }
     const auto& config = BaseStore::instance().config();
     const QString tips = config && config->config ? config->config->secret_tips : QString();
-    auto* blur = new QGraphicsBlurEffect;
-    // Qt's radius spans about two and a half standard deviations.
-    blur->setBlurRadius(w(SecretOverlay::kBlurSigma) * 2.5);
-    blur->setBlurHints(QGraphicsBlurEffect::QualityHint);
-    m_listWidget->setGraphicsEffect(blur);
     m_overlay = new SecretOverlay(tips, this);
+    m_overlay->setBackdrop(m_listWidget);
     m_overlay->setGeometry(rect());
     m_overlay->raise();
     m_overlay->show();

@@ -107,6 +107,7 @@ QWidget* HomeEditorPageState::pageBody() {
     side->setFrameShape(QFrame::NoFrame);
     side->setWidgetResizable(true);
     side->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(side);
     side->setFixedWidth(wi(kColumn));
     auto* sideContent = new QWidget;
     auto* sideColumn = new QVBoxLayout(sideContent);

@@ -195,6 +195,7 @@ QWidget* HomePlotState::buildLoaded() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(scroll);
     scroll->setWidget(column);
     h->addWidget(scroll, 1);
     // Made once: it holds the contacts the server sent.

@@ -18,6 +18,7 @@
 #include "util/utils_hooks.h"
 #include "util/utils_platform.h"
 #include "widgets/pill_button.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -179,6 +180,7 @@ QWidget* HomeSearchPageState::pageBody() {
     m_startScroll->setWidgetResizable(true);
     m_startScroll->setFrameShape(QFrame::NoFrame);
     m_startScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(m_startScroll);
     m_stack->addWidget(m_startScroll);
     m_resultArea = new QWidget;
     auto* resultColumn = new QVBoxLayout(m_resultArea);

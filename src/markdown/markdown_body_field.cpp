@@ -2,6 +2,7 @@
 
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "widgets/screen_kit.h"
 
 #include <QFontMetricsF>
 #include <QPlainTextDocumentLayout>
@@ -24,6 +25,7 @@ MarkdownBodyField::MarkdownBodyField(QTextDocument* document, const QString& ini
         setDocument(document);
     }
     setFrameShape(QFrame::NoFrame);
+    Utils::thinScrollBars(this);
     setLayoutDirection(Qt::LeftToRight);
     setPlaceholderText(hint);
     setFont(style.font());

@@ -8,6 +8,7 @@
 #include "overlays/toasts.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
+#include "widgets/screen_kit.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -52,6 +53,7 @@ AlertOverlay* showPreview(const QString& html, const QString& titleKey) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(scroll);
     scroll->setFixedSize(wi(600), wi(600));
     QPalette white = scroll->palette();
     white.setColor(QPalette::Window, Qt::white);

@@ -255,7 +255,7 @@ QWidget* MineAgenToCashPageState::buildForm() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Utils::thinScrollBars(scroll);
     auto* content = new TapBox([this] { Utils::unFocusNode(this); });
     content->setCursor(Qt::ArrowCursor);
     auto* column = new QVBoxLayout(content);

@@ -138,15 +138,21 @@ QWidget* MineBankcardListPageState::addBankcardWidget() {
     QWidget* host = OverlayLayer::instance().host();
     box->setFixedSize(std::max(wi(200), (host ? host->width() : 800) / 2), wi(300));
     auto* outer = new QVBoxLayout(box);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // The scroll bar stays clear of the rounded corners; the form's own margins are less by as
+    // much.
+    outer->setContentsMargins(0, wi(10), 0, wi(10));
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(scroll);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     m_dialogBody = new QWidget;
     m_dialogBody->setObjectName(QStringLiteral("bankcardDialogBody"));
     scroll->setWidget(m_dialogBody);
+    // The white rounded box shows through: neither the area nor the form paints a ground.
+    scroll->viewport()->setAutoFillBackground(false);
+    m_dialogBody->setAutoFillBackground(false);
     outer->addWidget(scroll);
     fillDialog();
     return box;
@@ -159,7 +165,7 @@ void MineBankcardListPageState::fillDialog() {
             static_cast<QWidget*>(child)->deleteLater();
     delete m_dialogBody->layout();
     auto* column = new QVBoxLayout(m_dialogBody);
-    column->setContentsMargins(wi(20), wi(15), wi(20), wi(15));
+    column->setContentsMargins(wi(20), wi(5), wi(20), wi(5));
     column->setSpacing(wi(10));
     auto* title = Utils::plainLabel(Utils::txt("tjzh"), StyleTheme::font_black_31_16_semi);
     title->setAlignment(Qt::AlignCenter);
@@ -329,7 +335,7 @@ QWidget* MineBankcardListPageState::pageBody() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Utils::thinScrollBars(scroll);
     auto* cards = new QWidget;
     m_cards = new QVBoxLayout(cards);
     m_cards->setContentsMargins(wi(13), 0, wi(13), 0);

@@ -58,6 +58,7 @@ QWidget* MineBloggerPageState::pageBody() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(scroll);
     auto* content = new QWidget;
     m_sections = new QVBoxLayout(content);
     m_sections->setContentsMargins(wi(13), wi(13), wi(13), wi(13));

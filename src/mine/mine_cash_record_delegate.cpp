@@ -8,6 +8,8 @@
 #include <QListView>
 #include <QPainter>
 
+#include <algorithm>
+
 using DesktopExtension::w;
 using DesktopExtension::wi;
 
@@ -31,7 +33,8 @@ void MineCashRecordDelegate::paintCard(QPainter* painter, const QRect& rect, con
     const QFontMetricsF metrics(grey.font());
     const double left = rect.left() + w(13);
     const double column = (rect.right() + 1 - left) / 3.0;
-    const double line = w(0.5);
+    // A hairline of at least one pixel: a thinner one paints none.
+    const int line = std::max(1, int(w(0.5)));
     const QRectF row(left, rect.top(), column, rect.height() - line);
     const auto cell = [&](int index, const QString& text, const QColor& color,
                           Qt::Alignment align) {
@@ -43,6 +46,6 @@ void MineCashRecordDelegate::paintCard(QPainter* painter, const QRect& rect, con
     cell(0, Utils::jsonText(item, "updated_at"), grey.color, Qt::AlignLeft);
     cell(1, Utils::jsonText(item, "status_str"), stateColor(item), Qt::AlignHCenter);
     cell(2, Utils::jsonText(item, "amount"), grey.color, Qt::AlignRight);
-    painter->fillRect(QRectF(rect.left(), rect.bottom() + 1 - line, rect.width(), line),
+    painter->fillRect(QRect(rect.left(), rect.bottom() + 1 - line, rect.width(), line),
                       QColor::fromRgba(StyleTheme::gray235Color));
 }

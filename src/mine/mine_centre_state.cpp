@@ -9,6 +9,7 @@
 #include "shell/right_module_ui.h"
 #include "store/base_store.h"
 #include "theme/desktop_extension.h"
+#include "widgets/screen_kit.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -94,6 +95,7 @@ QWidget* MineCentreState::pageBody() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(scroll);
     scroll->setStyleSheet(QStringLiteral(
         "QScrollArea,QScrollArea>QWidget,QScrollArea>QWidget>QWidget{background:transparent;}"));
     scroll->viewport()->setAutoFillBackground(false);

@@ -3,12 +3,11 @@
 #include "cards/utils_views.h"
 #include "mine/mine_contribution_child_page.h"
 #include "mine/mine_tab_nav.h"
-#include "overlays/local_png.h"
+#include "page/page_header.h"
 #include "shell/gen_custom_nav.h"
 #include "shell/right_module_ui.h"
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
-#include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -45,10 +44,7 @@ QWidget* MineContributionPageState::pageBody() {
     auto* column = new QVBoxLayout(main);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* back = new TapBox([this] { finish(); });
-    auto* backLayout = new QHBoxLayout(back);
-    backLayout->setContentsMargins(0, 0, 0, 0);
-    backLayout->addWidget(new LocalPNG(QStringLiteral("ov_nav_back"), w(20), w(20)));
+    QWidget* back = PageHeader::backArrow(27, 40, [this] { finish(); });
     column->addWidget(Utils::createNav(back, Utils::txt(QStringLiteral("wdtg"))));
 
     // The tabs with their lists, and the column, are made once and kept at a new scale.

@@ -10,6 +10,8 @@
 #include <QListView>
 #include <QPainter>
 
+#include <algorithm>
+
 using DesktopExtension::w;
 using DesktopExtension::wi;
 
@@ -83,7 +85,8 @@ void MineEarnRecordDelegate::paintCard(QPainter* painter, const QRect& rect, con
                       Qt::AlignRight | Qt::AlignBottom,
                       QFontMetricsF(grey.font())
                           .elidedText(Utils::jsonText(item, "created_at"), Qt::ElideLeft, half));
-    const double line = w(0.5);
-    painter->fillRect(QRectF(left, rect.bottom() + 1 - line, width, line),
+    // A hairline of at least one pixel: a thinner one paints none.
+    const int line = std::max(1, int(w(0.5)));
+    painter->fillRect(QRectF(left, rect.bottom() + 1 - line, width, double(line)),
                       QColor::fromRgba(StyleTheme::gray230Color));
 }

@@ -14,6 +14,7 @@
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 #include "widgets/pill_button.h"
+#include "widgets/screen_kit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -70,7 +71,8 @@ QLineEdit* sized(QLineEdit* field) {
     field->setFixedHeight(wi(50));
     StyleTheme::font_black_31_15.now().applyTo(field);
     field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:%1px solid "
-                                        "%4;border-radius:%2px;padding:0 %3px;}")
+                                        "%4;border-radius:%2px;padding:0 %3px;"
+                                        "lineedit-password-character:8226;}")
                              .arg(std::max(1, int(w(0.5))))
                              .arg(wi(10))
                              .arg(wi(12))
@@ -124,6 +126,7 @@ QWidget* MineLoginPageState::pageBody() {
     body->setFrameShape(QFrame::NoFrame);
     body->setWidgetResizable(true);
     body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(body);
     body->viewport()->setAutoFillBackground(false);
     body->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     auto* content = new QWidget;

@@ -5,6 +5,7 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "widgets/screen_kit.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -41,6 +42,7 @@ QWidget* MineNorquestionPageState::pageBody() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(scroll);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(wi(13), wi(10), wi(13), wi(10));

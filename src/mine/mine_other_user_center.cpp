@@ -244,8 +244,8 @@ QLayout* MineOtherUserCenterState::headerRow() {
     verified->setContentsMargins(0, 0, 0, 0);
     verified->setSpacing(wi(4));
     verified->addWidget(Utils::plainLabel(Utils::txt("rzbz"), StyleTheme::font_white_255_12));
-    auto* mark = new RoundedBox(rgb(StyleTheme::red246Color), RoundedBox::Corners::all(w(6)));
-    mark->setFixedSize(wi(12), wi(12));
+    auto* mark = new LocalPNG(QStringLiteral("ov_check_circle"), w(12), w(12));
+    mark->setObjectName(QStringLiteral("verifiedMark"));
     verified->addWidget(mark);
     verified->addStretch(1);
     names->addWidget(m_verified);

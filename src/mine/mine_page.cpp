@@ -12,6 +12,7 @@
 #include "theme/style_theme.h"
 #include "util/utils_hooks.h"
 #include "widgets/rounded_box.h"
+#include "widgets/screen_kit.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -69,6 +70,7 @@ MinePage::MinePage(bool isCurrent, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(m_scroll);
     m_refresh = new EasyPullRefresh(
         m_scroll,
         {.onRefresh = [this](std::function<void(bool ok)> done) { getData(std::move(done)); }});

@@ -152,6 +152,7 @@ MinePaySheet::MinePaySheet(QWidget* host, const Json& product, const QString& no
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(scroll);
     scroll->setStyleSheet(QStringLiteral(
         "QScrollArea,QScrollArea>QWidget,QScrollArea>QWidget>QWidget{background:transparent;}"));
     scroll->viewport()->setAutoFillBackground(false);

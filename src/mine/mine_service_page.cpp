@@ -168,6 +168,7 @@ InputContainer* MineServicePageState::chatArea() {
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(m_scroll);
     auto* rows = new QWidget;
     m_rows = new QVBoxLayout(rows);
     m_scroll->setWidget(rows);
@@ -303,7 +304,8 @@ QWidget* MineServicePageState::bubbleContent(const Json& message) {
     const QList<Piece> pieces = characterDeal(text);
     const TextStyle plain =
         StyleTheme::font({.size = 15, .color = QColor::fromRgba(StyleTheme::black31Color)});
-    QString markup = QStringLiteral("<div style=\"line-height:170%;\">");
+    // Lines 1.7 times the font's size apart (a percentage would be of the font's own height).
+    QString markup = QStringLiteral("<div style=\"line-height:%1px;\">").arg(w(15 * 1.7));
     for (int i = 0; i < pieces.size(); ++i) {
         const QString escaped = pieces[i].text.toHtmlEscaped();
         if (pieces[i].link)

@@ -240,6 +240,7 @@ QWidget* MineSharePageState::visiblePage() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(scroll);
     // See-through over the page, which is opaque: the poster beneath the page stays covered.
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
@@ -343,6 +344,7 @@ QWidget* MineSharePageState::buildPoster() {
                         text);
     }
     auto* slogan = new QLabel(run);
+    slogan->setObjectName(QStringLiteral("shareSlogan"));
     slogan->setTextFormat(Qt::RichText);
     slogan->setWordWrap(true);
     slogan->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

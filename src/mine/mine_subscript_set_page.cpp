@@ -11,6 +11,7 @@
 #include "theme/style_theme.h"
 #include "util/utils_platform.h"
 #include "widgets/gradient_button.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QHBoxLayout>
@@ -63,11 +64,12 @@ QWidget* MineSubscriptSetPageState::pageBody() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(scroll);
     auto* content = new TapBox([this] { Utils::unFocusNode(this); });
     content->setCursor(Qt::ArrowCursor);
     auto* column = new QVBoxLayout(content);
     const int side = int(StyleTheme::singleMargin());
-    column->setContentsMargins(side + wi(13), wi(15), side + wi(13), wi(20));
+    column->setContentsMargins(side, wi(15), side, wi(20));
     column->setSpacing(wi(10));
     for (size_t i = 0; i < m_plans.size(); ++i) {
         auto* head = new QLabel;

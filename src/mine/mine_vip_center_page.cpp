@@ -168,7 +168,10 @@ void MineVIPCenterPageState::buildContent(QVBoxLayout* column) {
     cards->setRow(strip);
     inside->addWidget(cards);
     inside->addSpacing(wi(20));
+    // Across the card: only its height is fixed.
     auto* equity = new LocalPNG(QStringLiteral("ov_vip_equity_bg"), 0, w(28), BoxFit::Contain);
+    equity->setMinimumWidth(0);
+    equity->setMaximumWidth(QWIDGETSIZE_MAX);
     equity->setFixedHeight(wi(28));
     equity->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     inside->addWidget(equity);

@@ -1,8 +1,10 @@
 #include "net_test_support.h"
 
+#include "comments/comment_delegate.h"
 #include "comments/comment_item.h"
 #include "comments/replies_sheet.h"
 #include "core/reading_routes.h"
+#include "images/netimage_tool.h"
 #include "inputs/input_container.h"
 #include "lists/easy_pull_refresh.h"
 #include "lists/paged_list.h"
@@ -175,6 +177,82 @@ private slots:
 
     // The author's row: a verified author has the red mark after the name, an official one the
     // badge on the three-stop gradient (its middle is the middle stop, 0xFF002D).
+    // In a list of comments, what stands on a comment's picture (a video's play mark, an
+    // advert's label) is drawn over the picture, as the item shows it.
+    void marksStandOnTheirPictures() {
+        const auto comment = [](int id, int type) {
+            Json c = {{"id", id}, {"comment", "有图"}, {"member", {{"nickname", "作者"}}}};
+            c["medias"] = Json::array({{{"media_url", "https://127.0.0.1:9/m" + std::to_string(id)},
+                                        {"cover", "https://127.0.0.1:9/c" + std::to_string(id)},
+                                        {"thumb_width", 300},
+                                        {"thumb_height", 150},
+                                        {"ads_url", "https://www.orvane.net/"},
+                                        {"type", type}}});
+            return c;
+        };
+        const std::vector<Json> rows = {comment(1, 2), comment(2, 3)};
+        auto* list =
+            new PagedList([rows](int, QObject*, std::function<void(PagedList::Page)> done) {
+                PagedList::Page page;
+                page.ok = true;
+                page.rows = rows;
+                page.end = true;
+                done(std::move(page));
+            });
+        PagedListWidget widget(
+            list,
+            [](RefreshListView* view) {
+                return new CommentDelegate(view, {.kind = CommentKind::Post},
+                                           DesktopExtension::wi(13));
+            },
+            {}, m_window.get());
+        list->setParent(&widget);
+        widget.setGeometry(0, 0, 700, 700);
+        widget.show();
+        list->load();
+        RefreshListView* view = widget.listView();
+        QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 2, 10000);
+        auto* delegate = qobject_cast<CommentDelegate*>(view->itemDelegate());
+        QVERIFY(delegate);
+        const QImage shown = view->viewport()->grab().toImage();
+        for (int row = 0; row < 2; ++row) {
+            QRect where;
+            CommentItem* item = delegate->itemAt(view->model()->index(row, 0), &where);
+            QVERIFY(item);
+            auto* tool = item->findChild<NetImageTool*>();
+            QVERIFY(tool);
+            const QObjectList& parts = tool->parentWidget()->children();
+            int marks = 0;
+            for (qsizetype i = parts.indexOf(tool) + 1; i < parts.size(); ++i) {
+                auto* mark = qobject_cast<QWidget*>(parts.at(i));
+                if (!mark)
+                    continue;
+                ++marks;
+                const QImage own = mark->grab().toImage();
+                const QPoint at = where.topLeft() + mark->mapTo(item, QPoint());
+                int opaque = 0, same = 0;
+                for (int y = 0; y < own.height(); ++y)
+                    for (int x = 0; x < own.width(); ++x) {
+                        const QColor want = own.pixelColor(x, y);
+                        if (want.alpha() < 255)
+                            continue;
+                        ++opaque;
+                        const QColor got = shown.pixelColor(at + QPoint(x, y));
+                        same += qAbs(got.red() - want.red()) < 24 &&
+                                qAbs(got.green() - want.green()) < 24 &&
+                                qAbs(got.blue() - want.blue()) < 24;
+                    }
+                QVERIFY2(opaque > 20, qPrintable(QStringLiteral("row %1").arg(row)));
+                QVERIFY2(same * 10 >= opaque * 9,
+                         qPrintable(QStringLiteral("row %1: %2 of %3 pixels of its mark")
+                                        .arg(row)
+                                        .arg(same)
+                                        .arg(opaque)));
+            }
+            QCOMPARE(marks, 1);
+        }
+    }
+
     void authorRowMarks_data() {
         QTest::addColumn<int>("auth");
         QTest::addColumn<int>("official");

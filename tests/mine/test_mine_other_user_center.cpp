@@ -50,7 +50,7 @@ private slots:
     void init() {
         f.resetAll();
         PeerRoutes::clearDelays(*f.server);
-        // zhao_ran starts outside su_wan's club in every test.
+        // zhao_ran starts outside su_wan88's club in every test.
         DemoContent& content = *f.server->content();
         std::lock_guard lock(content.mutex);
         content.clubMembers.erase({1003, 1004});

@@ -11,8 +11,8 @@
 #include "shell/gen_custom_nav.h"
 #include "store/base_store.h"
 
-#include <QGraphicsBlurEffect>
 #include <QPaintEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -68,6 +68,7 @@ private slots:
     void overlayRule_data();
     void overlayRule();
     void secretCategoryIsCoveredForNonMembers();
+    void secretOverlayBlursEvenly();
     void answersForAClosedTabAreDropped();
     void scrollStepPaintsOnlyWhatComesIn();
 
@@ -292,7 +293,9 @@ void TestHomePage::secretCategoryIsCoveredForNonMembers() {
     // A trailing "#" gives an empty last line.
     QCOMPARE(overlay->lines(), (QStringList{QStringLiteral("仅限会员"),
                                             QStringLiteral("开通后即可阅读"), QString()}));
-    QVERIFY(qobject_cast<QGraphicsBlurEffect*>(page->listWidget()->graphicsEffect()));
+    // The list beneath is blurred as a picture under the dimming, not drawn through an effect.
+    QVERIFY(!page->listWidget()->graphicsEffect());
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->backdropReady(), kWait);
 
     // Wheel turns stop at the overlay; the list beneath does not move.
     QScrollBar* bar = page->listWidget()->listView()->verticalScrollBar();
@@ -323,6 +326,61 @@ void TestHomePage::secretCategoryIsCoveredForNonMembers() {
     page->show();
     QVERIFY(page->overlay());
     QCOMPARE(page->overlay()->lines(), QStringList{QString()});
+}
+
+// Over a white list with one black block, the blur is even to the rim and dimmed by half: the
+// edges and corners are the grey of white at half its light, and the text and button stand
+// once, sharp, in the middle.
+void TestHomePage::secretOverlayBlursEvenly() {
+    QWidget frame;
+    frame.resize(600, 400);
+    auto* list = new QScrollArea(&frame);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setGeometry(frame.rect());
+    QPalette white = list->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Base, Qt::white);
+    list->viewport()->setPalette(white);
+    list->viewport()->setAutoFillBackground(true);
+    // A widget of the viewport's own, as a carousel is.
+    auto* block = new QWidget(list->viewport());
+    block->setGeometry(40, 40, 60, 60);
+    // Drawn by its style sheet: not opaque, so the viewport draws beneath it each time.
+    block->setAttribute(Qt::WA_StyledBackground);
+    block->setStyleSheet(QStringLiteral("background:black;"));
+    auto* overlay = new SecretOverlay(QStringLiteral("仅限会员"), &frame);
+    overlay->setBackdrop(list);
+    overlay->setGeometry(frame.rect());
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->backdropReady(), kWait);
+    const QImage shown = frame.grab().toImage();
+    const auto grey = [&](int x, int y) { return qGray(shown.pixel(x, y)); };
+    for (const QPoint at : {QPoint(599, 0), QPoint(0, 399), QPoint(599, 399), QPoint(300, 0),
+                            QPoint(300, 399), QPoint(599, 200), QPoint(590, 390)})
+        QVERIFY2(
+            qAbs(grey(at.x(), at.y()) - 127) <= 3,
+            qPrintable(
+                QStringLiteral("%1,%2: %3").arg(at.x()).arg(at.y()).arg(grey(at.x(), at.y()))));
+    // The black block is blurred: no hard edge, darker at its middle than its rim.
+    QVERIFY(grey(70, 70) < 110);
+    QVERIFY(qAbs(grey(38, 70) - grey(42, 70)) < 60);
+    // Nothing of the text or button outside their block.
+    const QRect button = overlay->buttonRect();
+    for (int y = button.bottom() + 30; y < 399; y += 5)
+        QVERIFY2(qAbs(grey(300, y) - 127) <= 3, qPrintable(QString::number(y)));
+
+    // The viewport's own widget drawing anew (a carousel turning) takes no new picture; rows
+    // drawn anew do (the grab above drew them too).
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->backdropReady(), kWait);
+    const int taken = overlay->backdropsTaken();
+    block->repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(overlay->backdropsTaken(), taken);
+    QVERIFY(overlay->backdropReady());
+    list->viewport()->repaint(QRect(300, 300, 20, 20));
+    QTRY_COMPARE_WITH_TIMEOUT(overlay->backdropsTaken(), taken + 1, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->backdropReady(), kWait);
 }
 
 void TestHomePage::answersForAClosedTabAreDropped() {

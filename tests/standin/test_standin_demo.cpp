@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <chrono>
@@ -69,6 +70,7 @@ private slots:
     void togglesChangeState();
     void purchasesChargeAndRefuseWhenShort();
     void commentsAndReplies();
+    void publishedPostsAreApproved();
     void paging_data();
     void paging();
     void everyListFailsOnePage();
@@ -230,6 +232,33 @@ void StandinDemoTest::loginAndRegistrationGiveTokens() {
     QCOMPARE(callEnvelope(*m_server, "/api/user/userInfo", Json::object(),
                           "nonsense")["data"]["username"],
              Json(""));
+    // Every demo user logs in with the name typed as the login page takes it: letters and
+    // digits only, at least six of them.
+    std::set<std::string> demoUsers;
+    {
+        DemoContent& c = *m_server->content();
+        std::lock_guard lock(c.mutex);
+        for (const auto& [name, hash] : c.passwords)
+            if (hash == DemoContent::passwordHash(DemoContent::kDemoPassword))
+                demoUsers.insert(name);
+    }
+    int named = 0;
+    for (const std::string& name : demoUsers) {
+        ++named;
+        QString typed = QString::fromStdString(name);
+        typed.remove(QLatin1Char('_'));
+        QVERIFY2(typed.size() >= 6 &&
+                     !typed.contains(QRegularExpression(QStringLiteral("[^A-Za-z0-9]"))),
+                 name.c_str());
+        const Json in =
+            callEnvelope(*m_server, "/api/account/loginByPassword",
+                         {{"username", typed.toStdString()}, {"password", "orvane123"}});
+        QVERIFY2(in["status"] == Json(1), name.c_str());
+        QCOMPARE(callEnvelope(*m_server, "/api/user/userInfo", Json::object(),
+                              in["data"])["data"]["username"],
+                 Json(name));
+    }
+    QVERIFY(named >= 10);
 
     e = callEnvelope(*m_server, "/api/account/registerByPassword",
                      {{"username", "newreader7"}, {"password", "abc12345"}});
@@ -555,6 +584,60 @@ void StandinDemoTest::everyListFailsOnePage() {
     }
     QVERIFY(paged > 20);
     QVERIFY(cursored >= 3);
+}
+
+// A published post waits in the author's pending tab, then is approved into the feeds with the
+// pictures and videos of its body as its media.
+void StandinDemoTest::publishedPostsAreApproved() {
+    DemoContent& c = *m_server->content();
+    const auto waitFor = [&c](std::chrono::milliseconds delay) {
+        std::lock_guard lock(c.mutex);
+        c.approvalDelay = delay;
+    };
+    const std::string token = login(1001);
+    const std::string picture = c.files + "/img/post/3.jpg";
+    const std::string cover = c.files + "/img/post/video_1.jpg";
+    const std::string video = c.files + "/video/demo.mp4";
+    const std::string body =
+        "看图\n\n![](" + picture + ")\n\n[dplayer url=\"" + video + "\" pic=\"" + cover + "\" /]\n";
+    const auto publish = [&](const char* title) {
+        const Json e = callEnvelope(
+            *m_server, "/api/community/create_post",
+            {{"topic_id", "101"}, {"title", title}, {"content", body}, {"is_subscribe", 0}}, token);
+        return e["status"] == Json(1) ? e["data"]["id"].get<long long>() : -1;
+    };
+    const auto listed = [&](const char* path, const Json& params, long long id) -> Json {
+        const Json list = callEnvelope(*m_server, path, params, token)["data"]["list"];
+        for (const Json& p : list)
+            if (p["id"] == id)
+                return p;
+        return Json();
+    };
+    const Json pending = {{"cate", "wait"}, {"is_subscribe", 0}, {"page", 1}};
+    const Json feed = {{"topic_id", 101}, {"cate", "new"}, {"page", 1}};
+
+    waitFor(std::chrono::hours(1));
+    const long long waiting = publish("待审");
+    QVERIFY(waiting > 0);
+    QVERIFY(listed("/api/community/list_my_new", pending, waiting).is_object());
+    QVERIFY(listed("/api/community/list_topic_post", feed, waiting).is_null());
+
+    waitFor(std::chrono::milliseconds(0));
+    const long long approved = publish("已过审");
+    QVERIFY(approved > 0);
+    const Json shown = listed("/api/community/list_topic_post", feed, approved);
+    QVERIFY(shown.is_object());
+    QVERIFY(listed("/api/community/list_my_new", pending, approved).is_null());
+    QVERIFY(listed("/api/community/list_topic_post", feed, waiting).is_null());
+    QCOMPARE(shown["content_word"], Json("看图"));
+    const Json& medias = shown["medias"];
+    QCOMPARE(medias.size(), size_t(2));
+    QCOMPARE(medias[0]["type"], Json(1));
+    QCOMPARE(medias[0]["media_url"], Json(picture));
+    QCOMPARE(medias[1]["type"], Json(2));
+    QCOMPARE(medias[1]["media_url"], Json(video));
+    QCOMPARE(medias[1]["cover"], Json(cover));
+    waitFor(std::chrono::milliseconds(5000));
 }
 
 void StandinDemoTest::guestsAreRefused() {

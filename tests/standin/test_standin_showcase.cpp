@@ -379,7 +379,7 @@ void StandinShowcaseTest::centreAdvertsOpenTheEditorsAndGroups() {
 // A reader who asks before the club prices: not a verified creator, with the club pop-up on.
 void StandinShowcaseTest::priceDialogUser() {
     const Json e = callEnvelope(*m_server, "/api/account/loginByPassword",
-                                {{"username", "xuan"}, {"password", DemoContent::kDemoPassword}});
+                                {{"username", "xuan66"}, {"password", DemoContent::kDemoPassword}});
     QCOMPARE(e["status"], Json(1));
     const Json me =
         callEnvelope(*m_server, "/api/user/userInfo", Json::object(), e["data"])["data"];

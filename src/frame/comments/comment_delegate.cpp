@@ -113,6 +113,20 @@ void CommentDelegate::paintCard(QPainter* painter, const QRect& rect, const Json
         if (box.isEmpty())
             continue;
         m_pictures->paint(painter, box, tool->url(), index, tool->fit(), tool->radius());
+        // What stands on the picture in its box (a video's play mark, an advert's label) is
+        // drawn again over it, in the order the box stacks them.
+        const QObjectList& parts = tool->parentWidget()->children();
+        for (qsizetype i = parts.indexOf(tool) + 1; i < parts.size(); ++i) {
+            auto* mark = qobject_cast<QWidget*>(parts.at(i));
+            if (!mark || mark->isHidden() || qobject_cast<NetImageTool*>(mark) ||
+                mark->size().isEmpty())
+                continue;
+            QPixmap drawn(mark->size() * ratio);
+            drawn.setDevicePixelRatio(ratio);
+            drawn.fill(Qt::transparent);
+            mark->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            painter->drawPixmap(mark->mapTo(m_paint, QPoint()) + origin, drawn);
+        }
     }
 }
 

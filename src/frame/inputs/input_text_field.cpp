@@ -1,6 +1,7 @@
 #include "inputs/input_text_field.h"
 
 #include "theme/text_style.h"
+#include "widgets/screen_kit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
@@ -18,6 +19,8 @@ InputTextField::InputTextField(int maxLines, QRgb textColor, QRgb hintColor, QWi
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Shown once the text is taller than the field: the lists' thin bar.
+    Utils::thinScrollBar(verticalScrollBar());
     setTabChangesFocus(true);
     document()->setDocumentMargin(0);
     setViewportMargins(0, 0, 0, 0);

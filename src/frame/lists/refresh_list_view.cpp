@@ -2,6 +2,7 @@
 
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "widgets/screen_kit.h"
 
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -190,16 +191,7 @@ int RefreshListView::rowWidth(const QAbstractScrollArea* view) {
 }
 
 void RefreshListView::styleScrollBar(QScrollBar* bar) {
-    bar->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical{background:transparent;width:%1px;margin:0;}"
-                       "QScrollBar::handle:vertical{background:%2;border-radius:%3px;"
-                       "min-height:%4px;}"
-                       "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
-                       "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
-            .arg(DesktopExtension::wi(6))
-            .arg(StyleTheme::css(StyleTheme::gray204Color))
-            .arg(DesktopExtension::wi(3))
-            .arg(DesktopExtension::wi(30)));
+    Utils::thinScrollBar(bar);
 }
 
 void RefreshListView::remeasureIfWidthChanged(const TopRow& top) {

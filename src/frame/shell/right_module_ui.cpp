@@ -68,6 +68,7 @@ RightModuleUI::RightModuleUI(const QColor& background, bool isCommunity, QWidget
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     layout->addWidget(m_scroll);

@@ -9,6 +9,7 @@
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 #include "widgets/pill_button.h"
+#include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
 
 #include <QFrame>
@@ -94,6 +95,7 @@ QScrollArea* linesColumn(const QStringList& lines) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Utils::thinScrollBars(scroll);
     scroll->setWidget(column);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
                                          "{ background: transparent; }"));

@@ -1,10 +1,13 @@
 #include "widgets/screen_kit.h"
 
+#include "theme/desktop_extension.h"
 #include "theme/screen_scaler.h"
 #include "theme/style_theme.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollBar>
 
 namespace Utils {
 
@@ -53,6 +56,25 @@ void clearBox(QWidget* holder) {
         clearLayout(old);
         delete old;
     }
+}
+
+void thinScrollBar(QScrollBar* bar) {
+    bar->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical{background:transparent;width:%1px;margin:0;}"
+                       "QScrollBar::handle:vertical{background:%2;border-radius:%3px;"
+                       "min-height:%4px;}"
+                       "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
+                       "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
+            .arg(DesktopExtension::wi(6))
+            .arg(StyleTheme::css(StyleTheme::gray204Color))
+            .arg(DesktopExtension::wi(3))
+            .arg(DesktopExtension::wi(30)));
+}
+
+void thinScrollBars(QAbstractScrollArea* area) {
+    if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    thinScrollBar(area->verticalScrollBar());
 }
 
 } // namespace Utils

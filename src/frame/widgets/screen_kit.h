@@ -6,8 +6,10 @@
 #include <QRgb>
 #include <QString>
 
+class QAbstractScrollArea;
 class QLabel;
 class QLayout;
+class QScrollBar;
 class QWidget;
 
 // The small pieces every screen builds its parts from, kept once here instead of a copy per
@@ -29,6 +31,13 @@ QLabel* scaledLabel(const QString& text, const StyleTheme::NamedStyle& style,
 /// A text style scaled to the window as it is now: `size` in design units, `color` as ARGB.
 TextStyle styleOf(int size, QRgb color, int weight = 400,
                   TextDecoration decoration = TextDecoration::None);
+
+/// Gives `bar` the lists' thin vertical scroll bar: a rounded grey handle on no track and no
+/// arrow buttons, at the window's scale as it is now.
+void thinScrollBar(QScrollBar* bar);
+/// Gives a scrolling area the lists' thin vertical bar, shown only while its content is taller
+/// than the area.
+void thinScrollBars(QAbstractScrollArea* area);
 
 /// Empties `layout`, nested layouts too. Each widget is hidden and taken out of its parent at
 /// once, and deleted on the next turn of the event loop: the widget may be the one whose tap is
