@@ -28,6 +28,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -184,13 +185,13 @@ void HtmlBodyView::install(HtmlBody made, bool current) {
     m_estimate = 0;
     doc->setTextWidth(testAttribute(Qt::WA_Resized) && width() > 0 ? width() : -1);
     startLayout();
-    // The head is laid out at once, in one slice, so that the body shows with its first lines.
-    if (m_laying)
-        layoutSlice();
-
-    m_built = current;
+    // The pictures the cache holds first, so that the head is laid out with their sizes; then
+    // the head at once, in one slice, so that the body shows with its first lines.
     m_nextPicture = 0;
     requestPictures();
+    if (m_laying)
+        layoutSlice();
+    m_built = current;
     updateGeometry();
     update();
     if (current)
@@ -200,8 +201,7 @@ void HtmlBodyView::install(HtmlBody made, bool current) {
 void HtmlBodyView::requestPictures() {
     QElapsedTimer clock;
     clock.start();
-    QTextDocument* doc = m_body.document.get();
-    double changedFrom = -1;
+    std::vector<int> changed;
     while (m_nextPicture < m_body.objects.size() && clock.nsecsElapsed() < kPictureSliceNs) {
         const size_t i = m_nextPicture++;
         const QString& url = pictureOf(m_body.objects[i]);
@@ -219,18 +219,14 @@ void HtmlBodyView::requestPictures() {
         }
         // A picture that is here already (from the cache, or come for an earlier text) has
         // its size where its block was laid out without it.
-        if (m_images.contains(url) && isLaidOut(m_positions[i])) {
-            doc->markContentsDirty(m_positions[i], 1);
-            changedFrom = changedFrom < 0 ? blockTop(m_positions[i])
-                                          : std::min(changedFrom, blockTop(m_positions[i]));
-        }
+        if (m_images.contains(url) && isLaidOut(m_positions[i]))
+            changed.push_back(m_positions[i]);
     }
     if (m_nextPicture < m_body.objects.size())
         m_pictureTimer.start(0, this);
     else
         m_pictureTimer.stop();
-    if (changedFrom >= 0)
-        relayoutFrom(changedFrom);
+    objectsChanged(std::move(changed));
 }
 
 void HtmlBodyView::arrived(const QString& url, const QImage& image) {
@@ -239,17 +235,31 @@ void HtmlBodyView::arrived(const QString& url, const QImage& image) {
     m_images.insert(url, image);
     // Only the blocks of the objects that show this picture are laid out again; a block not
     // laid out yet takes the picture's size when its turn comes.
+    std::vector<int> changed;
+    for (size_t i = 0; i < m_body.objects.size(); ++i)
+        if (pictureOf(m_body.objects[i]) == url && isLaidOut(m_positions[i]))
+            changed.push_back(m_positions[i]);
+    objectsChanged(std::move(changed));
+}
+
+void HtmlBodyView::objectsChanged(std::vector<int> positions) {
+    if (positions.empty())
+        return;
+    // A block marked changed while the document is laid out lazily ends that layout where it
+    // stands: the blocks not reached yet would stay without lines, and the body's height short.
+    // Those changed meanwhile are marked once the layout has reached the end.
+    if (m_laying) {
+        m_changedWhileLaying.insert(m_changedWhileLaying.end(), positions.begin(), positions.end());
+        return;
+    }
     QTextDocument* doc = m_body.document.get();
     double changedFrom = -1;
-    for (size_t i = 0; i < m_body.objects.size(); ++i) {
-        if (pictureOf(m_body.objects[i]) != url || !isLaidOut(m_positions[i]))
-            continue;
-        doc->markContentsDirty(m_positions[i], 1);
-        const double top = blockTop(m_positions[i]);
+    for (const int position : positions) {
+        doc->markContentsDirty(position, 1);
+        const double top = blockTop(position);
         changedFrom = changedFrom < 0 ? top : std::min(changedFrom, top);
     }
-    if (changedFrom >= 0)
-        relayoutFrom(changedFrom);
+    relayoutFrom(changedFrom);
 }
 
 double HtmlBodyView::blockTop(int position) const {
@@ -290,6 +300,8 @@ void HtmlBodyView::layoutAt(double width) const {
 }
 
 void HtmlBodyView::startLayout() {
+    // A layout from the top takes every object's size as it is now.
+    m_changedWhileLaying.clear();
     QTextDocument* doc = m_body.document.get();
     if (doc->characterCount() <= kSlicedLayoutLength || doc->textWidth() <= 0) {
         m_laying = false;
@@ -323,6 +335,7 @@ void HtmlBodyView::layoutSlice() {
         m_laying = false;
         m_layoutTimer.stop();
         updateGeometry();
+        objectsChanged(std::exchange(m_changedWhileLaying, {}));
     } else if (!m_geometryClock.isValid() || m_geometryClock.elapsed() > 100) {
         // The height grows as the layout goes on; the page hears of it a few times a second.
         m_geometryClock.start();

@@ -109,6 +109,9 @@ private:
     // Asks for the next pictures, the first in the body first, in a slice of a few milliseconds.
     void requestPictures();
     void arrived(const QString& url, const QImage& image);
+    // The objects at `positions`, in blocks laid out, have another size now: their blocks are
+    // laid out again (once the layout in slices has ended, when it is going on).
+    void objectsChanged(std::vector<int> positions);
     double blockTop(int position) const;
     // The body changed from `top` down: the page hears of its height, that part is drawn again.
     void relayoutFrom(double top);
@@ -143,6 +146,7 @@ private:
     QTextBlock m_layoutNext;
     double m_laidHeight = 0;
     double m_estimate = 0;
+    std::vector<int> m_changedWhileLaying;
     QBasicTimer m_layoutTimer;
     size_t m_nextPicture = 0;
     QBasicTimer m_pictureTimer;
