@@ -245,10 +245,12 @@ void LineSelection::succeed(const QString& line) {
         if (result.code != 200)
             list.push_back(Json{{"url", result.url.toStdString()}, {"code", result.code}});
     }
-    if (!list.empty() && !reportCall())
-        failUnwiredHook("line report");
-    else if (!list.empty())
-        reportCall()(list);
+    if (!list.empty()) {
+        if (reportCall())
+            reportCall()(list);
+        else
+            failUnwiredHook("line report");
+    }
     finish();
 }
 
