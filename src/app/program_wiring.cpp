@@ -1,5 +1,6 @@
 #include "program_wiring.h"
 
+#include "api/api_hooks.h"
 #include "community/community_class_select_page.h"
 #include "community/community_page.h"
 #include "community/community_post_page.h"
@@ -63,6 +64,7 @@ void add(const char* name, GoSplitRouters::PageFactory factory) {
 
 // Route names whose screens have not been built yet stay unregistered and open the empty page.
 void wireProgram() {
+    wireApiHooks();
     NetworkHttp::setTokenInvalidDialog(Utils::showTokenInvalidDialog);
 
     // The desktop builds each tab page as the tab that is not the current one of a phone.

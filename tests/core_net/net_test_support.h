@@ -2,6 +2,7 @@
 
 // Shared set-up of the client tests: an in-process stand-in over real TLS whose CA the client
 // trusts through ORVANE_CA_FILE, and a fresh settings box.
+#include "api/api_hooks.h"
 #include "core/standin_server.h"
 #include "global/app_global.h"
 #include "model/json.h"
@@ -32,8 +33,9 @@ inline Json identityWithToken(const QString& token) {
     return map;
 }
 
-/// A started stand-in whose CA the client trusts; the first call sets ORVANE_CA_FILE, so it must
-/// come before the first request of the test program.
+/// A started stand-in whose CA the client trusts; the first call sets ORVANE_CA_FILE and wires the
+/// API's calls into the hooks below them as the program does, so it must come before the first
+/// request of the test program.
 inline std::unique_ptr<StandinServer> startServer(StandinServer::Options options) {
     auto server = std::make_unique<StandinServer>(std::move(options));
     std::string error;
@@ -42,6 +44,7 @@ inline std::unique_ptr<StandinServer> startServer(StandinServer::Options options
         return nullptr;
     }
     qputenv("ORVANE_CA_FILE", QByteArray::fromStdString(server->caFile()));
+    wireApiHooks();
     return server;
 }
 

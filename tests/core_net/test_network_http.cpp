@@ -2,6 +2,7 @@
 // read, and the token-invalid flow.
 #include "net_test_support.h"
 
+#include "api/api_hooks.h"
 #include "model/json_text.h"
 #include "model/response_model.h"
 #include "model/user_model.h"
@@ -133,7 +134,7 @@ private slots:
         AppGlobal::userToken.clear();
         AppGlobal::appContext = nullptr;
         NetworkHttp::setTokenInvalidDialog({});
-        NetworkHttp::setUserInfoCall({});
+        wireApiHooks();
     }
 
     void cleanupTestCase() {

@@ -1,5 +1,5 @@
 // The reply workers: work off the interface thread, deliveries back on it in each caller's order.
-#include "net/reply_pool.h"
+#include "global/reply_pool.h"
 
 #include <QThread>
 #include <QtTest>

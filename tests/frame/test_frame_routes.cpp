@@ -4,6 +4,8 @@
 #include "mine/mine_other_user_center.h"
 #include "mine/mine_update_page.h"
 #include "mine/mine_vrecord_page.h"
+#include "net/line_selection.h"
+#include "net/network_http.h"
 #include "overlays/dialogs.h"
 #include "overlays/overlay_layer.h"
 #include "page/app_route_observer.h"
@@ -17,6 +19,7 @@
 #include "routing/go_routers.h"
 #include "routing/go_split_routers.h"
 #include "shell/app_startup.h"
+#include "store/util_eventbus.h"
 #include "text/text_table.h"
 #include "util/utils_hooks.h"
 #include "util/utils_links.h"
@@ -120,6 +123,7 @@ private slots:
     void programPages_data();
     void programPages();
     void programPageArguments();
+    void programWiresTheApiHooks();
 
     void closingNeverEmptiesThePane();
     void pageClosingItselfLaterClosesItself();
@@ -397,6 +401,21 @@ void TestFrameRoutes::programPages() {
     auto* page = qobject_cast<BaseWidget*>(top);
     QVERIFY(page && page->state());
     QCOMPARE(bool(qobject_cast<EmptyPageState*>(page->state())), !built.contains(name));
+}
+
+// The token-invalid confirm asks for the user through the API layer's call: an unwired hook would
+// stop this test (VEXA_STRICT_HOOKS=1) instead of firing "logout".
+void TestFrameRoutes::programWiresTheApiHooks() {
+    NetworkHttp::setUserInfoCall({});
+    LineSelection::setReportCall({});
+    GoSplitRouters::clearRegistrations();
+    wireProgram();
+    QObject listener;
+    int logouts = 0;
+    auto sub = UtilEventbus::instance().on(
+        &listener, [&](const EventbusClass& e) { logouts += e.name() == u"logout"; });
+    NetworkHttp::confirmTokenInvalid();
+    QTRY_COMPARE_WITH_TIMEOUT(logouts, 1, 10000);
 }
 
 void TestFrameRoutes::programPageArguments() {

@@ -3,10 +3,10 @@
 // Shared set-up of the shell tests: the stand-in with its demo content over real TLS, the
 // client's lines pointed at it, fresh boxes for every test, a window that holds the page under
 // test and the overlays, and the system browser replaced by a list of the addresses it was given.
+#include "global/reply_pool.h"
 #include "net/http_client.h"
 #include "net/line_selection.h"
 #include "net/network_http.h"
-#include "net/reply_pool.h"
 #include "net_test_support.h"
 #include "overlays/overlay_layer.h"
 #include "overlays/toast_box.h"

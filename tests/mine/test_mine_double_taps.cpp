@@ -3,6 +3,7 @@
 // stand-in that answers at once (the first click's reply applied before the second click) and
 // one that answers slowly. One request per gesture, nothing opened under the pointer.
 #include "cards/subscript_sheet.h"
+#include "global/reply_pool.h"
 #include "inputs/file_picker.h"
 #include "lists/json_list_model.h"
 #include "lists/paged_list.h"
@@ -20,7 +21,6 @@
 #include "mine/mine_user_row_delegate.h"
 #include "mine/mine_vip_center_page.h"
 #include "mine_peer_support.h"
-#include "net/reply_pool.h"
 #include "overlays/dialog_overlay.h"
 #include "overlays/status_stack.h"
 #include "theme/style_theme.h"

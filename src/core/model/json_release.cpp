@@ -1,6 +1,6 @@
 #include "model/json_release.h"
 
-#include "net/reply_pool.h"
+#include "global/reply_pool.h"
 
 #include <QCoreApplication>
 #include <QThread>

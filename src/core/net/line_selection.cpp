@@ -1,8 +1,8 @@
 #include "net/line_selection.h"
 
-#include "api/home_api.h"
 #include "build_settings.h"
 #include "global/app_global.h"
+#include "global/unwired_hook.h"
 #include "net/enc_decrypt.h"
 #include "net/http_client.h"
 #include "net/network_http.h"
@@ -86,13 +86,8 @@ QString lineForLog(const QString& line) {
     return shown.size() > 200 ? shown.left(200) + QStringLiteral("...") : shown;
 }
 
-// The report outlives the start page's choice; its answer is not used.
-void postReport(const Json& list) {
-    reqReportLine(list, nullptr, [](std::optional<ResponseModel<Json>>) {});
-}
-
 LineSelection::ReportCall& reportCall() {
-    static LineSelection::ReportCall call = postReport;
+    static LineSelection::ReportCall call;
     return call;
 }
 
@@ -164,7 +159,7 @@ void LineSelection::setConnectivitySource(ConnectivitySource source) {
 }
 
 void LineSelection::setReportCall(ReportCall call) {
-    reportCall() = call ? std::move(call) : ReportCall(postReport);
+    reportCall() = std::move(call);
 }
 
 void LineSelection::fetchBackup() {
@@ -250,8 +245,12 @@ void LineSelection::succeed(const QString& line) {
         if (result.code != 200)
             list.push_back(Json{{"url", result.url.toStdString()}, {"code", result.code}});
     }
-    if (!list.empty())
-        reportCall()(list);
+    if (!list.empty()) {
+        if (reportCall())
+            reportCall()(list);
+        else
+            failUnwiredHook("line report");
+    }
     finish();
 }
 

@@ -54,8 +54,8 @@ public:
 
     /// Replaces the connectivity source; an empty function restores the platform's.
     static void setConnectivitySource(ConnectivitySource source);
-    /// Replaces the report (normally the line-report call function); an empty function restores
-    /// the plain post of the report.
+    /// Sets the report (the line-report call, which `wireApiHooks` puts here before the
+    /// program's first request).
     static void setReportCall(ReportCall call);
 
 private:

@@ -1,17 +1,14 @@
 #include "net/network_http.h"
 
-#include "api/user_api.h"
 #include "build_settings.h"
 #include "global/app_global.h"
+#include "global/reply_pool.h"
 #include "global/unwired_hook.h"
 #include "model/json_text.h"
-#include "model/response_model.h"
-#include "model/user_model.h"
 #include "net/cancel_token.h"
 #include "net/enc_decrypt.h"
 #include "net/http_client.h"
 #include "net/line_selection.h"
-#include "net/reply_pool.h"
 #include "net/upload_form.h"
 #include "store/util_eventbus.h"
 #include "store/vexa_token.h"
@@ -35,13 +32,8 @@ NetworkHttp::TokenInvalidDialog& tokenInvalidDialog() {
     return dialog;
 }
 
-void defaultUserInfoCall(QObject* context, std::function<void()> completed) {
-    reqUserInfo(context, [completed = std::move(completed)](
-                             std::optional<ResponseModel<UserModel>>) { completed(); });
-}
-
 NetworkHttp::UserInfoCall& userInfoCall() {
-    static NetworkHttp::UserInfoCall call = defaultUserInfoCall;
+    static NetworkHttp::UserInfoCall call;
     return call;
 }
 
@@ -348,7 +340,7 @@ void NetworkHttp::setTokenInvalidDialog(TokenInvalidDialog dialog) {
 }
 
 void NetworkHttp::setUserInfoCall(UserInfoCall call) {
-    userInfoCall() = call ? std::move(call) : UserInfoCall(defaultUserInfoCall);
+    userInfoCall() = std::move(call);
 }
 
 void NetworkHttp::confirmTokenInvalid() {
@@ -357,6 +349,13 @@ void NetworkHttp::confirmTokenInvalid() {
     // The phone route tree is not part of the desktop program, so there is no login route to
     // open: the guest user and the "logout" listeners are the whole effect.
     QObject* context = AppGlobal::appContext ? AppGlobal::appContext.data() : &_apiDio();
-    userInfoCall()(context,
-                   [] { UtilEventbus::instance().fire(EventbusClass(QStringLiteral("logout"))); });
+    const auto logout = [] {
+        UtilEventbus::instance().fire(EventbusClass(QStringLiteral("logout")));
+    };
+    if (!userInfoCall()) {
+        failUnwiredHook("user-info call");
+        logout();
+        return;
+    }
+    userInfoCall()(context, logout);
 }

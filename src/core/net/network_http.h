@@ -85,7 +85,8 @@ public:
     /// Asks the server for the current user and stores it; `completed` runs when the call has
     /// ended, whatever its result.
     using UserInfoCall = std::function<void(QObject* context, std::function<void()> completed)>;
-    /// Replaces the user request of the confirm steps (normally the user-info call function).
+    /// Sets the user request of the confirm steps (the user-info call, which `wireApiHooks`
+    /// puts here before the program's first request).
     static void setUserInfoCall(UserInfoCall call);
 
     /// The largest API reply body read.

@@ -1,4 +1,4 @@
-#include "net/reply_pool.h"
+#include "global/reply_pool.h"
 
 #include <QCoreApplication>
 #include <QThread>
