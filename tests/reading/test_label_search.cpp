@@ -346,6 +346,8 @@ void TestLabelSearch::searchAnswerLeavesADialogOpenedMeanwhile() {
     QVERIFY(dialog);
     QTRY_VERIFY_WITH_TIMEOUT(replies.handedOver(2), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(OverlayLayer::instance().loadingCount(), 0, kWait);
+    // The page's search and the articles tab's page 1, each answered once.
+    QCOMPARE(paramsOf(m_fx, kSearch).size(), size_t(2));
     QCOMPARE(OverlayLayer::instance().dialogCount(), 1);
     QCOMPARE(OverlayLayer::instance().topDialog(), dialog);
     QVERIFY(dialog->isVisible());
