@@ -281,13 +281,15 @@ void HomeSearchPageState::searchInfo() {
 }
 
 void HomeSearchPageState::searchData(const QString& word) {
-    Utils::startGif(Utils::txt(QStringLiteral("jzz")));
+    // Each search's busy view is its own: its answer closes it and nothing else, and it goes
+    // with the page when the answer never comes.
+    BusyView busy = Utils::startGif(Utils::txt(QStringLiteral("jzz")));
     const int run = ++m_searchRun;
-    reqSearchList(word, 1, this, [this, word, run](std::optional<RawResponseModel> reply) {
-        // An earlier search's late answer leaves the busy view of the newer one standing.
+    reqSearchList(word, 1, this, [this, word, run, busy](std::optional<RawResponseModel> reply) {
+        busy.close();
+        // An earlier search's late answer says nothing over the newer one.
         if (run != m_searchRun)
             return;
-        Utils::closeAllOverlays();
         // The answer for a word that is no longer the current one says nothing.
         if (word != m_lastWord)
             return;

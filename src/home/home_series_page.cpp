@@ -267,7 +267,6 @@ void HomeSeriesState::buyMovie(qint64 remaining) {
     reqSerieSingleUnlock(
         id, remaining, busy, [busy, self, id](std::optional<RawResponseModel> reply) {
             busy->finish();
-            Utils::closeAllOverlays();
             if (!reply || reply->status != 1) {
                 Utils::showText(reply ? reply->msg : QString());
                 return;
@@ -298,7 +297,6 @@ void HomeSeriesState::buySeries() {
         auto* busy = new BusyRequest(Utils::txt(QStringLiteral("jzz")));
         reqSerieUnlock(sid, remaining, busy, [busy, self](std::optional<RawResponseModel> reply) {
             busy->finish();
-            Utils::closeAllOverlays();
             if (!reply || reply->status != 1) {
                 Utils::showText(reply ? reply->msg : QString());
                 return;

@@ -33,12 +33,11 @@ SearchChildPage::SearchChildPage(const QString& word, bool articles, QWidget* pa
     : LazyPage({}, parent), m_word(word), m_articles(articles) {
     m_list = new PagedList(
         [this](int page, QObject* context, std::function<void(PagedList::Page)> done) {
-            const bool overlay = std::exchange(m_withOverlay, false);
-            if (overlay)
-                Utils::startGif(Utils::txt(QStringLiteral("jzz")));
-            auto answer = [overlay, done = std::move(done)](std::optional<RawResponseModel> reply) {
-                if (overlay)
-                    Utils::closeAllOverlays();
+            BusyView busy;
+            if (std::exchange(m_withOverlay, false))
+                busy = Utils::startGif(Utils::txt(QStringLiteral("jzz")));
+            auto answer = [busy, done = std::move(done)](std::optional<RawResponseModel> reply) {
+                busy.close();
                 if (!reply || reply->status != 1) {
                     const QString msg = reply ? reply->msg : QString();
                     Utils::hooks().showText(msg);

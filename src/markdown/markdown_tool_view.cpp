@@ -295,10 +295,12 @@ void MarkDownToolView::uploadVideo(const PickedFile& file) {
     const QString publicUrl = text("publicUrl");
     const bool presigned = !uploadUrl.isEmpty();
     QPointer<MarkDownToolView> self = this;
+    // The overlay that holds the progress closes itself, and no other.
+    auto busy = std::make_shared<BusyView>();
     auto* toast = new XFileProgressToast(
         file, uploadUrl, text("UploadName"),
-        [self, presigned, publicUrl](const Json& result) {
-            Utils::closeAllLoading();
+        [self, presigned, publicUrl, busy](const Json& result) {
+            busy->close();
             const std::optional<Json> reply =
                 result.is_object() ? std::optional<Json>(result) : std::nullopt;
             bool ok = false;
@@ -321,12 +323,13 @@ void MarkDownToolView::uploadVideo(const PickedFile& file) {
             if (self->m_videoDialogOpen)
                 self->showVideoAlert(MarkdownType::video);
         },
-        [self] {
+        [self, busy] {
             // Without an answer the overlay would stand for good: the cancel bar always frees
             // the window and ends the flow.
-            Utils::closeAllLoading();
+            busy->close();
             if (self)
                 self->endVideoFlow();
         });
-    OverlayLayer::instance().showLoading(toast, QColor::fromRgba(StyleTheme::shade179Color));
+    *busy = BusyView(
+        OverlayLayer::instance().showLoading(toast, QColor::fromRgba(StyleTheme::shade179Color)));
 }

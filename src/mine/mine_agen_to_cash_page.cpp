@@ -48,10 +48,6 @@ QWidget* greyBox(QWidget* box, QHBoxLayout*& row) {
     return box;
 }
 
-void jump(QWidget* context, const QString& route) {
-    Utils::hooks().jumpRoute(context, route);
-}
-
 } // namespace
 
 MineAgenToCashPage::MineAgenToCashPage(const QString& mode, QWidget* parent)
@@ -175,7 +171,7 @@ QString MineAgenToCashPageState::submitText() const {
 
 void MineAgenToCashPageState::openAccounts() {
     if (Utils::unFocusNode(this))
-        jump(this, QStringLiteral("/minebankcardlistpage"));
+        Utils::hooks().jumpRoute(this, QStringLiteral("/minebankcardlistpage"));
 }
 
 void MineAgenToCashPageState::askWithdraw() {
@@ -236,7 +232,8 @@ QWidget* MineAgenToCashPageState::appbar() {
     auto* header = qobject_cast<PageHeader*>(bar);
     if (!header || m_ruleError || m_loading)
         return bar;
-    auto* link = new TapBox([this] { jump(this, QStringLiteral("/minecashrecordpage")); });
+    auto* link = new TapBox(
+        [this] { Utils::hooks().jumpRoute(this, QStringLiteral("/minecashrecordpage")); });
     link->setObjectName(QStringLiteral("cashRecordsLink"));
     link->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(link);

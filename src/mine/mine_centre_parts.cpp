@@ -84,10 +84,6 @@ Load loadOutcome(bool hasReply, qint64 status, bool hasData) {
     return status == 1 ? Load::Loaded : Load::Refused;
 }
 
-void jump(QWidget* context, const QString& route) {
-    Utils::hooks().jumpRoute(context, route);
-}
-
 } // namespace MineCentre
 
 MineMarquee::MineMarquee(QWidget* parent) : QWidget(parent), m_timer(new QTimer(this)) {
@@ -144,7 +140,7 @@ MineLoginStrip::MineLoginStrip(QWidget* parent) : TapBox(parent), m_marquee(new 
     row->setSpacing(0);
     row->addWidget(m_marquee, 1);
     row->addWidget(new LocalPNG(QStringLiteral("ov_arrow_white"), w(15), w(15)));
-    setOnTap([this] { MineCentre::jump(this, QStringLiteral("/mineloginpage")); });
+    setOnTap([this] { Utils::hooks().jumpRoute(this, QStringLiteral("/mineloginpage")); });
     refresh();
 }
 
@@ -243,7 +239,8 @@ MinePurchaseBar::MinePurchaseBar(std::function<void()> onPay, QWidget* parent) :
     payRow->addWidget(m_payText);
     column->addWidget(m_pay);
     column->addSpacing(wi(10));
-    m_service = new TapBox([this] { MineCentre::jump(this, QStringLiteral("/mineservicepage")); });
+    m_service =
+        new TapBox([this] { Utils::hooks().jumpRoute(this, QStringLiteral("/mineservicepage")); });
     m_service->setObjectName(QStringLiteral("serviceLine"));
     m_service->setCursor(Qt::PointingHandCursor);
     auto* serviceRow = new QHBoxLayout(m_service);

@@ -27,9 +27,6 @@ bool loginStripShown();
 enum class Load { NetError, Refused, Loaded };
 Load loadOutcome(bool hasReply, qint64 status, bool hasData);
 
-/// Opens a route of the program from `context`.
-void jump(QWidget* context, const QString& route);
-
 } // namespace MineCentre
 
 /// A text running sideways without end, repeated with a blank of 20 units between copies.

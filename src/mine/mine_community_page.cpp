@@ -33,10 +33,6 @@ using DesktopExtension::wi;
 
 namespace {
 
-void jump(QWidget* context, const QString& route) {
-    Utils::hooks().jumpRoute(context, route);
-}
-
 // A title over a value, centred.
 QWidget* figure(const QString& title, QLabel* value, const StyleTheme::NamedStyle& titleStyle) {
     auto* box = new QWidget;
@@ -151,12 +147,13 @@ QWidget* MineCommunityPageState::dashboard() {
     auto* details = new MineColorButton(QString(), Utils::txt("symx"),
                                         QColor::fromRgba(StyleTheme::red246Color), w(130), w(36));
     details->setOutlined(true);
-    details->setOnTap([this] { jump(this, QStringLiteral("/mineearnlistpage")); });
+    details->setOnTap(
+        [this] { Utils::hooks().jumpRoute(this, QStringLiteral("/mineearnlistpage")); });
     auto* cash = new GradientButton(Utils::txt("tx"), 36, 18);
     cash->setObjectName(QStringLiteral("withdrawButton"));
     cash->setFixedDesignWidth(130);
     connect(cash, &QAbstractButton::clicked, this,
-            [this] { jump(this, QStringLiteral("/mineagentocashpage/0")); });
+            [this] { Utils::hooks().jumpRoute(this, QStringLiteral("/mineagentocashpage/0")); });
     buttons->addWidget(details);
     buttons->addWidget(cash);
     buttons->addStretch(1);
@@ -249,7 +246,7 @@ void MineCommunityPageState::tapPrices() {
         options.confirmTxt = Utils::txt("quren");
         options.confirm = [self] {
             if (self)
-                jump(self, QStringLiteral("/minebloggerpage"));
+                Utils::hooks().jumpRoute(self, QStringLiteral("/minebloggerpage"));
         };
         Utils::showDialog(
             [] {
@@ -259,7 +256,7 @@ void MineCommunityPageState::tapPrices() {
             options);
         return;
     }
-    jump(this, QStringLiteral("/minesubscriptsetpage"));
+    Utils::hooks().jumpRoute(this, QStringLiteral("/minesubscriptsetpage"));
 }
 
 void MineCommunityPageState::takeCounts(const QStringList& counts) {

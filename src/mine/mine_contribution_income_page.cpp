@@ -25,10 +25,6 @@ using DesktopExtension::wi;
 
 namespace {
 
-void jump(QWidget* context, const QString& route) {
-    Utils::hooks().jumpRoute(context, route);
-}
-
 /// One balance block: the card with its title and figure, and the button under it.
 QWidget* balanceBlock(const QString& title, QRgb fill, const StyleTheme::NamedStyle& style,
                       QLabel*& figure, const QString& button, const QString& name,
@@ -120,11 +116,11 @@ QString MineContributionIncomePageState::royaltiesText() const {
 }
 
 void MineContributionIncomePageState::openRecords() {
-    jump(this, QStringLiteral("/minecashrecordpage"));
+    Utils::hooks().jumpRoute(this, QStringLiteral("/minecashrecordpage"));
 }
 
 void MineContributionIncomePageState::openWithdraw() {
-    jump(this, QStringLiteral("/mineagentocashpage/1"));
+    Utils::hooks().jumpRoute(this, QStringLiteral("/mineagentocashpage/1"));
 }
 
 QWidget* MineContributionIncomePageState::pageBody() {

@@ -5,6 +5,7 @@
 #include "text/text_table.h"
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
+#include "util/utils_hooks.h"
 #include "widgets/rounded_box.h"
 #include "widgets/screen_kit.h"
 #include "widgets/tap_box.h"
@@ -99,8 +100,8 @@ BaseWidgetState* MineGoldCenterPage::cState() {
 MineGoldCenterPageState::MineGoldCenterPageState() : MineCentreState(2, "product_coins_text") {}
 
 void MineGoldCenterPageState::setUpTitle() {
-    auto* record =
-        new TapBox([this] { MineCentre::jump(this, QStringLiteral("/minevrecordpage/2")); });
+    auto* record = new TapBox(
+        [this] { Utils::hooks().jumpRoute(this, QStringLiteral("/minevrecordpage/2")); });
     record->setObjectName(QStringLiteral("recordLink"));
     record->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(record);
@@ -129,7 +130,8 @@ void MineGoldCenterPageState::buildContent(QVBoxLayout* column) {
     texts->addStretch();
     row->addLayout(texts);
     row->addStretch();
-    m_pill = new TapBox([this] { MineCentre::jump(this, QStringLiteral("/mineconsumptionpage")); });
+    m_pill = new TapBox(
+        [this] { Utils::hooks().jumpRoute(this, QStringLiteral("/mineconsumptionpage")); });
     m_pill->setObjectName(QStringLiteral("spendingPill"));
     m_pill->setCursor(Qt::PointingHandCursor);
     m_pill->setFixedHeight(wi(30));

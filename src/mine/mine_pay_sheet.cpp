@@ -255,25 +255,26 @@ void MinePaySheet::submit() {
     if (s_orderOnItsWay)
         return;
     s_orderOnItsWay = true;
-    LoadStatus::showSLoading(Utils::txt("zzqqzf"));
+    const BusyView busy = LoadStatus::showSLoading(Utils::txt("zzqqzf"));
     // The replies are handled whatever becomes of the sheet: the busy overlay must go, and a
     // charged balance must reach the store.
     QObject* always = QCoreApplication::instance();
     if (channel == QLatin1String("money")) {
-        reqOrderExchange(m_productId, always, [always](std::optional<RawResponseModel> reply) {
-            s_orderOnItsWay = false;
-            Utils::closeAllLoading();
-            const Outcome out = exchangeOutcome(reply);
-            if (out.reloadUser)
-                reqUserInfo(always, {});
-            if (out.toast)
-                Utils::showText(*out.toast);
-        });
+        reqOrderExchange(m_productId, always,
+                         [always, busy](std::optional<RawResponseModel> reply) {
+                             s_orderOnItsWay = false;
+                             busy.close();
+                             const Outcome out = exchangeOutcome(reply);
+                             if (out.reloadUser)
+                                 reqUserInfo(always, {});
+                             if (out.toast)
+                                 Utils::showText(*out.toast);
+                         });
         return;
     }
-    reqCreatePaying(channel, m_productId, always, [](std::optional<RawResponseModel> reply) {
+    reqCreatePaying(channel, m_productId, always, [busy](std::optional<RawResponseModel> reply) {
         s_orderOnItsWay = false;
-        Utils::closeAllLoading();
+        busy.close();
         const Outcome out = payingOutcome(reply);
         if (!out.openUrl.isEmpty())
             Utils::openURL(out.openUrl);

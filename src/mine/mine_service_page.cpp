@@ -348,13 +348,13 @@ void MineServicePageState::sendContent(const QString& text) {
     const QString content = text.trimmed();
     if (content.isEmpty())
         return;
-    Utils::startGif(Utils::txt("fasz"));
-    // The busy overlay must go whatever becomes of the page; the page itself is asked only
-    // while it is open.
+    // The busy view goes with the answer whatever becomes of the page; the page itself is asked
+    // only while it is open.
     QPointer<MineServicePageState> self(this);
     reqSendContent(content, 1, QCoreApplication::instance(),
-                   [self, content](std::optional<RawResponseModel> reply) {
-                       Utils::closeAllLoading();
+                   [self, content, busy = Utils::startGif(Utils::txt("fasz"))](
+                       std::optional<RawResponseModel> reply) {
+                       busy.close();
                        if (!reply || reply->status != 1) {
                            Utils::showText(Utils::txt("wlbjcs"));
                            return;
@@ -376,13 +376,13 @@ void MineServicePageState::imagePickerAssets() {
 }
 
 void MineServicePageState::uploadFileImg(const QString& path, const QString& name) {
-    Utils::startGif(Utils::txt("scz"));
     QPointer<MineServicePageState> self(this);
     NetworkHttp::xfileUploadImage(
-        {name, path}, QCoreApplication::instance(), [self, path](std::optional<Json> reply) {
+        {name, path}, QCoreApplication::instance(),
+        [self, path, busy = Utils::startGif(Utils::txt("scz"))](std::optional<Json> reply) {
             const bool ok = reply && reply->is_object() && CardFields::integer(*reply, "code") == 1;
             if (!ok) {
-                Utils::closeAllLoading();
+                busy.close();
                 const QString msg = reply && reply->is_object()
                                         ? CardFields::asText(CardFields::at(*reply, "msg"))
                                         : QString();
@@ -393,15 +393,15 @@ void MineServicePageState::uploadFileImg(const QString& path, const QString& nam
             const QSize size = reader.size().isValid() ? reader.size() : reader.read().size();
             if (size.width() <= 0 || size.height() <= 0) {
                 // A file that does not decode as a picture has no size to send.
-                Utils::closeAllLoading();
+                busy.close();
                 Utils::showText(Utils::txt("tpsbcs"));
                 return;
             }
             const QString content = CardFields::asText(CardFields::at(*reply, "msg")) +
                                     QStringLiteral("??%1_%2").arg(size.width()).arg(size.height());
             reqSendContent(content, 2, QCoreApplication::instance(),
-                           [self, content](std::optional<RawResponseModel> sent) {
-                               Utils::closeAllLoading();
+                           [self, content, busy](std::optional<RawResponseModel> sent) {
+                               busy.close();
                                if (!sent || sent->status != 1) {
                                    Utils::showText(Utils::txt("tpsbcs"));
                                    return;

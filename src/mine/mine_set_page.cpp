@@ -40,10 +40,6 @@ QString storedToken() {
     return VexaToken::read(AppGlobal::settingsBox).value_or(QString());
 }
 
-void jump(QWidget* context, const QString& route) {
-    Utils::hooks().jumpRoute(context, route);
-}
-
 } // namespace
 
 MineSetPage::MineSetPage(QWidget* parent) : BaseWidget(parent) {}
@@ -142,8 +138,8 @@ QWidget* MineSetPageState::pageBody() {
 
     column->addWidget(
         setupItem(Utils::txt(QStringLiteral("pnch")), QStringLiteral("setNickname"), [this] {
-            jump(this,
-                 QStringLiteral("/mineupdatepage/nickname/") + Utils::txt(QStringLiteral("pnch")));
+            Utils::hooks().jumpRoute(this, QStringLiteral("/mineupdatepage/nickname/") +
+                                               Utils::txt(QStringLiteral("pnch")));
         }));
     column->addWidget(setupItem(Utils::txt(QStringLiteral("yxmail")), QStringLiteral("setEmail"),
                                 [this] { emailAction(); }));
@@ -228,7 +224,7 @@ void MineSetPageState::emailAction() {
     const QString route =
         QStringLiteral("/mineupdatepage/email/") + Utils::txt(QStringLiteral("yxmail"));
     if (user.email.isEmpty()) {
-        jump(this, route);
+        Utils::hooks().jumpRoute(this, route);
         return;
     }
     QPointer<MineSetPageState> self(this);
@@ -241,7 +237,7 @@ void MineSetPageState::emailAction() {
          .confirm =
              [self, route] {
                  if (self)
-                     jump(self, route);
+                     Utils::hooks().jumpRoute(self, route);
              },
          .confirmTxt = Utils::txt(QStringLiteral("quren"))});
 }

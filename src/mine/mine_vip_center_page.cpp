@@ -10,6 +10,7 @@
 #include "theme/desktop_extension.h"
 #include "theme/style_theme.h"
 #include "util/date_read.h"
+#include "util/utils_hooks.h"
 #include "util/utils_links.h"
 #include "widgets/rounded_box.h"
 #include "widgets/screen_kit.h"
@@ -72,8 +73,8 @@ double MineVIPCenterPageState::headerHeight() {
 }
 
 void MineVIPCenterPageState::setUpTitle() {
-    auto* record =
-        new TapBox([this] { MineCentre::jump(this, QStringLiteral("/minevrecordpage/1")); });
+    auto* record = new TapBox(
+        [this] { Utils::hooks().jumpRoute(this, QStringLiteral("/minevrecordpage/1")); });
     record->setObjectName(QStringLiteral("recordLink"));
     record->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(record);

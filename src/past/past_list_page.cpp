@@ -51,26 +51,25 @@ void PastListPageState::onCreate() {
             const QString day =
                 page == 1 && m_picked ? *std::exchange(m_picked, std::nullopt) : selectedDate();
             const QString lastIx = page == 1 ? QString() : cursor();
-            const bool overlay = std::exchange(m_withOverlay, false);
-            if (overlay)
-                Utils::startGif(Utils::txt(QStringLiteral("jzz")));
+            BusyView busy;
+            if (std::exchange(m_withOverlay, false))
+                busy = Utils::startGif(Utils::txt(QStringLiteral("jzz")));
             // Today is read at the moment of each request: past midnight the day is sent.
-            reqPastList(
-                dateParam(day, today()), page, lastIx, context,
-                [day, overlay, done = std::move(done)](std::optional<RawResponseModel> reply) {
-                    if (overlay)
-                        Utils::closeAllOverlays();
-                    const QString next = reply && !reply->data.is_null()
-                                             ? Utils::jsonText(reply->data, "last_ix")
-                                             : QString();
-                    PagedList::Page rows = listPageOf(std::move(reply));
-                    // The day and the cursor travel with the rows, so that the list moves all
-                    // three at once when it applies the page, and none when it does not.
-                    if (rows.ok)
-                        rows.cursor =
-                            Json{{"date", day.toStdString()}, {"last_ix", next.toStdString()}};
-                    done(std::move(rows));
-                });
+            reqPastList(dateParam(day, today()), page, lastIx, context,
+                        [day, busy, done = std::move(done)](std::optional<RawResponseModel> reply) {
+                            busy.close();
+                            const QString next = reply && !reply->data.is_null()
+                                                     ? Utils::jsonText(reply->data, "last_ix")
+                                                     : QString();
+                            PagedList::Page rows = listPageOf(std::move(reply));
+                            // The day and the cursor travel with the rows, so that the list moves
+                            // all three at once when it applies the page, and none when it does
+                            // not.
+                            if (rows.ok)
+                                rows.cursor = Json{{"date", day.toStdString()},
+                                                   {"last_ix", next.toStdString()}};
+                            done(std::move(rows));
+                        });
         },
         this);
     connect(m_list, &PagedList::changed, this, &PastListPageState::render);

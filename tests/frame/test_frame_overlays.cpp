@@ -1,5 +1,6 @@
 #include "overlays/alert_overlay.h"
 #include "overlays/bottom_sheet.h"
+#include "overlays/busy_request.h"
 #include "overlays/dialog_overlay.h"
 #include "overlays/dialogs.h"
 #include "overlays/load_status.h"
@@ -58,6 +59,7 @@ private slots:
     void everyPopUpGivesTheKeyboardBack();
 
     void busyOverlays();
+    void busyHandleClosesOnlyItsOwn();
     void closeAllLoadingLeavesToastsAndDialogs();
     void closeAllOverlaysClosesEverything();
 
@@ -353,7 +355,7 @@ void TestFrameOverlays::dialogOpensAnimated() {
 }
 
 void TestFrameOverlays::busyOverlays() {
-    Utils::startGif();
+    const BusyView busy = Utils::startGif();
     QCOMPARE(OverlayLayer::instance().loadingCount(), 1);
     auto* gif = m_host->findChild<LoadingOverlay*>();
     QVERIFY(gif && gif->isVisible());
@@ -366,20 +368,54 @@ void TestFrameOverlays::busyOverlays() {
                       m_button->mapTo(m_host.get(), m_button->rect().center()));
     QCOMPARE(m_buttonClicks, 0);
 
-    auto closeOwn = LoadStatus::showSLoading(QStringLiteral("请稍候"));
+    const BusyView own = LoadStatus::showSLoading(QStringLiteral("请稍候"));
     QCOMPARE(OverlayLayer::instance().loadingCount(), 2);
-    closeOwn();
-    closeOwn();
+    own.close();
+    own.close();
     QCOMPARE(OverlayLayer::instance().loadingCount(), 1);
     Utils::closeAllLoading();
     QCOMPARE(OverlayLayer::instance().loadingCount(), 0);
     QCOMPARE(QApplication::focusWidget(), m_field);
 }
 
+void TestFrameOverlays::busyHandleClosesOnlyItsOwn() {
+    auto& layer = OverlayLayer::instance();
+    BusyView first = Utils::startGif(QStringLiteral("a"));
+    auto* request = new BusyRequest(QStringLiteral("b"));
+    Utils::showDialog([] { return Utils::dialogText(QStringLiteral("x")); });
+    Utils::showText(QStringLiteral("t"));
+    QCOMPARE(layer.loadingCount(), 2);
+    // A copy shares the one overlay: the first copy gone closes nothing, the last one closes it.
+    {
+        const BusyView copy = first;
+        first = BusyView();
+        QCOMPARE(layer.loadingCount(), 2);
+        QVERIFY(copy.isOpen());
+    }
+    QCOMPARE(layer.loadingCount(), 1);
+    for (const LoadingOverlay* shown : m_host->findChildren<LoadingOverlay*>())
+        QCOMPARE(shown->isVisible(), labelTexts(shown).contains(QStringLiteral("b")));
+    const BusyView second = Utils::startGif(QStringLiteral("c"));
+    request->finish();
+    QCOMPARE(layer.loadingCount(), 1);
+    second.close();
+    second.close();
+    QVERIFY(!second.isOpen());
+    QCOMPARE(layer.loadingCount(), 0);
+    // The dialog and the toast opened meanwhile stay.
+    QCOMPARE(layer.dialogCount(), 1);
+    QVERIFY(layer.currentToast());
+    // An empty handle closes nothing.
+    const BusyView other = Utils::startGif();
+    BusyView().close();
+    QCOMPARE(layer.loadingCount(), 1);
+    Utils::closeAllOverlays();
+}
+
 void TestFrameOverlays::closeAllLoadingLeavesToastsAndDialogs() {
-    Utils::startGif(QStringLiteral("加载中"));
-    Utils::startGif();
-    LoadStatus::showSLoading(QStringLiteral("请稍候"));
+    const BusyView busy = Utils::startGif(QStringLiteral("加载中"));
+    const BusyView second = Utils::startGif();
+    const BusyView third = LoadStatus::showSLoading(QStringLiteral("请稍候"));
     Utils::showDialog([] { return Utils::dialogText(QStringLiteral("x")); });
     Utils::showText(QStringLiteral("done"));
     QCOMPARE(OverlayLayer::instance().loadingCount(), 3);
@@ -394,7 +430,7 @@ void TestFrameOverlays::closeAllLoadingLeavesToastsAndDialogs() {
 
 void TestFrameOverlays::closeAllOverlaysClosesEverything() {
     QStringList closed;
-    Utils::startGif();
+    const BusyView busy = Utils::startGif();
     Utils::showDialog([] { return Utils::dialogText(QStringLiteral("x")); });
     Utils::showText(QStringLiteral("a"), {.call = [&] { closed << "a"; }});
     Utils::showText(QStringLiteral("b"), {.call = [&] { closed << "b"; }});

@@ -7,6 +7,8 @@
 #include "lists/paged_list.h"
 #include "lists/paged_list_widget.h"
 #include "lists/refresh_list_view.h"
+#include "overlays/dialog_overlay.h"
+#include "overlays/dialogs.h"
 #include "overlays/overlay_layer.h"
 #include "page/page_header.h"
 #include "page/split_view.h"
@@ -69,6 +71,7 @@ private slots:
     void failedHotDataLeavesTheSearchUsable();
     void oneBarWithOneBackArrow();
     void olderAnswerLeavesTheNewerBusyView();
+    void searchAnswerLeavesADialogOpenedMeanwhile();
     void resultTabIsBlankWhileLoadingAndPostsStandApart();
 
 private:
@@ -325,6 +328,30 @@ void TestLabelSearch::olderAnswerLeavesTheNewerBusyView() {
     QVERIFY(OverlayLayer::instance().loadingCount() > 0);
     QTRY_COMPARE_WITH_TIMEOUT(OverlayLayer::instance().loadingCount(), 0, kWait);
     QCOMPARE(s->lastWord(), QStringLiteral("b"));
+}
+
+void TestLabelSearch::searchAnswerLeavesADialogOpenedMeanwhile() {
+    // The answers come late enough for a dialog to open over the busy views: the page's and
+    // the articles tab's answers each close their own busy view, and the dialog stays.
+    m_routes.wrap(kSearch, [](const RouteTable::Request& r, const RouteTable::Handler& demo) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return demo(r);
+    });
+    HomeSearchPageState* s = showSearch();
+    ShellTest::ApiReplies replies;
+    search(s, QStringLiteral("旅行"));
+    QVERIFY(OverlayLayer::instance().loadingCount() > 0);
+    Utils::showDialog([] { return Utils::dialogText(QStringLiteral("x")); });
+    DialogOverlay* dialog = OverlayLayer::instance().topDialog();
+    QVERIFY(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(replies.handedOver(2), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(OverlayLayer::instance().loadingCount(), 0, kWait);
+    // The page's search and the articles tab's page 1, each answered once.
+    QCOMPARE(paramsOf(m_fx, kSearch).size(), size_t(2));
+    QCOMPARE(OverlayLayer::instance().dialogCount(), 1);
+    QCOMPARE(OverlayLayer::instance().topDialog(), dialog);
+    QVERIFY(dialog->isVisible());
+    Utils::closeAllOverlays();
 }
 
 void TestLabelSearch::resultTabIsBlankWhileLoadingAndPostsStandApart() {

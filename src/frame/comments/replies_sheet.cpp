@@ -331,7 +331,6 @@ void RepliesSheet::inputTxt(const QString& commentId, const QString& text) {
     QPointer<RepliesSheet> self(this);
     auto done = [busy, self](std::optional<RawResponseModel> reply) {
         busy->finish();
-        Utils::closeAllOverlays();
         Utils::showText(reply ? reply->msg : QString());
         if (self)
             self->resetXcfocusNode();

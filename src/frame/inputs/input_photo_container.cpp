@@ -317,10 +317,12 @@ void InputPhotoContainer::uploadVideo(const PickedFile& file) {
         return;
     }
     QPointer<InputPhotoContainer> self = this;
+    // The overlay that holds the progress closes itself, and no other.
+    auto busy = std::make_shared<BusyView>();
     auto* toast = new XFileProgressToast(
         file, QString(), QString(),
-        [self](const Json& result) {
-            Utils::closeAllLoading();
+        [self, busy](const Json& result) {
+            busy->close();
             const std::optional<Json> reply =
                 result.is_null() ? std::nullopt : std::optional<Json>(result);
             if (!succeeded(reply)) {
@@ -337,10 +339,10 @@ void InputPhotoContainer::uploadVideo(const PickedFile& file) {
             media["type"] = 2;
             self->added(std::move(media));
         },
-        [] { Utils::closeAllLoading(); });
+        [busy] { busy->close(); });
     QColor backdrop(Qt::black);
     backdrop.setAlphaF(0.7);
-    OverlayLayer::instance().showLoading(toast, backdrop);
+    *busy = BusyView(OverlayLayer::instance().showLoading(toast, backdrop));
 }
 
 void InputPhotoContainer::added(Json media) {

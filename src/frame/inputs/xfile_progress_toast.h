@@ -16,7 +16,7 @@ class TapBox;
 /// The overlay content that uploads one video and shows how far it got, with a cancel bar.
 /// Without an upload address it sends the multipart form of the video upload server; with one
 /// it puts the file's bytes to that pre-signed address. It never closes itself: its owner closes
-/// the busy overlays in `onResult` or `cancel`.
+/// the busy overlay that holds it in `onResult` or `cancel`.
 class XFileProgressToast : public QWidget {
     Q_OBJECT
 public:

@@ -4,9 +4,8 @@
 
 #include <QCoreApplication>
 
-BusyRequest::BusyRequest(const QString& text) : QObject(QCoreApplication::instance()) {
-    Utils::startGif(text);
-}
+BusyRequest::BusyRequest(const QString& text)
+    : QObject(QCoreApplication::instance()), m_view(Utils::startGif(text)) {}
 
 BusyRequest::~BusyRequest() {
     close();
@@ -18,8 +17,6 @@ void BusyRequest::finish() {
 }
 
 void BusyRequest::close() {
-    if (!m_open)
-        return;
     m_open = false;
-    Utils::closeAllLoading();
+    m_view.close();
 }

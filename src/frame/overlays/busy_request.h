@@ -1,13 +1,15 @@
 #pragma once
 
+#include "overlays/busy_view.h"
+
 #include <QObject>
 #include <QString>
 
 /// The busy overlay of one request, held by the request rather than by the view that made it:
-/// made, it shows the overlay; the overlay closes when `finish` runs (the reply has come) or when
-/// the object is destroyed, whichever is first. Hand it to the call as the reply's context, so
-/// the reply still arrives after the view has gone. It belongs to the application until
-/// `finish`, which also deletes it.
+/// made, it shows its overlay; that overlay, and no other, closes when `finish` runs (the reply
+/// has come) or when the object is destroyed, whichever is first. Hand it to the call as the
+/// reply's context, so the reply still arrives after the view has gone. It belongs to the
+/// application until `finish`, which also deletes it.
 class BusyRequest : public QObject {
     Q_OBJECT
 public:
@@ -21,5 +23,6 @@ public:
 private:
     void close();
 
+    BusyView m_view;
     bool m_open = true;
 };

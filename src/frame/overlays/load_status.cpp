@@ -91,12 +91,12 @@ QWidget* LoadStatus::netErrorWork(std::function<void()> onTap, const std::option
                          [picture] { picture->setBoxSize(w(291), w(156)); });
 }
 
-std::function<void()> LoadStatus::showSLoading(const QString& text) {
+BusyView LoadStatus::showSLoading(const QString& text) {
     // The spinner keeps the toolkit's own size and stroke.
     QWidget* content =
         LoadingOverlay::spinnerColumn(QColor::fromRgba(StyleTheme::red246Color), 36, 4, w(15), text,
                                       StyleTheme::font({.size = 12, .color = kHintColor}));
     QColor backdrop(0, 0, 0);
     backdrop.setAlphaF(0.45);
-    return OverlayLayer::instance().showLoading(content, backdrop);
+    return BusyView(OverlayLayer::instance().showLoading(content, backdrop));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "overlays/busy_view.h"
+
 #include <QString>
 
 #include <functional>
@@ -17,6 +19,6 @@ public:
     /// The network-error picture with a text; a click anywhere on it runs `onTap`.
     static QWidget* netErrorWork(std::function<void()> onTap = {},
                                  const std::optional<QString>& text = std::nullopt);
-    /// Shows a busy overlay over the whole window at once; the result removes it.
-    static std::function<void()> showSLoading(const QString& text);
+    /// Shows a busy overlay over the whole window at once; the handle closes it.
+    [[nodiscard]] static BusyView showSLoading(const QString& text);
 };

@@ -15,13 +15,13 @@ void showText(const QString& msg, const ToastOptions& options) {
     OverlayLayer::instance().showToast(text, options.time, options.call);
 }
 
-void startGif(const QString& tip) {
+BusyView startGif(const QString& tip) {
     QWidget* content =
         LoadingOverlay::spinnerColumn(QColor::fromRgba(StyleTheme::red246Color), w(20), 2, w(12),
                                       tip, StyleTheme::font_red_246_12);
     QColor backdrop(0, 0, 0);
     backdrop.setAlphaF(0.26);
-    OverlayLayer::instance().showLoading(content, backdrop);
+    return BusyView(OverlayLayer::instance().showLoading(content, backdrop));
 }
 
 void closeAllLoading() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "overlays/busy_view.h"
+
 #include <QString>
 
 #include <functional>
@@ -18,8 +20,9 @@ struct ToastOptions {
 /// standing.
 void showText(const QString& msg, const ToastOptions& options = {});
 
-/// Shows the busy overlay with a small red spinner and `tip`, until the busy overlays close.
-void startGif(const QString& tip = QStringLiteral("发布中"));
+/// Shows a busy overlay with a small red spinner and `tip`; it stands until the handle closes it
+/// (or its last copy goes), or the busy overlays are all closed.
+[[nodiscard]] BusyView startGif(const QString& tip = QStringLiteral("发布中"));
 
 /// Closes every busy overlay (this one, the loading overlay and the upload overlay); toasts and
 /// dialogs stay.

@@ -21,7 +21,7 @@
 #include "overlays/status_stack.h"
 #include "overlays/toasts.h"
 #include "page/base_widget.h"
-#include "page/split_view.h"
+#include "page/fail_close.h"
 #include "shell/popup_chain.h"
 #include "shell/update_sysalert.h"
 #include "text/text_table.h"
@@ -128,11 +128,7 @@ void ContentDetailState::getData(bool isShow) {
         if (reply->status != 1) {
             if (m_refreshDone)
                 std::exchange(m_refreshDone, {})(false);
-            QPointer<ContentDetailState> self(this);
-            Utils::showText(reply->msg, {.call = [self] {
-                                if (self)
-                                    self->closeSelfLater();
-                            }});
+            Utils::failToastThenClose(widget(), reply->msg);
             return;
         }
         m_isNetError = false;
@@ -176,16 +172,6 @@ void ContentDetailState::loadComments() {
         }
         if (done)
             done(ok);
-    });
-}
-
-void ContentDetailState::closeSelfLater() {
-    QPointer<BaseWidget> page(widget());
-    QTimer::singleShot(100, this, [page] {
-        if (!page)
-            return;
-        if (SplitView* split = SplitView::of(page))
-            split->close(page);
     });
 }
 

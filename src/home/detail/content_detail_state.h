@@ -129,7 +129,6 @@ private:
     void syncActionBar();
     void loadComments();
     void redbagTap(const Json& ad);
-    void closeSelfLater();
     Json* itemMut();
 
     QString m_id;
